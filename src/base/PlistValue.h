@@ -1,0 +1,109 @@
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace velmora {
+
+// An immutable property-list value. Strings, data, arrays and dictionaries are shared, so copying a
+// value (a whole preference domain, say) only bumps reference counts.
+class PlistValue {
+ public:
+  enum class Type { boolean, integer, real, string, data, date, array, dictionary, uid };
+  using Array = std::vector<PlistValue>;
+  using Dictionary = std::map<std::string, PlistValue, std::less<>>;
+
+  // An empty dictionary, the usual top level of a preference domain.
+  PlistValue();
+
+  // Only a real bool becomes a Boolean; pointers and numbers never decay into one.
+  template <std::same_as<bool> B>
+  PlistValue(B value) : storage_(value) {}
+  // Any other integer; unsigned values above INT64_MAX stay unsigned.
+  template <std::integral I>
+    requires(!std::same_as<I, bool>)
+  PlistValue(I value) : storage_(makeInteger(value)) {}
+  PlistValue(double value) : storage_(value) {}
+  PlistValue(std::string value);
+  PlistValue(std::string_view value);
+  PlistValue(const char* value);
+  PlistValue(Array value);
+  PlistValue(Dictionary value);
+
+  static PlistValue data(std::vector<uint8_t> bytes);
+  static PlistValue date(double secondsSince2001);
+  static PlistValue uid(uint64_t value);
+
+  Type type() const;
+  bool isString() const { return type() == Type::string; }
+  bool isDictionary() const { return type() == Type::dictionary; }
+  bool isArray() const { return type() == Type::array; }
+
+  const std::string* string() const;
+  const Array* array() const;
+  const Dictionary* dictionary() const;
+  const std::vector<uint8_t>* data() const;
+  std::optional<bool> boolean() const;
+  // Booleans count as 0/1, as property-list numbers do on macOS.
+  std::optional<double> number() const;
+  // Booleans as 0/1, integers that fit in int64, and reals with an exact int64 value.
+  std::optional<int64_t> integer() const;
+  // Non-negative integers (booleans as 0/1), including those above INT64_MAX.
+  std::optional<uint64_t> unsignedInteger() const;
+  // The number's standard text: decimal digits for whole numbers, shortest round-trip text otherwise;
+  // booleans "0"/"1". nullopt for anything that is not a number.
+  std::optional<std::string> numberString() const;
+  // Seconds since 2001-01-01 00:00:00 UTC.
+  std::optional<double> date() const;
+  std::optional<uint64_t> uid() const;
+
+  // The dictionary member named `key`, or nullptr (also when this is not a dictionary).
+  const PlistValue* find(std::string_view key) const;
+
+  friend bool operator==(const PlistValue& a, const PlistValue& b);
+
+  // XML or binary, detected from the bytes. nullopt for anything that is not a whole property list.
+  static std::optional<PlistValue> fromBytes(std::span<const uint8_t> bytes);
+  std::vector<uint8_t> toXml() const;
+  std::vector<uint8_t> toBinary() const;
+
+ private:
+  struct Unsigned {
+    uint64_t value;
+  };
+  struct Date {
+    double seconds;
+  };
+  struct Uid {
+    uint64_t value;
+  };
+  using Storage =
+      std::variant<bool, int64_t, Unsigned, double, std::shared_ptr<const std::string>,
+                   std::shared_ptr<const std::vector<uint8_t>>, Date, std::shared_ptr<const Array>,
+                   std::shared_ptr<const Dictionary>, Uid>;
+
+  template <std::integral I>
+  static Storage makeInteger(I value) {
+    if constexpr (std::is_unsigned_v<I>) {
+      if (static_cast<uint64_t>(value) > static_cast<uint64_t>(INT64_MAX)) {
+        return Unsigned{static_cast<uint64_t>(value)};
+      }
+    }
+    return static_cast<int64_t>(value);
+  }
+
+  explicit PlistValue(Storage storage) : storage_(std::move(storage)) {}
+
+  Storage storage_;
+};
+
+}  // namespace velmora
