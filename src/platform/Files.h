@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Url.h"
+
+namespace velmora::platform {
+
+// The answer of FileManager.fileExists(atPath:isDirectory:). Symbolic links are followed.
+struct FileExistence {
+  bool exists = false;
+  bool isDirectory = false;
+
+  friend bool operator==(const FileExistence&, const FileExistence&) = default;
+};
+
+// File services of Foundation and the file manager. Paths are absolute macOS paths.
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // FileManager.fileExists(atPath:isDirectory:).
+  virtual FileExistence fileExists(std::string_view path) = 0;
+
+  // URL.resolvingSymlinksInPath on a file path: resolves the symbolic links of the part that exists
+  // and keeps the rest as written. Pass a standardized path ("." and ".." removed).
+  virtual std::string resolvingSymlinksInPath(std::string_view path) = 0;
+
+  // URL(resolvingBookmarkData:options: [.withoutUI, .withoutMounting], relativeTo: nil): the file URL
+  // (a directory URL for a folder) of the item the bookmark names; nullopt when the data is not a
+  // bookmark or the item no longer exists. Staleness is not reported.
+  virtual std::optional<Url> urlByResolvingBookmarkData(std::span<const uint8_t> data) = 0;
+
+  // URL.bookmarkData(options: .minimalBookmark): nullopt when the item does not exist.
+  virtual std::optional<std::vector<uint8_t>> bookmarkData(const Url& fileURL) = 0;
+
+  // FileManager.homeDirectoryForCurrentUser, a directory URL ("file:///Users/<name>/").
+  virtual Url homeDirectoryForCurrentUser() = 0;
+};
+
+}  // namespace velmora::platform

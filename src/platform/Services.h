@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/Dispatch.h"
+#include "platform/Files.h"
+#include "platform/Notifications.h"
+#include "platform/Preferences.h"
+#include "platform/Process.h"
+#include "platform/Workspace.h"
+
+namespace velmora::platform {
+
+// Every port the program uses, handed explicitly to whatever needs them. The platform backend (the
+// simulated Mac here) owns the implementations; this only refers to them.
+struct Services {
+  Dispatch& dispatch;
+  Preferences& preferences;
+  Files& files;
+  Process& process;
+  Workspace& workspace;
+  Notifications& notifications;
+};
+
+}  // namespace velmora::platform
