@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Dispatch.h"
+#include "platform/Accessibility.h"
 #include "platform/Files.h"
 #include "platform/Notifications.h"
 #include "platform/Preferences.h"
@@ -18,6 +19,7 @@ struct Services {
   Process& process;
   Workspace& workspace;
   Notifications& notifications;
+  Accessibility& accessibility;
 };
 
 }  // namespace velmora::platform
