@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Url.h"
+
+// Process-wide state of the Dock preference reader. It belongs to the main thread: every reader and
+// writer runs there, so there is no lock.
+namespace velmora::DockReader {
+
+// Status word of the latest preference read: "not-read" before the first, then "current",
+// "current-native-verified", "cached-during-read-failure" or "unavailable".
+const std::string& lastReadStatus();
+void setLastReadStatus(std::string status);
+
+// The live Dock's application items as canonical file URLs in Dock order; absent until a read has
+// verified against the live Dock, and cleared at the start of every read.
+const std::optional<std::vector<Url>>& lastNativeAppURLs();
+void setLastNativeAppURLs(std::optional<std::vector<Url>> urls);
+
+// The thirteen keys of the Dock's domain that the parser reads, in a fixed order.
+const std::vector<std::string>& dockPreferenceKeys();
+
+}  // namespace velmora::DockReader
