@@ -296,7 +296,7 @@ std::optional<std::string> resolveBookmarkPath(std::span<const uint8_t> data) {
 }
 
 std::optional<std::vector<uint8_t>> makeBookmarkData(std::string_view absolutePath) {
-  if (!absolutePath.starts_with('/')) return std::nullopt;
+  if (!absolutePath.starts_with('/') || absolutePath.size() > kMaxPathLength) return std::nullopt;
   BookmarkWriter writer;
   std::vector<uint32_t> componentOffsets;
   size_t start = 0;

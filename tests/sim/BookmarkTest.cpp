@@ -219,8 +219,17 @@ TEST(BookmarkTest, MadeBookmarkHasTheHeaderOfRealOnes) {
 
 TEST(BookmarkTest, MakingRefusesPathsItCannotStore) {
   const std::vector<std::string> refused = {
-      "",    "Applications/Safari.app", "~/Documents", "/Applications/../etc", "/Applications/./Safari.app",
-      "/..", std::string("/App\0s", 6), "/caf\xC3",    "/\xED\xA0\x80",        "/\xC0\xAF",
+      "",
+      "Applications/Safari.app",
+      "~/Documents",
+      "/Applications/../etc",
+      "/Applications/./Safari.app",
+      "/..",
+      std::string("/App\0s", 6),
+      "/caf\xC3",
+      "/\xED\xA0\x80",
+      "/\xC0\xAF",
+      "/" + std::string(70000, 'a'),
   };
   for (const auto& path : refused) EXPECT_EQ(makeBookmarkData(path), std::nullopt) << path;
 }
