@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sim/RealDispatch.h"
+
+// These run on real threads and real time, so each waits only until the work under test tells the run
+// loop to stop; the generous bound of runFor only keeps a broken build from hanging.
+namespace velmora::sim {
+namespace {
+
+using platform::QueuePriority;
+using platform::RunLoopMode;
+
+constexpr double kBound = 10;
+
+double threadCpuSeconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+TEST(RealDispatch, SerialQueueHandsItsResultBackToTheMainThread) {
+  RealDispatch dispatch;
+  auto queue = dispatch.makeSerialQueue("Velmora.Badges", QueuePriority::utility);
+  std::vector<int> order;  // touched only on `queue`, read after its last block
+  std::atomic<bool> workOffMain{true};
+  bool completionOnMain = false;
+  for (int i = 0; i < 500; ++i) {
+    queue->async([&, i] {
+      order.push_back(i);
+      if (dispatch.isMainThread()) workOffMain = false;
+    });
+  }
+  queue->async([&] {
+    dispatch.mainQueue().async([&] {
+      completionOnMain = dispatch.isMainThread();
+      dispatch.stop();
+    });
+  });
+  queue.reset();  // blocks already submitted still run
+
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_TRUE(completionOnMain);
+  EXPECT_TRUE(workOffMain);
+  ASSERT_EQ(order.size(), 500u);
+  for (int i = 0; i < 500; ++i) EXPECT_EQ(order[i], i);
+}
+
+TEST(RealDispatch, DelayedMainWorkRunsInTimeOrder) {
+  RealDispatch dispatch;
+  std::vector<std::string> order;
+  dispatch.mainQueue().asyncAfter(0.04, [&] {
+    order.push_back("b");
+    dispatch.stop();
+  });
+  dispatch.mainQueue().asyncAfter(0.02, [&] { order.push_back("a"); });
+  dispatch.mainQueue().async([&] { order.push_back("now"); });
+  const double start = dispatch.now();
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_GE(dispatch.now() - start, 0.04);
+  EXPECT_EQ(order, (std::vector<std::string>{"now", "a", "b"}));
+}
+
+TEST(RealDispatch, DefaultModeTimersPauseWhileTracking) {
+  RealDispatch dispatch;
+  int refreshTicks = 0, badgeTicks = 0, refreshTicksWhileTracking = -1;
+  dispatch.setCurrentRunLoopMode(RunLoopMode::eventTracking);
+  dispatch.scheduleTimer(0.005, true, RunLoopMode::defaultMode, [&] { ++refreshTicks; });
+  dispatch.scheduleTimer(0.005, true, RunLoopMode::common, [&] {
+    if (++badgeTicks != 3) return;
+    refreshTicksWhileTracking = refreshTicks;
+    dispatch.setCurrentRunLoopMode(RunLoopMode::defaultMode);
+  });
+  dispatch.scheduleTimer(0.005, true, RunLoopMode::defaultMode, [&] { dispatch.stop(); });
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_EQ(badgeTicks, 3);
+  EXPECT_EQ(refreshTicksWhileTracking, 0);
+  EXPECT_EQ(refreshTicks, 1);  // the missed ticks fire once, before the stop that was also due
+}
+
+TEST(RealDispatch, IdleRunLoopBlocksInsteadOfSpinning) {
+  RealDispatch dispatch;
+  int ticks = 0;
+  auto far = dispatch.scheduleTimer(3600, true, RunLoopMode::common, [&] { ++ticks; });
+  const double start = dispatch.now();
+  const double cpuStart = threadCpuSeconds();
+  EXPECT_FALSE(dispatch.runFor(0.3));
+  EXPECT_GE(dispatch.now() - start, 0.3);
+  EXPECT_LT(threadCpuSeconds() - cpuStart, 0.05);
+  EXPECT_EQ(ticks, 0);
+  EXPECT_TRUE(far->isValid());
+}
+
+TEST(RealDispatch, StopBeforeRunIsKeptAndRunOffTheMainThreadIsRefused) {
+  RealDispatch dispatch;
+  dispatch.stop();
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  bool refused = false;
+  std::thread([&] {
+    try {
+      dispatch.run();
+    } catch (const std::logic_error&) {
+      refused = true;
+    }
+  }).join();
+  EXPECT_TRUE(refused);
+}
+
+TEST(RealDispatch, DestructionEndsSleepsOnQueuesPromptly) {
+  const auto start = std::chrono::steady_clock::now();
+  std::atomic<bool> slept{false};
+  {
+    RealDispatch dispatch;
+    auto menus = dispatch.makeSerialQueue("Velmora.NativeMenus", QueuePriority::userInitiated);
+    menus->async([&] {
+      dispatch.mainQueue().async([&] { dispatch.stop(); });
+      dispatch.sleepFor(60);
+      slept = true;
+    });
+    menus->asyncAfter(60, [] { ADD_FAILURE() << "delayed work runs after destruction"; });
+    EXPECT_TRUE(dispatch.runFor(kBound));  // the sleep has begun or is about to
+  }
+  EXPECT_TRUE(slept);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace velmora::sim
