@@ -1,0 +1,220 @@
+#include "sim/PreferenceStore.h"
+
+#include <algorithm>
+
+namespace velmora::sim {
+
+namespace {
+
+// A domain name becomes a file name; one that could name another folder is no domain at all.
+bool isUsableDomainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos &&
+         name.find('\0') == std::string_view::npos;
+}
+
+bool isBinaryPlist(const std::vector<uint8_t>& bytes) {
+  constexpr std::string_view kMagic = "bplist";
+  return bytes.size() >= kMagic.size() && std::equal(kMagic.begin(), kMagic.end(), bytes.begin());
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(const DiskRoot& root, std::string homeFolder, std::string userName)
+    : root_(root), homeFolder_(std::move(homeFolder)), userName_(std::move(userName)) {}
+
+std::string PreferenceStore::preferenceFilePath(std::string_view domain) const {
+  return homeFolder_ + "/Library/Preferences/" + std::string(domain) + ".plist";
+}
+
+std::string PreferenceStore::managedPreferenceFilePath(std::string_view domain) const {
+  return "/Library/Managed Preferences/" + userName_ + "/" + std::string(domain) + ".plist";
+}
+
+PreferenceStore::FileRead PreferenceStore::readFileLocked(const std::string& macPath) const {
+  FileRead read;
+  auto bytes = root_.readFile(macPath);
+  if (!bytes || bytes->empty()) return read;
+  auto value = PlistValue::fromBytes(*bytes);
+  if (!value || !value->isDictionary()) {
+    read.readable = false;
+    return read;
+  }
+  read.values = *value->dictionary();
+  read.format = isBinaryPlist(*bytes) ? FileFormat::binary : FileFormat::xml;
+  return read;
+}
+
+void PreferenceStore::reloadLocked(const std::string& name, Domain& domain) {
+  domain.file = readFileLocked(preferenceFilePath(name));
+  domain.managed = readFileLocked(managedPreferenceFilePath(name)).values;
+  domain.loaded = true;
+}
+
+PreferenceStore::Domain& PreferenceStore::domainLocked(std::string_view name) {
+  auto it = domains_.find(name);
+  if (it == domains_.end()) it = domains_.emplace(std::string(name), Domain{}).first;
+  if (!it->second.loaded) reloadLocked(it->first, it->second);
+  return it->second;
+}
+
+std::optional<PlistValue> PreferenceStore::mergedValueLocked(const Domain& domain, std::string_view key) const {
+  if (auto it = domain.forced.find(key); it != domain.forced.end()) return it->second;
+  if (auto it = domain.managed.find(key); it != domain.managed.end()) return it->second;
+  if (auto it = domain.pending.find(key); it != domain.pending.end()) return it->second;
+  if (auto it = domain.file.values.find(key); it != domain.file.values.end()) return it->second;
+  return std::nullopt;
+}
+
+std::optional<PlistValue> PreferenceStore::copyValue(std::string_view key, std::string_view applicationID) {
+  if (!isUsableDomainName(applicationID)) return std::nullopt;
+  std::optional<PlistValue> value;
+  int copyNumber = 0;
+  {
+    std::lock_guard lock(mutex_);
+    Domain& domain = domainLocked(applicationID);
+    value = mergedValueLocked(domain, key);
+    copyNumber = ++domain.copies;
+  }
+  afterCopy(std::string(applicationID), copyNumber);
+  return value;
+}
+
+PlistValue::Dictionary PreferenceStore::copyMultiple(const std::optional<std::vector<std::string>>& keys,
+                                                     std::string_view applicationID) {
+  if (!isUsableDomainName(applicationID)) return {};
+  PlistValue::Dictionary result;
+  int copyNumber = 0;
+  {
+    std::lock_guard lock(mutex_);
+    Domain& domain = domainLocked(applicationID);
+    if (keys) {
+      for (const auto& key : *keys) {
+        if (auto value = mergedValueLocked(domain, key)) result.insert_or_assign(key, *value);
+      }
+    } else {
+      result = domain.file.values;
+      for (const auto& [key, value] : domain.pending) {
+        if (value) {
+          result.insert_or_assign(key, *value);
+        } else {
+          result.erase(key);
+        }
+      }
+      for (const auto& layer : {&domain.managed, &domain.forced}) {
+        for (const auto& [key, value] : *layer) result.insert_or_assign(key, value);
+      }
+    }
+    copyNumber = ++domain.copies;
+  }
+  afterCopy(std::string(applicationID), copyNumber);
+  return result;
+}
+
+void PreferenceStore::afterCopy(const std::string& domain, int copyNumber) {
+  CopyHook hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = copyHook_;
+  }
+  if (hook) hook(domain, copyNumber);
+}
+
+void PreferenceStore::setValue(std::string_view key, std::optional<PlistValue> value,
+                               std::string_view applicationID) {
+  std::lock_guard lock(mutex_);
+  log_.push_back({LogEntry::Kind::set, std::string(applicationID), std::string(key), value, true});
+  if (!isUsableDomainName(applicationID)) return;
+  Domain& domain = domainLocked(applicationID);
+  domain.pending.insert_or_assign(std::string(key), std::move(value));
+}
+
+bool PreferenceStore::writePendingLocked(const std::string& name, Domain& domain) {
+  // Merge into what is on disk now, not into what was read earlier: another process (the Dock) may
+  // have written keys meanwhile, and only our own sets should change.
+  const std::string path = preferenceFilePath(name);
+  FileRead current = readFileLocked(path);
+  if (!current.readable) return false;
+  PlistValue::Dictionary values = std::move(current.values);
+  for (const auto& [key, value] : domain.pending) {
+    if (value) {
+      values.insert_or_assign(key, *value);
+    } else {
+      values.erase(key);
+    }
+  }
+  PlistValue document(std::move(values));
+  std::vector<uint8_t> bytes = current.format == FileFormat::xml ? document.toXml() : document.toBinary();
+  if (bytes.empty() || !root_.writeFileAtomically(path, bytes)) return false;
+  domain.pending.clear();
+  reloadLocked(name, domain);
+  return true;
+}
+
+bool PreferenceStore::synchronize(std::string_view applicationID) {
+  std::lock_guard lock(mutex_);
+  bool succeeded = false;
+  if (isUsableDomainName(applicationID)) {
+    Domain& domain = domainLocked(applicationID);
+    if (domain.alwaysFails || domain.failuresToInject > 0) {
+      if (domain.failuresToInject > 0) --domain.failuresToInject;
+    } else if (domain.pending.empty()) {
+      reloadLocked(std::string(applicationID), domain);
+      succeeded = true;
+    } else {
+      succeeded = writePendingLocked(std::string(applicationID), domain);
+    }
+  }
+  log_.push_back({LogEntry::Kind::synchronize, std::string(applicationID), {}, std::nullopt, succeeded});
+  return succeeded;
+}
+
+bool PreferenceStore::appValueIsForced(std::string_view key, std::string_view applicationID) {
+  if (!isUsableDomainName(applicationID)) return false;
+  std::lock_guard lock(mutex_);
+  Domain& domain = domainLocked(applicationID);
+  return domain.forced.contains(key) || domain.managed.contains(key);
+}
+
+void PreferenceStore::setForcedValue(std::string_view domainName, std::string_view key,
+                                     std::optional<PlistValue> value) {
+  std::lock_guard lock(mutex_);
+  Domain& domain = domainLocked(domainName);
+  if (value) {
+    domain.forced.insert_or_assign(std::string(key), std::move(*value));
+  } else if (auto it = domain.forced.find(key); it != domain.forced.end()) {
+    domain.forced.erase(it);
+  }
+}
+
+void PreferenceStore::failNextSynchronizes(std::string_view domain, int count) {
+  std::lock_guard lock(mutex_);
+  domainLocked(domain).failuresToInject = std::max(0, count);
+}
+
+void PreferenceStore::setSynchronizeAlwaysFails(std::string_view domain, bool always) {
+  std::lock_guard lock(mutex_);
+  domainLocked(domain).alwaysFails = always;
+}
+
+void PreferenceStore::setCopyHook(CopyHook hook) {
+  std::lock_guard lock(mutex_);
+  copyHook_ = std::move(hook);
+}
+
+std::vector<PreferenceStore::LogEntry> PreferenceStore::log() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+void PreferenceStore::clearLog() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+bool PreferenceStore::hasPendingChanges(std::string_view domain) const {
+  std::lock_guard lock(mutex_);
+  auto it = domains_.find(domain);
+  return it != domains_.end() && !it->second.pending.empty();
+}
+
+}  // namespace velmora::sim

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/PlistValue.h"
+#include "platform/Preferences.h"
+#include "sim/DiskRoot.h"
+
+namespace velmora::sim {
+
+// The preferences system of the simulated Mac. Each domain is a real property-list file under the
+// disk root, "<home>/Library/Preferences/<domain>.plist", binary or XML; a synchronize writes it back
+// in the format it had (binary for a new file, as macOS writes). Above the file lie the pending sets
+// of this process and, on top, a managed layer of forced values: in memory, and read from
+// "/Library/Managed Preferences/<user>/<domain>.plist" when that file exists.
+//
+// A file that is missing, empty, truncated or not a property list reads as an empty domain. Reading
+// never writes, and a synchronize does not replace a damaged file: it fails instead, so that nothing
+// a person put there is lost.
+class PreferenceStore final : public platform::Preferences {
+ public:
+  // One line of the log of sets and synchronizes.
+  struct LogEntry {
+    enum class Kind { set, synchronize };
+    Kind kind = Kind::set;
+    std::string domain;
+    std::string key;                   // set only
+    std::optional<PlistValue> value;   // set only; nullopt for a removal
+    bool succeeded = true;             // synchronize only
+  };
+
+  PreferenceStore(const DiskRoot& root, std::string homeFolder, std::string userName);
+
+  // platform::Preferences
+  std::optional<PlistValue> copyValue(std::string_view key, std::string_view applicationID) override;
+  PlistValue::Dictionary copyMultiple(const std::optional<std::vector<std::string>>& keys,
+                                      std::string_view applicationID) override;
+  void setValue(std::string_view key, std::optional<PlistValue> value, std::string_view applicationID) override;
+  bool synchronize(std::string_view applicationID) override;
+  bool appValueIsForced(std::string_view key, std::string_view applicationID) override;
+
+  std::string preferenceFilePath(std::string_view domain) const;
+  std::string managedPreferenceFilePath(std::string_view domain) const;
+
+  // Management: forces `key` to `value` (nullopt lifts it again).
+  void setForcedValue(std::string_view domain, std::string_view key, std::optional<PlistValue> value);
+
+  // Faults: the next `count` synchronizes of the domain fail (and write nothing); `always` makes every
+  // one fail until it is set back.
+  void failNextSynchronizes(std::string_view domain, int count = 1);
+  void setSynchronizeAlwaysFails(std::string_view domain, bool always);
+
+  // Runs after each copy of a domain (copyValue or copyMultiple) with the number of copies of that
+  // domain so far, outside the store's lock: it may set, write files or synchronize, so that the next
+  // copy sees another domain than this one did ("the Dock changed meanwhile").
+  using CopyHook = std::function<void(const std::string& domain, int copyNumber)>;
+  void setCopyHook(CopyHook hook);
+
+  std::vector<LogEntry> log() const;
+  void clearLog();
+  // Whether the domain has sets that no synchronize has written yet.
+  bool hasPendingChanges(std::string_view domain) const;
+
+ private:
+  enum class FileFormat { binary, xml };
+
+  // What the domain file held at its last read.
+  struct FileRead {
+    PlistValue::Dictionary values;
+    FileFormat format = FileFormat::binary;
+    bool readable = true;  // false: it exists with content that is not a dictionary property list
+  };
+
+  struct Domain {
+    bool loaded = false;
+    FileRead file;
+    PlistValue::Dictionary managed;                          // from the managed file
+    PlistValue::Dictionary forced;                           // set in memory
+    std::map<std::string, std::optional<PlistValue>, std::less<>> pending;
+    int copies = 0;
+    int failuresToInject = 0;
+    bool alwaysFails = false;
+  };
+
+  Domain& domainLocked(std::string_view name);
+  void reloadLocked(const std::string& name, Domain& domain);
+  FileRead readFileLocked(const std::string& macPath) const;
+  std::optional<PlistValue> mergedValueLocked(const Domain& domain, std::string_view key) const;
+  bool writePendingLocked(const std::string& name, Domain& domain);
+  void afterCopy(const std::string& domain, int copyNumber);
+
+  const DiskRoot& root_;
+  const std::string homeFolder_;
+  const std::string userName_;
+
+  mutable std::mutex mutex_;
+  std::map<std::string, Domain, std::less<>> domains_;
+  std::vector<LogEntry> log_;
+  CopyHook copyHook_;
+};
+
+}  // namespace velmora::sim

@@ -1,0 +1,310 @@
+#include "sim/Scene.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+
+namespace velmora::sim {
+
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr std::string_view kDefaultSceneName = "embedded default scene";
+
+// Thrown inside the loader only; loadScene turns it into an Error.
+struct SceneProblem {
+  std::string text;
+};
+
+[[noreturn]] void fail(std::string text) { throw SceneProblem{std::move(text)}; }
+
+std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+std::string member(std::string_view where, std::string_view key) {
+  return where.empty() ? std::string(key) : std::string(where) + "." + std::string(key);
+}
+
+std::string element(std::string_view where, std::size_t index) {
+  return std::string(where) + "[" + std::to_string(index) + "]";
+}
+
+void checkKeys(const Json& object, std::string_view where, std::initializer_list<std::string_view> allowed) {
+  for (const auto& [key, value] : object.items()) {
+    bool known = false;
+    for (auto name : allowed) known = known || key == name;
+    if (!known) fail(where.empty() ? "unknown key " + inQuotes(key) : inQuotes(where) + " has an unknown key " + inQuotes(key));
+  }
+}
+
+bool boolValue(const Json& value, const std::string& label) {
+  if (!value.is_boolean()) fail(inQuotes(label) + " must be true or false");
+  return value.get<bool>();
+}
+
+double numberValue(const Json& value, const std::string& label) {
+  if (!value.is_number()) fail(inQuotes(label) + " must be a number");
+  return value.get<double>();
+}
+
+std::string stringValue(const Json& value, const std::string& label) {
+  if (!value.is_string()) fail(inQuotes(label) + " must be a string");
+  return value.get<std::string>();
+}
+
+std::string nonEmptyString(const Json& value, const std::string& label) {
+  std::string text = stringValue(value, label);
+  if (text.empty()) fail(inQuotes(label) + " must not be empty");
+  if (text.find('\0') != std::string::npos) fail(inQuotes(label) + " must not hold a NUL character");
+  return text;
+}
+
+std::string absolutePath(const Json& value, const std::string& label) {
+  std::string path = nonEmptyString(value, label);
+  if (path.front() != '/') fail(inQuotes(label) + " must be an absolute path (" + inQuotes(path) + ")");
+  return path;
+}
+
+const Json& arrayValue(const Json& value, const std::string& label) {
+  if (!value.is_array()) fail(inQuotes(label) + " must be a list");
+  return value;
+}
+
+const Json& objectValue(const Json& value, const std::string& label) {
+  if (!value.is_object()) fail(inQuotes(label) + " must be an object");
+  return value;
+}
+
+std::vector<std::string> stringList(const Json& value, const std::string& label) {
+  std::vector<std::string> strings;
+  const Json& list = arrayValue(value, label);
+  for (std::size_t i = 0; i < list.size(); ++i) strings.push_back(stringValue(list[i], element(label, i)));
+  return strings;
+}
+
+Rect rectValue(const Json& value, const std::string& label, bool positiveSize) {
+  const char* shape = positiveSize ? " must be [x, y, width, height] with a positive width and height"
+                                   : " must be [x, y, width, height] without a negative width or height";
+  if (!value.is_array() || value.size() != 4) fail(inQuotes(label) + shape);
+  double numbers[4];
+  for (std::size_t i = 0; i < 4; ++i) {
+    if (!value[i].is_number()) fail(inQuotes(label) + shape);
+    numbers[i] = value[i].get<double>();
+  }
+  bool sizeOk = positiveSize ? numbers[2] > 0 && numbers[3] > 0 : numbers[2] >= 0 && numbers[3] >= 0;
+  if (!sizeOk) fail(inQuotes(label) + shape);
+  return Rect(numbers[0], numbers[1], numbers[2], numbers[3]);
+}
+
+PlistValue plistFromJson(const Json& value, const std::string& label) {
+  switch (value.type()) {
+    case Json::value_t::boolean:
+      return PlistValue(value.get<bool>());
+    case Json::value_t::number_integer:
+      return PlistValue(value.get<int64_t>());
+    case Json::value_t::number_unsigned:
+      return PlistValue(value.get<uint64_t>());
+    case Json::value_t::number_float:
+      return PlistValue(value.get<double>());
+    case Json::value_t::string:
+      return PlistValue(value.get<std::string>());
+    case Json::value_t::array: {
+      PlistValue::Array array;
+      for (std::size_t i = 0; i < value.size(); ++i) array.push_back(plistFromJson(value[i], element(label, i)));
+      return PlistValue(std::move(array));
+    }
+    case Json::value_t::object: {
+      PlistValue::Dictionary dictionary;
+      for (const auto& [key, item] : value.items()) dictionary.emplace(key, plistFromJson(item, member(label, key)));
+      return PlistValue(std::move(dictionary));
+    }
+    default:
+      fail(inQuotes(label) + " has no property-list form (null is not a property-list value)");
+  }
+}
+
+std::vector<uint8_t> readHostFile(const std::string& given, const fs::path& baseDirectory) {
+  fs::path path(given);
+  if (path.is_relative()) path = baseDirectory / path;
+  std::string label = "dockPreferencesFile " + inQuotes(path.string());
+  std::error_code error;
+  auto status = fs::status(path, error);
+  if (!fs::exists(status)) fail(label + " does not exist");
+  if (!fs::is_regular_file(status)) fail(label + " is not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail(label + " cannot be read: " + std::strerror(errno));
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) fail(label + " cannot be read");
+  return bytes;
+}
+
+SceneApp appValue(const Json& value, const std::string& label) {
+  checkKeys(objectValue(value, label), label,
+            {"bundleIdentifier", "name", "path", "documentTypes", "running", "hidden"});
+  SceneApp app;
+  if (!value.contains("bundleIdentifier")) fail(inQuotes(label) + " needs a \"bundleIdentifier\"");
+  if (!value.contains("name")) fail(inQuotes(label) + " needs a \"name\"");
+  app.bundleIdentifier = nonEmptyString(value["bundleIdentifier"], member(label, "bundleIdentifier"));
+  app.name = nonEmptyString(value["name"], member(label, "name"));
+  if (value.contains("path")) {
+    app.path = absolutePath(value["path"], member(label, "path"));
+  } else {
+    if (app.name.find('/') != std::string::npos) {
+      fail(inQuotes(member(label, "name")) + " holds a \"/\"; give the app a \"path\"");
+    }
+    app.path = "/Applications/" + app.name + ".app";
+  }
+  if (value.contains("documentTypes")) {
+    std::string typesLabel = member(label, "documentTypes");
+    const Json& types = arrayValue(value["documentTypes"], typesLabel);
+    for (std::size_t i = 0; i < types.size(); ++i) {
+      std::string typeLabel = element(typesLabel, i);
+      checkKeys(objectValue(types[i], typeLabel), typeLabel, {"extensions", "contentTypes"});
+      SceneDocumentType type;
+      if (types[i].contains("extensions")) type.extensions = stringList(types[i]["extensions"], member(typeLabel, "extensions"));
+      if (types[i].contains("contentTypes")) {
+        type.contentTypes = stringList(types[i]["contentTypes"], member(typeLabel, "contentTypes"));
+      }
+      app.documentTypes.push_back(std::move(type));
+    }
+  }
+  if (value.contains("running")) app.running = boolValue(value["running"], member(label, "running"));
+  if (value.contains("hidden")) app.hidden = boolValue(value["hidden"], member(label, "hidden"));
+  return app;
+}
+
+// A stable UUID for a display the scene gives none, so that a scene need not invent them.
+std::string generatedDisplayUuid(std::size_t index) {
+  char text[48];
+  std::snprintf(text, sizeof text, "5A1D0000-0000-4000-8000-%012zu", index + 1);
+  return text;
+}
+
+SceneDisplay displayValue(const Json& value, const std::string& label, std::size_t index) {
+  checkKeys(objectValue(value, label), label, {"name", "frame", "visibleFrame", "uuid", "scale"});
+  for (auto required : {"name", "frame", "visibleFrame"}) {
+    if (!value.contains(required)) fail(inQuotes(label) + " needs a " + inQuotes(required));
+  }
+  SceneDisplay display;
+  display.name = stringValue(value["name"], member(label, "name"));
+  display.frame = rectValue(value["frame"], member(label, "frame"), true);
+  display.visibleFrame = rectValue(value["visibleFrame"], member(label, "visibleFrame"), false);
+  if (!value.contains("uuid")) {
+    display.uuid = generatedDisplayUuid(index);
+  } else if (!value["uuid"].is_null()) {
+    if (!value["uuid"].is_string()) fail(inQuotes(member(label, "uuid")) + " must be a string or null");
+    display.uuid = value["uuid"].get<std::string>();
+  }
+  if (value.contains("scale")) {
+    display.scale = numberValue(value["scale"], member(label, "scale"));
+    if (!(display.scale > 0)) fail(inQuotes(member(label, "scale")) + " must be above 0");
+  }
+  return display;
+}
+
+platform::OperatingSystemVersion osVersionValue(const Json& value) {
+  double number = numberValue(value, "osVersion");
+  if (!(number >= 1 && number < 1000)) fail("\"osVersion\" must be a macOS version such as 15 or 14.5");
+  // 14.5 is 14.5.0; tenths are as fine as a number can name a minor version.
+  long tenths = std::lround(number * 10);
+  return {static_cast<int>(tenths / 10), static_cast<int>(tenths % 10), 0};
+}
+
+Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const fs::path& baseDirectory) {
+  Scene result;
+  result.name = std::string(sceneName);
+  if (scene.contains("osVersion")) result.osVersion = osVersionValue(scene["osVersion"]);
+  if (scene.contains("accessibilityTrusted")) {
+    result.accessibilityTrusted = boolValue(scene["accessibilityTrusted"], "accessibilityTrusted");
+  }
+  result.userName = nonEmptyString(scene.value("userName", Json("user")), "userName");
+  if (result.userName == "." || result.userName == ".." || result.userName.find('/') != std::string::npos) {
+    fail("\"userName\" must be a plain name without \"/\"");
+  }
+  if (scene.contains("dockPreferencesFile") && !scene["dockPreferencesFile"].is_null()) {
+    std::string file = nonEmptyString(scene["dockPreferencesFile"], "dockPreferencesFile");
+    result.dockPreferencesFileBytes = readHostFile(file, baseDirectory);
+  } else if (scene.contains("dockPreferences") && !scene["dockPreferences"].is_null()) {
+    PlistValue preferences = plistFromJson(objectValue(scene["dockPreferences"], "dockPreferences"), "dockPreferences");
+    result.dockPreferences = *preferences.dictionary();
+  }
+  if (scene.contains("apps")) {
+    const Json& apps = arrayValue(scene["apps"], "apps");
+    for (std::size_t i = 0; i < apps.size(); ++i) result.apps.push_back(appValue(apps[i], element("apps", i)));
+  }
+  if (scene.contains("displays")) {
+    const Json& displays = arrayValue(scene["displays"], "displays");
+    for (std::size_t i = 0; i < displays.size(); ++i) {
+      result.displays.push_back(displayValue(displays[i], element("displays", i), i));
+    }
+  }
+  if (scene.contains("files")) {
+    const Json& files = arrayValue(scene["files"], "files");
+    for (std::size_t i = 0; i < files.size(); ++i) result.files.push_back(absolutePath(files[i], element("files", i)));
+  }
+  return result;
+}
+
+Json parseJson(std::string_view text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::parse_error& error) {
+    std::string message = error.what();
+    if (auto end = message.find("] "); message.starts_with("[json.exception") && end != std::string::npos) {
+      message.erase(0, end + 2);
+    }
+    fail("not valid JSON: " + message);
+  }
+}
+
+Error sceneError(std::string_view sceneName, std::string problem) {
+  std::string line = "scene " + inQuotes(sceneName) + ": " + std::move(problem);
+  // One line on standard error, whatever the problem text held.
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  return Error{"Velmora.Scene", 1, std::move(line)};
+}
+
+}  // namespace
+
+SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, const fs::path& baseDirectory) {
+  try {
+    Json merged = Json::parse(defaultSceneJson());
+    Json scene = parseJson(jsonText);
+    if (!scene.is_object()) fail("the scene must be a JSON object");
+    checkKeys(scene, "",
+              {"osVersion", "accessibilityTrusted", "userName", "dockPreferencesFile", "dockPreferences", "apps",
+               "displays", "files"});
+    auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
+    if (given("dockPreferencesFile") && given("dockPreferences")) {
+      fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");
+    }
+    // A Dock preference file named by the scene (or an explicit null) replaces the default's inline one.
+    if (scene.contains("dockPreferencesFile")) merged.erase("dockPreferences");
+    for (const auto& [key, value] : scene.items()) merged[key] = value;
+    return sceneFromMergedJson(merged, sceneName, baseDirectory);
+  } catch (const SceneProblem& problem) {
+    return sceneError(sceneName, problem.text);
+  }
+}
+
+SceneResult loadSceneFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::error_code error;
+  if (!in || fs::is_directory(file, error)) {
+    return sceneError(file.string(), fs::exists(file, error) ? "cannot be read" : "does not exist");
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::path base = file.parent_path();
+  return loadScene(text, file.string(), base.empty() ? fs::path(".") : base);
+}
+
+Scene defaultScene() { return std::get<Scene>(loadScene("{}", kDefaultSceneName, fs::path("."))); }
+
+}  // namespace velmora::sim

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "base/Error.h"
+#include "base/Geometry.h"
+#include "base/PlistValue.h"
+#include "platform/Process.h"
+
+namespace velmora::sim {
+
+// One CFBundleDocumentTypes entry of an app.
+struct SceneDocumentType {
+  std::vector<std::string> extensions;
+  std::vector<std::string> contentTypes;
+};
+
+struct SceneApp {
+  std::string bundleIdentifier;
+  std::string name;
+  std::string path;  // the bundle's macOS path; "/Applications/<name>.app" unless the scene says
+  std::vector<SceneDocumentType> documentTypes;
+  bool running = false;
+  bool hidden = false;
+};
+
+// A display in NSScreen coordinates (points, origin at the lower left of the first display).
+struct SceneDisplay {
+  std::string name;
+  Rect frame;
+  Rect visibleFrame;
+  std::optional<std::string> uuid;  // nullopt: the display has no UUID
+  double scale = 1;
+};
+
+// What the simulated Mac is made of. Every key of a scene file is optional; a scene file that leaves
+// keys out takes them from the embedded default scene.
+struct Scene {
+  std::string name;  // where it came from, for messages: the file path, or "embedded default scene"
+  platform::OperatingSystemVersion osVersion{15, 0, 0};
+  bool accessibilityTrusted = true;
+  std::string userName;
+  // The Dock's preference file exactly as given: the bytes of `dockPreferencesFile`, read when the
+  // scene loads. Otherwise `dockPreferences`, stored as a binary property list, as macOS writes it.
+  // Neither: the user has no Dock preference file at all.
+  std::optional<std::vector<uint8_t>> dockPreferencesFileBytes;
+  std::optional<PlistValue::Dictionary> dockPreferences;
+  std::vector<SceneApp> apps;
+  std::vector<SceneDisplay> displays;
+  std::vector<std::string> files;  // macOS paths to create; a trailing "/" makes a folder
+
+  std::string homeFolder() const { return "/Users/" + userName; }
+};
+
+using SceneResult = std::variant<Scene, Error>;
+
+// Reads a scene from JSON text over the embedded default scene. `sceneName` names it in messages;
+// a relative `dockPreferencesFile` is taken from `baseDirectory`. A failure is an Error of domain
+// "Velmora.Scene" whose description is one line naming the scene and the problem. Touches nothing
+// but the preference file it reads.
+SceneResult loadScene(std::string_view jsonText, std::string_view sceneName,
+                      const std::filesystem::path& baseDirectory);
+// The same for a scene file; relative preference files are found next to it.
+SceneResult loadSceneFile(const std::filesystem::path& file);
+
+// The embedded default scene, as JSON text and loaded.
+std::string_view defaultSceneJson();
+Scene defaultScene();
+
+}  // namespace velmora::sim

@@ -1,0 +1,70 @@
+#include "sim/SimWorkspace.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "base/PlistValue.h"
+
+namespace velmora::sim {
+
+SimWorkspace::SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder)
+    : root_(root), processes_(processes), homeFolder_(std::move(homeFolder)) {}
+
+void SimWorkspace::registerApplication(std::string bundlePath) {
+  std::lock_guard lock(mutex_);
+  if (std::find(registered_.begin(), registered_.end(), bundlePath) == registered_.end()) {
+    registered_.push_back(std::move(bundlePath));
+  }
+}
+
+std::optional<std::string> SimWorkspace::bundleIdentifierOfBundle(std::string_view bundlePath) const {
+  auto bytes = root_.readFile(std::string(bundlePath) + "/Contents/Info.plist");
+  if (!bytes) return std::nullopt;
+  auto info = PlistValue::fromBytes(*bytes);
+  if (!info) return std::nullopt;
+  const PlistValue* identifier = info->find("CFBundleIdentifier");
+  if (!identifier || !identifier->isString()) return std::nullopt;
+  return *identifier->string();
+}
+
+std::vector<std::string> SimWorkspace::candidateBundles() const {
+  std::vector<std::string> candidates;
+  {
+    std::lock_guard lock(mutex_);
+    candidates = registered_;
+  }
+  const std::string folders[] = {"/Applications",
+                                 "/Applications/Utilities",
+                                 "/System/Applications",
+                                 "/System/Applications/Utilities",
+                                 "/System/Library/CoreServices",
+                                 homeFolder_ + "/Applications"};
+  for (const auto& folder : folders) {
+    auto host = root_.hostPath(folder);
+    if (!host) continue;
+    std::error_code error;
+    std::vector<std::string> found;
+    for (const auto& item : std::filesystem::directory_iterator(*host, error)) {
+      std::string name = item.path().filename().string();
+      if (name.ends_with(".app")) found.push_back(folder + "/" + name);
+    }
+    std::sort(found.begin(), found.end());
+    candidates.insert(candidates.end(), found.begin(), found.end());
+  }
+  return candidates;
+}
+
+std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdentifier) {
+  if (bundleIdentifier.empty()) return std::nullopt;
+  for (const auto& bundle : candidateBundles()) {
+    if (!root_.fileExists(bundle).isDirectory) continue;
+    if (bundleIdentifierOfBundle(bundle) == bundleIdentifier) return Url::fileURL(bundle, true);
+  }
+  return std::nullopt;
+}
+
+std::vector<platform::RunningApplication> SimWorkspace::runningApplications() {
+  return processes_.runningApplications();
+}
+
+}  // namespace velmora::sim

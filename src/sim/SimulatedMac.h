@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/Services.h"
+#include "sim/DiskRoot.h"
+#include "sim/PreferenceStore.h"
+#include "sim/ProcessTable.h"
+#include "sim/Scene.h"
+#include "sim/SimFiles.h"
+#include "sim/SimNotifications.h"
+#include "sim/SimProcess.h"
+#include "sim/SimWorkspace.h"
+
+namespace velmora::sim {
+
+// The simulated Mac as one object: it lays out the disk root for a scene that has loaded, owns the
+// implementation of every port and hands them out as platform::Services. Tests reach the concrete
+// parts through the accessors to inject faults and read logs.
+class SimulatedMac {
+ public:
+  inline static constexpr const char* kDockDomain = "com.apple.dock";
+  inline static constexpr const char* kDockBundlePath = "/System/Library/CoreServices/Dock.app";
+  inline static constexpr const char* kFinderBundlePath = "/System/Library/CoreServices/Finder.app";
+
+  // Lays out the disk root: the home folder (.Trash, Downloads, Documents, Library/Preferences), the
+  // system bundles, the scene's apps and files and the Dock's preference file. What is already on
+  // the root stays as it is (a reused root keeps its files); only what is missing is made. Starts the
+  // scene's running apps. Throws std::runtime_error when the root cannot be written.
+  SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispatch);
+  ~SimulatedMac();
+  SimulatedMac(const SimulatedMac&) = delete;
+  SimulatedMac& operator=(const SimulatedMac&) = delete;
+
+  platform::Services& services() { return services_; }
+
+  const Scene& scene() const { return scene_; }
+  const DiskRoot& diskRoot() const { return root_; }
+  platform::Dispatch& dispatch() { return dispatch_; }
+  PreferenceStore& preferenceStore() { return preferences_; }
+  SimFiles& files() { return files_; }
+  ProcessTable& processTable() { return processes_; }
+  SimProcess& process() { return process_; }
+  SimWorkspace& workspace() { return workspace_; }
+  SimNotifications& notifications() { return notifications_; }
+
+  std::string homeFolder() const { return scene_.homeFolder(); }
+  // "<home>/Library/Preferences/com.apple.dock.plist"
+  std::string dockPreferencesPath() const;
+
+ private:
+  void layOutDiskRoot();
+  void writeBundle(const std::string& path, const std::string& bundleIdentifier, const std::string& name,
+                   const std::vector<SceneDocumentType>& documentTypes);
+  void makeDirectory(const std::string& path);
+  void writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes);
+  void launchRunningApps();
+
+  const Scene scene_;
+  const DiskRoot root_;
+  platform::Dispatch& dispatch_;
+  PreferenceStore preferences_;
+  SimFiles files_;
+  ProcessTable processes_;
+  SimProcess process_;
+  SimWorkspace workspace_;
+  SimNotifications notifications_;
+  std::unique_ptr<platform::Accessibility> accessibility_;
+  platform::Services services_;
+};
+
+}  // namespace velmora::sim
