@@ -98,7 +98,7 @@ std::shared_ptr<SimTimer> TimerList::earliest(platform::RunLoopMode current, Rel
       it = timers_.erase(it);
       continue;
     }
-    if (platform::timerFiresInMode(timer->mode(), current) &&
+    if (!timer->isFiring() && platform::timerFiresInMode(timer->mode(), current) &&
         (!first || runsBefore(timer->fireDate(), timer->sequence(), first->fireDate(), first->sequence()))) {
       first = timer;
     }
@@ -107,8 +107,14 @@ std::shared_ptr<SimTimer> TimerList::earliest(platform::RunLoopMode current, Rel
   return first;
 }
 
+std::shared_ptr<const std::function<void()>> TimerList::startTick(const std::shared_ptr<SimTimer>& timer) {
+  timer->setFiring(true);
+  return timer->block();
+}
+
 void TimerList::finishTick(const std::shared_ptr<SimTimer>& timer, Nanos now, std::uint64_t sequence,
                            Released& released) {
+  timer->setFiring(false);
   if (timer->repeats() && timer->isValid()) {
     const Nanos missed = now >= timer->fireDate() ? (now - timer->fireDate()) / timer->interval() : 0;
     timer->schedule(timer->fireDate() + (missed + 1) * timer->interval(), sequence);

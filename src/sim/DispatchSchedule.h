@@ -80,6 +80,9 @@ class SimTimer final : public platform::Timer {
     fireDate_ = fireDate;
     sequence_ = sequence;
   }
+  // Set while its block runs, so that a run loop nested in the block does not fire it again.
+  bool isFiring() const { return firing_; }
+  void setFiring(bool firing) { firing_ = firing; }
   // The block, shared so the run loop can call it while an invalidation drops the timer's own copy.
   std::shared_ptr<const std::function<void()>> block() const { return block_; }
   std::shared_ptr<const std::function<void()>> releaseBlock() { return std::move(block_); }
@@ -92,6 +95,7 @@ class SimTimer final : public platform::Timer {
   std::atomic<double> tolerance_{0};
   Nanos fireDate_ = 0;
   std::uint64_t sequence_ = 0;
+  bool firing_ = false;
   std::shared_ptr<const std::function<void()>> block_;
 };
 
@@ -103,9 +107,11 @@ class TimerList {
   // A timer whose first tick comes one interval after `now` (intervals under 0.1 ms count as 0.1 ms).
   std::shared_ptr<SimTimer> add(double interval, bool repeats, platform::RunLoopMode mode,
                                 std::function<void()> block, Nanos now, std::uint64_t sequence);
-  // The valid timer that fires first in `current` mode. Invalidated timers are dropped on the way and
-  // their blocks handed to `released`, for the caller to destroy outside its lock.
+  // The valid timer, not already firing, that fires first in `current` mode. Invalidated timers are dropped
+  // on the way and their blocks handed to `released`, for the caller to destroy outside its lock.
   std::shared_ptr<SimTimer> earliest(platform::RunLoopMode current, Released& released);
+  // Marks the tick of `timer` as running; its block is returned for the caller to run unlocked.
+  std::shared_ptr<const std::function<void()>> startTick(const std::shared_ptr<SimTimer>& timer);
   // After a tick ran at `now`: a repeating valid timer moves to the first grid point after `now`
   // (missed ticks are not replayed); any other is dropped.
   void finishTick(const std::shared_ptr<SimTimer>& timer, Nanos now, std::uint64_t sequence,

@@ -299,7 +299,7 @@ bool RealDispatch::runUntil(std::optional<Nanos> deadline) {
       continue;
     }
     if (timerDue) {
-      auto tick = timer->block();
+      auto tick = timers_.startTick(timer);
       lock.unlock();
       released.clear();
       (*tick)();

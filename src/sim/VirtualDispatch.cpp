@@ -150,7 +150,7 @@ bool VirtualDispatch::runNext(std::optional<Nanos> limit, std::optional<std::uin
     now_ = std::max(now_, next->key.first);
     if (next->timer) {
       timer = next->timer;
-      tick = timer->block();
+      tick = timers_.startTick(timer);
     } else {
       work = work_.take(next->key);
       inBackgroundBlock_ = work.queueId != kMainQueueId;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <time.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -82,6 +83,27 @@ TEST(RealDispatch, DefaultModeTimersPauseWhileTracking) {
   EXPECT_EQ(badgeTicks, 3);
   EXPECT_EQ(refreshTicksWhileTracking, 0);
   EXPECT_EQ(refreshTicks, 1);  // the missed ticks fire once, before the stop that was also due
+}
+
+TEST(RealDispatch, NestedRunLoopServesTheMainQueueButDoesNotReenterTheFiringTimer) {
+  RealDispatch dispatch;
+  int ticks = 0, depth = 0, deepest = 0;
+  bool nestedStopped = false;
+  dispatch.scheduleTimer(0.002, true, RunLoopMode::common, [&] {
+    ++ticks;
+    deepest = std::max(deepest, ++depth);
+    if (ticks == 1) {
+      // As a modal alert does: run the loop inside the tick until something ends it.
+      dispatch.mainQueue().asyncAfter(0.02, [&] { dispatch.stop(); });
+      nestedStopped = dispatch.runFor(kBound);
+      dispatch.stop();
+    }
+    --depth;
+  });
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_TRUE(nestedStopped);
+  EXPECT_EQ(ticks, 1);
+  EXPECT_EQ(deepest, 1);
 }
 
 TEST(RealDispatch, IdleRunLoopBlocksInsteadOfSpinning) {
