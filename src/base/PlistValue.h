@@ -1,6 +1,7 @@
 #pragma once
 
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -9,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
@@ -36,6 +38,7 @@ class PlistValue {
   PlistValue(std::string value);
   PlistValue(std::string_view value);
   PlistValue(const char* value);
+  PlistValue(std::nullptr_t) = delete;
   PlistValue(Array value);
   PlistValue(Dictionary value);
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+// Appends one code point as UTF-8. The caller passes a valid scalar value.
+void appendUtf8(std::string& out, uint32_t codePoint);
+
+// UTF-16 for UTF-8 text; a malformed byte becomes U+FFFD rather than failing.
+std::u16string utf16FromUtf8(std::string_view text);
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+#include "base/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace velmora {
+namespace {
+
+Json sample() {
+  Json value = Json::object();
+  value["zeta"] = Json::array({true, nullptr, "x/y \"q\""});
+  value["alpha"] = 64.0;
+  value["mid"] = Json{{"real", 36.36363983154297}, {"big", uint64_t{UINT64_MAX}}, {"neg", -3}, {"half", 0.5}};
+  value["empty"] = Json::object();
+  value["none"] = Json::array();
+  return value;
+}
+
+TEST(Json, CompactTextSortsKeysAndHasNoWhitespace) {
+  EXPECT_EQ(toJsonText(sample(), false),
+            "{\"alpha\":64,\"empty\":{},\"mid\":{\"big\":18446744073709551615,\"half\":0.5,\"neg\":-3,"
+            "\"real\":36.36363983154297},\"none\":[],\"zeta\":[true,null,\"x/y \\\"q\\\"\"]}");
+}
+
+TEST(Json, PrettyTextIndentsTwoSpacesWithSpacedColons) {
+  EXPECT_EQ(toJsonText(sample(), true),
+            "{\n"
+            "  \"alpha\" : 64,\n"
+            "  \"empty\" : {},\n"
+            "  \"mid\" : {\n"
+            "    \"big\" : 18446744073709551615,\n"
+            "    \"half\" : 0.5,\n"
+            "    \"neg\" : -3,\n"
+            "    \"real\" : 36.36363983154297\n"
+            "  },\n"
+            "  \"none\" : [],\n"
+            "  \"zeta\" : [\n"
+            "    true,\n"
+            "    null,\n"
+            "    \"x/y \\\"q\\\"\"\n"
+            "  ]\n"
+            "}");
+}
+
+TEST(Json, UnwritableValuesGiveEmptyText) {
+  for (double bad : {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+    EXPECT_EQ(toJsonText(Json{{"ok", 1}, {"bad", Json::array({bad})}}, false), "");
+    EXPECT_EQ(toJsonText(Json(bad), true), "");
+  }
+  EXPECT_EQ(toJsonText(Json("\xFF broken utf-8"), false), "");
+  EXPECT_EQ(toJsonText(Json{{"\xC3", 1}}, false), "") << "invalid key";
+  EXPECT_EQ(toJsonText(Json("ünïcode ok"), false), "\"ünïcode ok\"");
+}
+
+TEST(Json, WholeDoublesPrintAsIntegers) {
+  EXPECT_EQ(toJsonText(Json::array({100000.0, -2.0, 1e16, 1e20, 0.1, 1e-7}), false),
+            "[100000,-2,10000000000000000,1e+20,0.1,1e-07]");
+}
+
+}  // namespace
+}  // namespace velmora
