@@ -6,46 +6,13 @@ namespace velmora::sim {
 
 namespace {
 
-// Stands in until the simulated Dock's Accessibility tree exists: trust as the scene says, and no
-// process answers.
-class AccessibilityWithoutPeers final : public platform::Accessibility {
- public:
-  explicit AccessibilityWithoutPeers(bool trusted) : trusted_(trusted) {}
-
-  bool isProcessTrusted() override { return trusted_; }
-  bool isProcessTrustedWithOptions(bool) override { return trusted_; }
-  platform::AXElement createApplication(int32_t processIdentifier) override {
-    return platform::AXElement(processIdentifier, 0, platform::AXElement::defaultHash(processIdentifier, 0));
-  }
-  platform::AXError setMessagingTimeout(const platform::AXElement& element, double seconds) override {
-    if (element.isNull() || seconds < 0) return platform::AXError::illegalArgument;
-    element.storeMessagingTimeout(seconds);
-    return platform::AXError::success;
-  }
-  platform::AXResult<platform::AXValue> copyAttributeValue(const platform::AXElement&, std::string_view) override {
-    return {unanswered(), {}};
-  }
-  platform::AXResult<platform::AXValue> copyAttributeNames(const platform::AXElement&) override {
-    return {unanswered(), {}};
-  }
-  platform::AXResult<platform::AXValue> copyActionNames(const platform::AXElement&) override {
-    return {unanswered(), {}};
-  }
-  platform::AXResult<bool> isAttributeSettable(const platform::AXElement&, std::string_view) override {
-    return {unanswered(), false};
-  }
-  platform::AXError setAttributeValue(const platform::AXElement&, std::string_view,
-                                      const platform::AXValue&) override {
-    return unanswered();
-  }
-  platform::AXError performAction(const platform::AXElement&, std::string_view) override { return unanswered(); }
-
- private:
-  platform::AXError unanswered() const {
-    return trusted_ ? platform::AXError::cannotComplete : platform::AXError::apiDisabled;
-  }
-  const bool trusted_;
-};
+// The Dock sits on the first display; Accessibility frames are in top-left global points, whose
+// origin is that display's top-left corner.
+Rect dockDisplay(const Scene& scene) {
+  if (scene.displays.empty()) return SimDockOptions{}.display;
+  const Rect& frame = scene.displays.front().frame;
+  return Rect(frame.origin.x, 0, frame.size.width, frame.size.height);
+}
 
 PlistValue documentTypesPlist(const std::vector<SceneDocumentType>& documentTypes) {
   PlistValue::Array types;
@@ -69,10 +36,16 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       files_(root_, scene_.homeFolder()),
       process_(processes_, scene_.osVersion),
       workspace_(root_, processes_, scene_.homeFolder()),
-      accessibility_(std::make_unique<AccessibilityWithoutPeers>(scene_.accessibilityTrusted)),
+      dock_(std::make_unique<SimDock>(
+          SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
+          SimDockOptions{.display = dockDisplay(scene_)})),
+      accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
       services_{dispatch_, preferences_, files_, process_, workspace_, notifications_, *accessibility_} {
   layOutDiskRoot();
   launchRunningApps();
+  accessibility_->setTrusted(scene_.accessibilityTrusted);
+  accessibility_->addProcess(dock_.get());
+  dock_->launch();
 }
 
 SimulatedMac::~SimulatedMac() = default;

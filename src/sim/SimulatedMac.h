@@ -8,6 +8,8 @@
 #include "sim/PreferenceStore.h"
 #include "sim/ProcessTable.h"
 #include "sim/Scene.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimDock.h"
 #include "sim/SimFiles.h"
 #include "sim/SimNotifications.h"
 #include "sim/SimProcess.h"
@@ -44,6 +46,8 @@ class SimulatedMac {
   SimProcess& process() { return process_; }
   SimWorkspace& workspace() { return workspace_; }
   SimNotifications& notifications() { return notifications_; }
+  SimAccessibility& accessibility() { return *accessibility_; }
+  SimDock& dock() { return *dock_; }
 
   std::string homeFolder() const { return scene_.homeFolder(); }
   // "<home>/Library/Preferences/com.apple.dock.plist"
@@ -66,7 +70,8 @@ class SimulatedMac {
   SimProcess process_;
   SimWorkspace workspace_;
   SimNotifications notifications_;
-  std::unique_ptr<platform::Accessibility> accessibility_;
+  std::unique_ptr<SimDock> dock_;
+  std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
   platform::Services services_;
 };
 

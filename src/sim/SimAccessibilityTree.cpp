@@ -1,0 +1,293 @@
+#include "sim/SimAccessibilityTree.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+namespace velmora::sim {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::AXResult;
+using platform::AXValue;
+
+SimAccessibilityTree::SimAccessibilityTree(int32_t processIdentifier) : pid_(processIdentifier) {
+  Node& root = nodes_[kApplicationObject];
+  root.hash = AXElement::defaultHash(pid_, kApplicationObject);
+  root.attributes[std::string(platform::ax::kRole)].answer = {AXError::success, std::string(platform::ax::kApplicationRole)};
+}
+
+SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) {
+  auto it = nodes_.find(object);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+const SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) const {
+  auto it = nodes_.find(object);
+  return it == nodes_.end() ? nullptr : &it->second;
+}
+
+SimAccessibilityTree::Attribute& SimAccessibilityTree::attributeSlot(ObjectId object, std::string_view name) {
+  Node* node = find(object);
+  if (!node) throw std::out_of_range("no such accessibility object");
+  auto it = node->attributes.find(name);
+  if (it == node->attributes.end()) it = node->attributes.emplace(std::string(name), Attribute{}).first;
+  return it->second;
+}
+
+SimAccessibilityTree::ObjectId SimAccessibilityTree::addNode(ObjectId parent, std::string_view role) {
+  std::lock_guard lock(mutex_);
+  Node* parentNode = find(parent);
+  if (!parentNode) throw std::out_of_range("no such accessibility parent");
+  ObjectId object = nextObject_++;
+  parentNode->children.push_back(object);
+  Node& node = nodes_[object];
+  node.hash = AXElement::defaultHash(pid_, object);
+  node.attributes[std::string(platform::ax::kRole)].answer = {AXError::success, std::string(role)};
+  return object;
+}
+
+void SimAccessibilityTree::removeNode(ObjectId object) {
+  std::lock_guard lock(mutex_);
+  std::vector<ObjectId> doomed{object};
+  for (std::size_t i = 0; i < doomed.size(); ++i) {
+    auto it = nodes_.find(doomed[i]);
+    if (it == nodes_.end()) continue;
+    for (ObjectId child : it->second.children) doomed.push_back(child);
+    nodes_.erase(it);
+  }
+  for (auto& [id, node] : nodes_) {
+    std::erase_if(node.children, [&](ObjectId child) { return !nodes_.contains(child); });
+  }
+}
+
+bool SimAccessibilityTree::contains(ObjectId object) const {
+  std::lock_guard lock(mutex_);
+  return find(object) != nullptr;
+}
+
+void SimAccessibilityTree::setChildren(ObjectId object, std::vector<ObjectId> children) {
+  std::lock_guard lock(mutex_);
+  Node* node = find(object);
+  if (!node) throw std::out_of_range("no such accessibility object");
+  node->children = std::move(children);
+}
+
+std::vector<SimAccessibilityTree::ObjectId> SimAccessibilityTree::children(ObjectId object) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = find(object);
+  return node ? node->children : std::vector<ObjectId>{};
+}
+
+void SimAccessibilityTree::setAttribute(ObjectId object, std::string_view name, AXValue value) {
+  std::lock_guard lock(mutex_);
+  Attribute& slot = attributeSlot(object, name);
+  slot.answer = {AXError::success, std::move(value)};
+  slot.compute = nullptr;
+}
+
+void SimAccessibilityTree::setAttributeError(ObjectId object, std::string_view name, AXError error) {
+  std::lock_guard lock(mutex_);
+  Attribute& slot = attributeSlot(object, name);
+  slot.answer = {error, AXValue()};
+  slot.compute = nullptr;
+}
+
+void SimAccessibilityTree::setComputedAttribute(ObjectId object, std::string_view name, ComputedAttribute compute) {
+  std::lock_guard lock(mutex_);
+  attributeSlot(object, name).compute = std::move(compute);
+}
+
+void SimAccessibilityTree::removeAttribute(ObjectId object, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  if (Node* node = find(object)) {
+    if (auto it = node->attributes.find(name); it != node->attributes.end()) node->attributes.erase(it);
+  }
+}
+
+std::optional<AXValue> SimAccessibilityTree::storedAttribute(ObjectId object, std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = find(object);
+  if (!node) return std::nullopt;
+  auto it = node->attributes.find(name);
+  if (it == node->attributes.end() || !it->second.answer.succeeded()) return std::nullopt;
+  return it->second.answer.value;
+}
+
+void SimAccessibilityTree::setSettable(ObjectId object, std::string_view name, bool settable, Setter setter) {
+  std::lock_guard lock(mutex_);
+  Attribute& slot = attributeSlot(object, name);
+  slot.settable = settable;
+  slot.settableError.reset();
+  slot.setter = std::move(setter);
+}
+
+void SimAccessibilityTree::setSettableError(ObjectId object, std::string_view name, AXError error) {
+  std::lock_guard lock(mutex_);
+  attributeSlot(object, name).settableError = error;
+}
+
+void SimAccessibilityTree::setAction(ObjectId object, std::string_view name, ActionHandler handler) {
+  std::lock_guard lock(mutex_);
+  Node* node = find(object);
+  if (!node) throw std::out_of_range("no such accessibility object");
+  auto it = std::find_if(node->actions.begin(), node->actions.end(), [&](const auto& a) { return a.first == name; });
+  if (it != node->actions.end()) {
+    it->second = std::move(handler);
+  } else {
+    node->actions.emplace_back(std::string(name), std::move(handler));
+  }
+}
+
+void SimAccessibilityTree::removeAction(ObjectId object, std::string_view name) {
+  std::lock_guard lock(mutex_);
+  if (Node* node = find(object)) {
+    std::erase_if(node->actions, [&](const auto& a) { return a.first == name; });
+  }
+}
+
+void SimAccessibilityTree::setActionNamesOverride(ObjectId object, AXResult<AXValue> answer) {
+  std::lock_guard lock(mutex_);
+  if (Node* node = find(object)) node->actionNamesOverride = std::move(answer);
+}
+
+void SimAccessibilityTree::setHash(ObjectId object, std::size_t hash) {
+  std::lock_guard lock(mutex_);
+  if (Node* node = find(object)) node->hash = hash;
+}
+
+void SimAccessibilityTree::setLatency(ObjectId object, std::optional<double> seconds) {
+  std::lock_guard lock(mutex_);
+  if (Node* node = find(object)) node->latency = seconds;
+}
+
+void SimAccessibilityTree::setDefaultLatency(double seconds) {
+  std::lock_guard lock(mutex_);
+  defaultLatency_ = seconds;
+}
+
+double SimAccessibilityTree::latency(ObjectId object) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = find(object);
+  return node && node->latency ? *node->latency : defaultLatency_;
+}
+
+AXElement SimAccessibilityTree::elementLocked(ObjectId object) const {
+  const Node* node = find(object);
+  return AXElement(pid_, object, node ? node->hash : AXElement::defaultHash(pid_, object));
+}
+
+AXElement SimAccessibilityTree::element(ObjectId object) const {
+  std::lock_guard lock(mutex_);
+  return elementLocked(object);
+}
+
+AXValue SimAccessibilityTree::withFreshHandles(const AXValue& value) const {
+  auto fresh = [&](const AXElement& e) {
+    return e.processIdentifier() == pid_ ? elementLocked(e.object()) : e.freshHandle();
+  };
+  if (const AXElement* e = value.element()) return fresh(*e);
+  if (const auto* list = value.elements()) {
+    std::vector<AXElement> out;
+    out.reserve(list->size());
+    for (const AXElement& e : *list) out.push_back(fresh(e));
+    return out;
+  }
+  return value;
+}
+
+AXResult<AXValue> SimAccessibilityTree::copyAttributeValue(ObjectId object, std::string_view name) {
+  ComputedAttribute compute;
+  {
+    std::lock_guard lock(mutex_);
+    const Node* node = find(object);
+    if (!node) return {AXError::invalidUIElement, {}};
+    auto it = node->attributes.find(name);
+    if (it == node->attributes.end()) {
+      if (name != platform::ax::kChildren) return {AXError::attributeUnsupported, {}};
+      std::vector<AXElement> kids;
+      kids.reserve(node->children.size());
+      for (ObjectId child : node->children) kids.push_back(elementLocked(child));
+      return {AXError::success, std::move(kids)};
+    }
+    if (!it->second.compute) {
+      const auto& answer = it->second.answer;
+      return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
+    }
+    compute = it->second.compute;
+  }
+  auto answer = compute();
+  std::lock_guard lock(mutex_);
+  return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
+}
+
+AXResult<AXValue> SimAccessibilityTree::copyAttributeNames(ObjectId object) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = find(object);
+  if (!node) return {AXError::invalidUIElement, {}};
+  std::vector<std::string> names;
+  bool hasChildren = false;
+  for (const auto& [name, attribute] : node->attributes) {
+    names.push_back(name);
+    hasChildren = hasChildren || name == platform::ax::kChildren;
+  }
+  if (!hasChildren) names.emplace_back(platform::ax::kChildren);
+  return {AXError::success, std::move(names)};
+}
+
+AXResult<AXValue> SimAccessibilityTree::copyActionNames(ObjectId object) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = find(object);
+  if (!node) return {AXError::invalidUIElement, {}};
+  if (node->actionNamesOverride) return *node->actionNamesOverride;
+  std::vector<std::string> names;
+  for (const auto& action : node->actions) names.push_back(action.first);
+  return {AXError::success, std::move(names)};
+}
+
+AXResult<bool> SimAccessibilityTree::isAttributeSettable(ObjectId object, std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  const Node* node = find(object);
+  if (!node) return {AXError::invalidUIElement, false};
+  auto it = node->attributes.find(name);
+  if (it == node->attributes.end()) {
+    return {name == platform::ax::kChildren ? AXError::success : AXError::attributeUnsupported, false};
+  }
+  if (it->second.settableError) return {*it->second.settableError, false};
+  return {AXError::success, it->second.settable};
+}
+
+AXError SimAccessibilityTree::setAttributeValue(ObjectId object, std::string_view name, const AXValue& value) {
+  Setter setter;
+  {
+    std::lock_guard lock(mutex_);
+    Node* node = find(object);
+    if (!node) return AXError::invalidUIElement;
+    auto it = node->attributes.find(name);
+    if (it == node->attributes.end()) return AXError::attributeUnsupported;
+    Attribute& slot = it->second;
+    if (!slot.settable) return AXError::illegalArgument;
+    if (!slot.setter) {
+      slot.answer = {AXError::success, value};
+      slot.compute = nullptr;
+      return AXError::success;
+    }
+    setter = slot.setter;
+  }
+  return setter(value);
+}
+
+AXError SimAccessibilityTree::performAction(ObjectId object, std::string_view name) {
+  ActionHandler handler;
+  {
+    std::lock_guard lock(mutex_);
+    const Node* node = find(object);
+    if (!node) return AXError::invalidUIElement;
+    auto it = std::find_if(node->actions.begin(), node->actions.end(), [&](const auto& a) { return a.first == name; });
+    if (it == node->actions.end()) return AXError::actionUnsupported;
+    handler = it->second;
+  }
+  return handler ? handler() : AXError::success;
+}
+
+}  // namespace velmora::sim

@@ -1,0 +1,157 @@
+#pragma once
+
+// The simulated Dock process: "com.apple.dock" at /System/Library/CoreServices/Dock.app. At each
+// launch it reads the user's Dock preference file (its own small reading, as the real Dock does) and
+// builds its Accessibility tree: the application element, optional decoy groups, one "AXList" and the
+// "AXDockItem" children in Dock order (Finder, pinned apps, running apps that are not pinned, recent
+// apps, a separator, folders, files and web addresses, the Trash), laid out along its edge of its
+// display. While it runs it follows the running applications. SIGHUP through the Process port ends it
+// (its elements then answer "invalid element"); after a gap on the Dispatch clock it is back with a new
+// process identifier and a new tree. Thread-safe.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "base/PlistValue.h"
+#include "base/Url.h"
+#include "platform/Dispatch.h"
+#include "platform/Workspace.h"
+#include "sim/DiskRoot.h"
+#include "sim/ProcessTable.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimAccessibilityTree.h"
+
+namespace velmora::sim {
+
+struct SimDockBridge;
+
+inline constexpr const char* kDockBundleIdentifier = "com.apple.dock";
+inline constexpr const char* kDockBundlePath = "/System/Library/CoreServices/Dock.app";
+inline constexpr const char* kFinderBundlePath = "/System/Library/CoreServices/Finder.app";
+
+// One item of the Dock's list as the Dock built it.
+struct SimDockItem {
+  SimAccessibilityTree::ObjectId object = 0;
+  std::string role;     // "AXDockItem"
+  std::string subrole;  // "AXApplicationDockItem", "AXTrashDockItem", ...
+  std::string title;
+  std::optional<Url> url;
+  std::optional<std::string> bundleIdentifier;
+  Rect frame;  // top-left global points
+};
+
+// The Dock's current tree, for tests and for the parts of the simulated Mac that draw it.
+struct SimDockLayout {
+  int32_t processIdentifier = 0;
+  SimAccessibilityTree::ObjectId list = 0;
+  Rect listFrame;
+  std::string orientation;  // "bottom", "left" or "right"
+  double tileSize = 64;
+  std::vector<SimDockItem> items;
+};
+
+struct SimDockOptions {
+  // Seconds between SIGHUP and the relaunch.
+  double restartGap = 0.5;
+  // What SIGHUP does: restart the Dock, nothing (but it is delivered), or refused with EPERM.
+  enum class HangUp { restart, ignore, refuse };
+  HangUp hangUp = HangUp::restart;
+  // Every message to the Dock's elements takes this long (Dispatch clock).
+  double latency = 0;
+  // The display the Dock sits on, in top-left global points.
+  Rect display{0, 0, 1440, 900};
+  // Groups put before the list under the application element, each a chain `decoyDepth` deep.
+  int decoyGroups = 0;
+  int decoyDepth = 1;
+  bool showsTrash = true;
+  // Every element below the list gets this hash, to collide.
+  std::optional<std::size_t> itemHash;
+  // Runs on each tree after it was built or brought up to date, for faults the options do not cover.
+  std::function<void(SimAccessibilityTree&, const SimDockLayout&)> customize;
+  // Answers AXPress on an item; by default the press succeeds.
+  std::function<platform::AXError(const SimDockItem&)> press;
+};
+
+class SimDock final : public SimAccessibilityProcess {
+ public:
+  struct Host {
+    platform::Dispatch& dispatch;
+    ProcessTable& processes;
+    const DiskRoot& disk;
+    std::string preferenceFilePath;  // the macOS path of the user's com.apple.dock.plist
+    std::string homeFolder;
+  };
+
+  SimDock(Host host, SimDockOptions options = {});
+  ~SimDock() override;
+  SimDock(const SimDock&) = delete;
+  SimDock& operator=(const SimDock&) = delete;
+
+  // Options take effect at the next launch; latency and customize also at the next tree update.
+  void setOptions(SimDockOptions options);
+  SimDockOptions options() const;
+
+  // Starts the Dock when it is not running or waiting to relaunch.
+  void launch();
+  // Ends it for good (the "no Dock" case) until launch is called again.
+  void quit();
+  // What SIGHUP does with the restart response: ends it now, back after the gap.
+  void restart();
+
+  // The live process identifier; nullopt while it is away.
+  std::optional<int32_t> processIdentifier() const;
+  // How often it has launched.
+  int launchCount() const;
+  // Its tree brought up to date with the running applications; nullopt while it is away.
+  std::optional<SimDockLayout> layout();
+  // The live tree, for tests that change it directly.
+  std::shared_ptr<SimAccessibilityTree> tree();
+  // Presses the Dock received, in order, by item title.
+  std::vector<std::string> pressLog() const;
+
+  std::shared_ptr<SimAccessibilityTree> accessibilityTree(int32_t processIdentifier) override;
+
+ private:
+  struct ItemSpec;
+
+  void launchLocked();
+  void terminateLocked();
+  int handleSignal(int32_t pid, int signal);
+  // Reads the preference file into the tiles the Dock shows.
+  void readPreferencesLocked();
+  // Lays out the items for the running applications and updates the tree in place: items that stay
+  // keep their elements.
+  void updateTreeLocked(const std::vector<platform::RunningApplication>& running);
+  std::vector<ItemSpec> itemSpecsLocked(const std::vector<platform::RunningApplication>& running) const;
+  platform::RunningApplication dockApplication() const;
+  platform::AXError pressItem(SimAccessibilityTree::ObjectId object);
+
+  Host host_;
+  mutable std::mutex mutex_;
+  SimDockOptions options_;
+  std::shared_ptr<SimDockBridge> bridge_;
+
+  bool running_ = false;
+  bool relaunchPending_ = false;
+  uint64_t launchGeneration_ = 0;
+  int launches_ = 0;
+  int32_t pid_ = 0;
+  std::shared_ptr<SimAccessibilityTree> tree_;
+  SimDockLayout layout_;
+  std::vector<std::string> itemKeys_;  // parallel to layout_.items
+  std::vector<platform::RunningApplication> builtFor_;
+  std::vector<std::string> presses_;
+
+  // From the preference file, read at launch.
+  struct Preferences;
+  std::unique_ptr<Preferences> preferences_;
+};
+
+}  // namespace velmora::sim
