@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <stdexcept>
 
 namespace velmora::sim {
 
@@ -24,6 +25,19 @@ std::variant<DiskRoot, Error> diskRootFromEnvironment() {
   } catch (const std::filesystem::filesystem_error& error) {
     std::string name = folder ? folder : "(temporary)";
     return Error{"Velmora.Scene", 2, "disk root \"" + name + "\": " + error.code().message()};
+  }
+}
+
+std::variant<std::unique_ptr<SimulatedMac>, Error> simulatedMacFromEnvironment(platform::Dispatch& dispatch) {
+  SceneResult scene = sceneFromEnvironment();
+  if (auto* error = std::get_if<Error>(&scene)) return *error;
+  auto root = diskRootFromEnvironment();
+  if (auto* error = std::get_if<Error>(&root)) return *error;
+  try {
+    return std::make_unique<SimulatedMac>(std::get<Scene>(std::move(scene)), std::get<DiskRoot>(std::move(root)),
+                                          dispatch);
+  } catch (const std::runtime_error& error) {
+    return Error{"Velmora.Scene", 3, error.what()};
   }
 }
 
