@@ -108,6 +108,14 @@ Rect Rect::offsetBy(double dx, double dy) const {
   return r;
 }
 
+Rect Rect::integral() const {
+  if (isNull()) return null();
+  Rect r = standardized();
+  double x = std::floor(r.minX());
+  double y = std::floor(r.minY());
+  return Rect(x, y, std::ceil(r.maxX()) - x, std::ceil(r.maxY()) - y);
+}
+
 bool operator==(const Rect& a, const Rect& b) {
   if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
   Rect x = a.standardized();

@@ -44,14 +44,17 @@ struct Rect {
   // Min edges inclusive, max edges exclusive.
   bool contains(Point p) const;
   bool contains(const Rect& other) const;
+  // True when the overlap has an area: rectangles that only touch along an edge do not intersect.
   bool intersects(const Rect& other) const;
-  // Null when the rectangles do not meet.
+  // Null when the rectangles do not meet; touching edges give a zero-width or zero-height rectangle.
   Rect intersection(const Rect& other) const;
   // Null rectangles are ignored; empty ones still count.
   Rect unionWith(const Rect& other) const;
   // Null when the inset makes the width or height negative.
   Rect insetBy(double dx, double dy) const;
   Rect offsetBy(double dx, double dy) const;
+  // The smallest rectangle with whole-number edges that holds this one (CGRectIntegral); null stays null.
+  Rect integral() const;
 
   friend bool operator==(const Rect& a, const Rect& b);
 };

@@ -17,7 +17,8 @@
 namespace velmora {
 
 // An immutable property-list value. Strings, data, arrays and dictionaries are shared, so copying a
-// value (a whole preference domain, say) only bumps reference counts.
+// value (a whole preference domain, say) only bumps reference counts, and copies may go to any
+// thread. To change a dictionary, copy *dictionary(), edit the copy and wrap it again.
 class PlistValue {
  public:
   enum class Type { boolean, integer, real, string, data, date, array, dictionary, uid };
@@ -72,11 +73,16 @@ class PlistValue {
   // The dictionary member named `key`, or nullptr (also when this is not a dictionary).
   const PlistValue* find(std::string_view key) const;
 
+  // Deep and type-exact: the integer 1, the real 1.0 and true are three different values. NaN equals
+  // NaN, so that a value read back compares equal to what was written.
   friend bool operator==(const PlistValue& a, const PlistValue& b);
 
-  // XML or binary, detected from the bytes. nullopt for anything that is not a whole property list.
+  // XML or binary, detected from the bytes. nullopt for anything that is not one whole property
+  // list (empty, truncated or damaged bytes, the text form printed by `defaults read`, ...).
   static std::optional<PlistValue> fromBytes(std::span<const uint8_t> bytes);
+  // The system's XML layout. Dates keep whole seconds only, as that format does.
   std::vector<uint8_t> toXml() const;
+  // "bplist00"; loses nothing, integers above INT64_MAX included.
   std::vector<uint8_t> toBinary() const;
 
  private:

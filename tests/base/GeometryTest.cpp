@@ -80,5 +80,13 @@ TEST(Geometry, InsetAndOffset) {
   EXPECT_TRUE(Rect::null().insetBy(-1, -1).isNull());
 }
 
+TEST(Geometry, IntegralGrowsToWholePoints) {
+  EXPECT_EQ((Rect{0.5, 1.2, 10.2, 3.3}).integral(), (Rect{0, 1, 11, 4}));
+  EXPECT_EQ((Rect{-0.5, -1.5, 1, 1}).integral(), (Rect{-1, -2, 2, 2}));
+  EXPECT_EQ((Rect{3, 4, 5, 6}).integral(), (Rect{3, 4, 5, 6}));
+  EXPECT_EQ((Rect{2.5, 2.5, -1, -1}).integral(), (Rect{1, 1, 2, 2}));
+  EXPECT_TRUE(Rect::null().integral().isNull());
+}
+
 }  // namespace
 }  // namespace velmora
