@@ -11,9 +11,13 @@ Rect Rect::null() {
   return Rect(inf, inf, 0, 0);
 }
 
-bool Rect::isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
+bool Rect::isNull() const {
+  return std::isinf(origin.x) || std::isinf(origin.y);
+}
 
-bool Rect::isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
+bool Rect::isEmpty() const {
+  return isNull() || size.width == 0 || size.height == 0;
+}
 
 Rect Rect::standardized() const {
   if (isNull()) return null();
@@ -29,8 +33,12 @@ Rect Rect::standardized() const {
   return r;
 }
 
-double Rect::minX() const { return standardized().origin.x; }
-double Rect::minY() const { return standardized().origin.y; }
+double Rect::minX() const {
+  return standardized().origin.x;
+}
+double Rect::minY() const {
+  return standardized().origin.y;
+}
 double Rect::maxX() const {
   Rect r = standardized();
   return r.origin.x + r.size.width;
@@ -47,8 +55,12 @@ double Rect::midY() const {
   Rect r = standardized();
   return r.origin.y + r.size.height / 2;
 }
-double Rect::width() const { return std::fabs(size.width); }
-double Rect::height() const { return std::fabs(size.height); }
+double Rect::width() const {
+  return std::fabs(size.width);
+}
+double Rect::height() const {
+  return std::fabs(size.height);
+}
 
 bool Rect::contains(Point p) const {
   if (isNull()) return false;
@@ -75,7 +87,9 @@ Rect Rect::intersection(const Rect& other) const {
   return Rect(x1, y1, x2 - x1, y2 - y1);
 }
 
-bool Rect::intersects(const Rect& other) const { return !intersection(other).isEmpty(); }
+bool Rect::intersects(const Rect& other) const {
+  return !intersection(other).isEmpty();
+}
 
 Rect Rect::unionWith(const Rect& other) const {
   if (isNull()) return other.standardized();

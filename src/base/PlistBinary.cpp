@@ -385,6 +385,8 @@ std::optional<PlistValue> decodeBinaryPlist(std::span<const uint8_t> bytes) {
   return BinaryReader(bytes).read();
 }
 
-std::vector<uint8_t> encodeBinaryPlist(const PlistValue& value) { return BinaryWriter().write(value); }
+std::vector<uint8_t> encodeBinaryPlist(const PlistValue& value) {
+  return BinaryWriter().write(value);
+}
 
 }  // namespace velmora

@@ -26,12 +26,16 @@ PlistValue::PlistValue(Dictionary value) : storage_(std::make_shared<const Dicti
 PlistValue PlistValue::data(std::vector<uint8_t> bytes) {
   return PlistValue(Storage(std::make_shared<const std::vector<uint8_t>>(std::move(bytes))));
 }
-PlistValue PlistValue::date(double secondsSince2001) { return PlistValue(Storage(Date{secondsSince2001})); }
-PlistValue PlistValue::uid(uint64_t value) { return PlistValue(Storage(Uid{value})); }
+PlistValue PlistValue::date(double secondsSince2001) {
+  return PlistValue(Storage(Date{secondsSince2001}));
+}
+PlistValue PlistValue::uid(uint64_t value) {
+  return PlistValue(Storage(Uid{value}));
+}
 
 PlistValue::Type PlistValue::type() const {
-  static constexpr Type byIndex[] = {Type::boolean, Type::integer, Type::integer, Type::real,
-                                     Type::string,  Type::data,    Type::date,    Type::array,
+  static constexpr Type byIndex[] = {Type::boolean,    Type::integer, Type::integer, Type::real,
+                                     Type::string,     Type::data,    Type::date,    Type::array,
                                      Type::dictionary, Type::uid};
   static_assert(std::size(byIndex) == std::variant_size_v<Storage>);
   return byIndex[storage_.index()];
@@ -117,7 +121,9 @@ const PlistValue* PlistValue::find(std::string_view key) const {
 }
 
 namespace {
-bool sameReal(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+bool sameReal(double a, double b) {
+  return a == b || (std::isnan(a) && std::isnan(b));
+}
 
 template <typename T>
 bool sameShared(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b) {
@@ -151,7 +157,11 @@ std::optional<PlistValue> PlistValue::fromBytes(std::span<const uint8_t> bytes) 
   return decodeXmlPlist(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-std::vector<uint8_t> PlistValue::toXml() const { return encodeXmlPlist(*this); }
-std::vector<uint8_t> PlistValue::toBinary() const { return encodeBinaryPlist(*this); }
+std::vector<uint8_t> PlistValue::toXml() const {
+  return encodeXmlPlist(*this);
+}
+std::vector<uint8_t> PlistValue::toBinary() const {
+  return encodeBinaryPlist(*this);
+}
 
 }  // namespace velmora

@@ -33,8 +33,7 @@ class PlistValue {
   PlistValue(B value) : storage_(value) {}
   // Any other integer; unsigned values above INT64_MAX stay unsigned.
   template <std::integral I>
-    requires(!std::same_as<I, bool>)
-  PlistValue(I value) : storage_(makeInteger(value)) {}
+  requires(!std::same_as<I, bool>) PlistValue(I value) : storage_(makeInteger(value)) {}
   PlistValue(double value) : storage_(value) {}
   PlistValue(std::string value);
   PlistValue(std::string_view value);
@@ -95,10 +94,9 @@ class PlistValue {
   struct Uid {
     uint64_t value;
   };
-  using Storage =
-      std::variant<bool, int64_t, Unsigned, double, std::shared_ptr<const std::string>,
-                   std::shared_ptr<const std::vector<uint8_t>>, Date, std::shared_ptr<const Array>,
-                   std::shared_ptr<const Dictionary>, Uid>;
+  using Storage = std::variant<bool, int64_t, Unsigned, double, std::shared_ptr<const std::string>,
+                               std::shared_ptr<const std::vector<uint8_t>>, Date,
+                               std::shared_ptr<const Array>, std::shared_ptr<const Dictionary>, Uid>;
 
   template <std::integral I>
   static Storage makeInteger(I value) {

@@ -55,9 +55,10 @@ std::string dateText(double secondsSince2001) {
   int64_t y, m, d;
   civilFromDays(days + kEpoch2001InUnixDays, y, m, d);
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ", static_cast<long long>(y),
-                static_cast<long long>(m), static_cast<long long>(d), static_cast<long long>(secondOfDay / 3600),
-                static_cast<long long>(secondOfDay / 60 % 60), static_cast<long long>(secondOfDay % 60));
+  std::snprintf(buffer, sizeof buffer, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lldZ",
+                static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+                static_cast<long long>(secondOfDay / 3600), static_cast<long long>(secondOfDay / 60 % 60),
+                static_cast<long long>(secondOfDay % 60));
   return buffer;
 }
 
@@ -129,7 +130,9 @@ int base64Value(char c) {
   return -1;
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
 
 std::optional<std::vector<uint8_t>> unbase64(std::string_view text) {
   std::vector<uint8_t> out;
@@ -279,8 +282,8 @@ class XmlReader {
   }
 
   static bool isNameChar(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
-           c == ':' || c == '.';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '-' || c == ':' || c == '.';
   }
 
   // "<name attributes>" or "<name attributes/>"; attributes are read past and ignored.
@@ -457,10 +460,18 @@ class XmlReader {
 void appendEscaped(std::string& out, std::string_view text) {
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += c;
+        break;
     }
   }
 }
@@ -578,7 +589,9 @@ class XmlWriter {
 
 }  // namespace
 
-std::optional<PlistValue> decodeXmlPlist(std::string_view text) { return XmlReader(text).read(); }
+std::optional<PlistValue> decodeXmlPlist(std::string_view text) {
+  return XmlReader(text).read();
+}
 
 std::vector<uint8_t> encodeXmlPlist(const PlistValue& value) {
   std::string text = XmlWriter().write(value);

@@ -5,8 +5,12 @@
 namespace velmora {
 namespace {
 
-bool isAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlpha(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
 
 int hexValue(char c) {
   if (isDigit(c)) return c - '0';
@@ -17,29 +21,19 @@ int hexValue(char c) {
 
 // The characters Foundation leaves unescaped in a URL path: unreserved, the sub-delimiters except
 // ';', and ':' '@' '/'.
-bool isPathAllowed(char c) {
-  if (isAlpha(c) || isDigit(c)) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case '=':
-    case ':': case '@': case '/':
-      return true;
-    default:
-      return false;
-  }
+constexpr std::string_view kPathPunctuation = "-._~!$&'()*+,=:@/";
+// Characters URL(string:) accepts unescaped anywhere in the text.
+constexpr std::string_view kUrlPunctuation = "-._~!$&'()*+,;=:/?#[]@%";
+
+bool isIn(char c, std::string_view punctuation) {
+  return isAlpha(c) || isDigit(c) || (c != '\0' && punctuation.find(c) != std::string_view::npos);
 }
 
-// Characters URL(string:) accepts unescaped anywhere in the text.
+bool isPathAllowed(char c) {
+  return isIn(c, kPathPunctuation);
+}
 bool isUrlLegal(char c) {
-  if (isAlpha(c) || isDigit(c)) return true;
-  switch (c) {
-    case '-': case '.': case '_': case '~':
-    case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
-    case ':': case '/': case '?': case '#': case '[': case ']': case '@': case '%':
-      return true;
-    default:
-      return false;
-  }
+  return isIn(c, kUrlPunctuation);
 }
 
 std::string escapePath(std::string_view text) {
@@ -132,7 +126,9 @@ std::string removeDotSegments(std::string_view path) {
 
 }  // namespace
 
-Url::Url(std::string text) : text_(std::move(text)) { locateParts(); }
+Url::Url(std::string text) : text_(std::move(text)) {
+  locateParts();
+}
 
 void Url::locateParts() {
   std::string_view text = text_;
@@ -188,7 +184,9 @@ std::string Url::expandingTilde(std::string_view path, std::string_view home) {
   return out;
 }
 
-std::string Url::scheme() const { return schemeEnd_ == 0 ? std::string() : text_.substr(0, schemeEnd_); }
+std::string Url::scheme() const {
+  return schemeEnd_ == 0 ? std::string() : text_.substr(0, schemeEnd_);
+}
 
 std::optional<std::string> Url::host() const {
   size_t start = schemeEnd_ == 0 ? 0 : schemeEnd_ + 1;

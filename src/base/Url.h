@@ -59,7 +59,9 @@ class Url {
 };
 
 struct UrlHash {
-  std::size_t operator()(const Url& url) const noexcept { return std::hash<std::string>{}(url.absoluteString()); }
+  std::size_t operator()(const Url& url) const noexcept {
+    return std::hash<std::string>{}(url.absoluteString());
+  }
 };
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
-#include "base/Json.h"
-
 #include <gtest/gtest.h>
 
 #include <limits>
+
+#include "base/Json.h"
 
 namespace velmora {
 namespace {

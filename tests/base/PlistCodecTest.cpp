@@ -16,9 +16,13 @@ namespace {
 using Array = PlistValue::Array;
 using Dictionary = PlistValue::Dictionary;
 
-std::vector<uint8_t> bytesOf(std::string_view text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+std::vector<uint8_t> bytesOf(std::string_view text) {
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
 
-std::optional<PlistValue> decode(std::string_view text) { return PlistValue::fromBytes(bytesOf(text)); }
+std::optional<PlistValue> decode(std::string_view text) {
+  return PlistValue::fromBytes(bytesOf(text));
+}
 
 std::vector<uint8_t> readFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,8 +39,8 @@ std::vector<uint8_t> allByteValues() {
 // the XML form has no finer resolution (the binary form keeps fractions; see below).
 PlistValue richDomain() {
   Dictionary tileData{
-      {"file-data", Dictionary{{"_CFURLString", "file:///Applications/Gr%C3%BC%C3%9Fe.app/"},
-                               {"_CFURLStringType", 15}}},
+      {"file-data",
+       Dictionary{{"_CFURLString", "file:///Applications/Gr%C3%BC%C3%9Fe.app/"}, {"_CFURLStringType", 15}}},
       {"file-label", "Grüße 日本語 🚀 <&> \"quoted\""},
       {"file-mod-date", uint64_t{3775465412}},
       {"book", PlistValue::data(allByteValues())},
@@ -98,8 +102,11 @@ TEST(PlistCodec, BinaryKeepsFractionalDatesAndXmlKeepsWholeSeconds) {
 }
 
 TEST(PlistCodec, XmlOutputHasTheSystemLayout) {
-  PlistValue value(Dictionary{{"b", true}, {"a", Array{1, 2.5, "x<y"}}, {"c", Dictionary{}},
-                              {"d", PlistValue::date(0)}, {"e", PlistValue::data({'h', 'i'})}});
+  PlistValue value(Dictionary{{"b", true},
+                              {"a", Array{1, 2.5, "x<y"}},
+                              {"c", Dictionary{}},
+                              {"d", PlistValue::date(0)},
+                              {"e", PlistValue::data({'h', 'i'})}});
   std::string xml(reinterpret_cast<const char*>(value.toXml().data()), value.toXml().size());
   EXPECT_EQ(xml,
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -131,7 +138,8 @@ TEST(PlistCodec, BinaryWidensReferencesAndOffsetsForLargeLists) {
   // Over 65,536 distinct objects need four-byte references; the data pushes offsets past 16 bits.
   Array numbers;
   for (int64_t i = 0; i < 70000; ++i) numbers.push_back(i * 3);
-  PlistValue value(Dictionary{{"numbers", numbers}, {"blob", PlistValue::data(std::vector<uint8_t>(100000, 7))}});
+  PlistValue value(
+      Dictionary{{"numbers", numbers}, {"blob", PlistValue::data(std::vector<uint8_t>(100000, 7))}});
   EXPECT_EQ(PlistValue::fromBytes(value.toBinary()), value);
 }
 
@@ -208,7 +216,8 @@ TEST(PlistCodec, DamagedTruncatedEmptyAndForeignBytesGiveNothing) {
   PlistValue domain = richDomain();
   std::vector<uint8_t> binary = domain.toBinary();
   for (size_t length = 0; length < binary.size(); ++length) {
-    ASSERT_EQ(PlistValue::fromBytes(std::span(binary).first(length)), std::nullopt) << "binary cut at " << length;
+    ASSERT_EQ(PlistValue::fromBytes(std::span(binary).first(length)), std::nullopt)
+        << "binary cut at " << length;
   }
   std::vector<uint8_t> xml = domain.toXml();
   std::string_view xmlText(reinterpret_cast<const char*>(xml.data()), xml.size());
@@ -229,8 +238,8 @@ TEST(PlistCodec, DamagedTruncatedEmptyAndForeignBytesGiveNothing) {
 }
 
 // A hand-built binary list: objects after the magic, then the offset table and trailer.
-std::vector<uint8_t> binaryList(std::vector<uint8_t> objects, std::vector<uint8_t> offsets, uint8_t objectCount,
-                                uint8_t top = 0, uint8_t refSize = 1) {
+std::vector<uint8_t> binaryList(std::vector<uint8_t> objects, std::vector<uint8_t> offsets,
+                                uint8_t objectCount, uint8_t top = 0, uint8_t refSize = 1) {
   std::vector<uint8_t> out = bytesOf("bplist00");
   out.insert(out.end(), objects.begin(), objects.end());
   auto tableOffset = static_cast<uint8_t>(out.size());
@@ -246,7 +255,8 @@ std::vector<uint8_t> binaryList(std::vector<uint8_t> objects, std::vector<uint8_
 }
 
 TEST(PlistCodec, RefusesHostileBinaryStructure) {
-  EXPECT_EQ(PlistValue::fromBytes(binaryList({0x09}, {8}, 1)), PlistValue(true)) << "the builder itself works";
+  EXPECT_EQ(PlistValue::fromBytes(binaryList({0x09}, {8}, 1)), PlistValue(true))
+      << "the builder itself works";
   // An array that contains itself.
   EXPECT_EQ(PlistValue::fromBytes(binaryList({0xA1, 0x00}, {8}, 1)), std::nullopt);
   // Two arrays containing each other.

@@ -1,9 +1,9 @@
-#include "base/PlistValue.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+#include "base/PlistValue.h"
 
 namespace velmora {
 namespace {

@@ -1,8 +1,8 @@
-#include "base/Url.h"
-
 #include <gtest/gtest.h>
 
 #include <unordered_set>
+
+#include "base/Url.h"
 
 namespace velmora {
 namespace {
@@ -60,14 +60,15 @@ TEST(Url, TrashFolderHasNoExtensionAndADirectoryForm) {
   EXPECT_EQ(trash.lastPathComponent(), ".Trash");
   EXPECT_EQ(trash.pathExtension(), "");
   EXPECT_EQ(trash.deletingPathExtension(), trash);
-  EXPECT_EQ(Url::fileURL("/Users/me/", false).absoluteString(), "file:///Users/me/") << "a trailing slash stays";
+  EXPECT_EQ(Url::fileURL("/Users/me/", false).absoluteString(), "file:///Users/me/")
+      << "a trailing slash stays";
 }
 
 TEST(Url, ParseRefusesWhatURLStringRefuses) {
-  for (std::string_view text : {"", "no scheme here", "/Applications/Safari.app", "~/Documents",
-                                "https://example.com/a b", "https://example.com/%zz", "https://example.com/%4",
-                                "1http://example.com", ":nothing", "http://example.com/{x}", "http://exa\"mple",
-                                "file:///caf\xC3\xA9"}) {
+  for (std::string_view text :
+       {"", "no scheme here", "/Applications/Safari.app", "~/Documents", "https://example.com/a b",
+        "https://example.com/%zz", "https://example.com/%4", "1http://example.com", ":nothing",
+        "http://example.com/{x}", "http://exa\"mple", "file:///caf\xC3\xA9"}) {
     EXPECT_EQ(Url::parse(text), std::nullopt) << text;
   }
 }
@@ -123,13 +124,16 @@ TEST(Url, AppendingAndDeletingComponents) {
   Url applications = Url::fileURL("/Applications", true);
   EXPECT_EQ(applications.appendingPathComponent("Beta App.app", true).absoluteString(),
             "file:///Applications/Beta%20App.app/");
-  EXPECT_EQ(Url::fileURL("/Applications").appendingPathComponent("x").absoluteString(), "file:///Applications/x");
+  EXPECT_EQ(Url::fileURL("/Applications").appendingPathComponent("x").absoluteString(),
+            "file:///Applications/x");
   EXPECT_EQ(applications.appendingPathComponent("100%").path(), "/Applications/100%");
-  EXPECT_EQ(parsed("https://example.com").appendingPathComponent("a").absoluteString(), "https://example.com/a");
+  EXPECT_EQ(parsed("https://example.com").appendingPathComponent("a").absoluteString(),
+            "https://example.com/a");
   EXPECT_EQ(parsed("https://example.com/a?q=1").appendingPathComponent("b").absoluteString(),
             "https://example.com/a/b?q=1");
 
-  EXPECT_EQ(parsed("https://example.com/a/b").deletingLastPathComponent().absoluteString(), "https://example.com/a/");
+  EXPECT_EQ(parsed("https://example.com/a/b").deletingLastPathComponent().absoluteString(),
+            "https://example.com/a/");
   EXPECT_EQ(Url::fileURL("/Users").deletingLastPathComponent().absoluteString(), "file:///");
   EXPECT_EQ(Url::fileURL("/").deletingLastPathComponent().absoluteString(), "file:///");
 }

@@ -1,10 +1,9 @@
-#include "base/Uuid.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "base/Error.h"
+#include "base/Uuid.h"
 
 namespace velmora {
 namespace {
