@@ -106,22 +106,18 @@ Json signatureEntries(const std::vector<DockEntry>& entries) {
   return list;
 }
 
+// Compact, keys sorted; toJsonText answers "" when the text cannot be written (text not UTF-8).
 std::string signatureOf(const DockPreferences& preferences) {
-  // Serialization can only fail on text that is not UTF-8; the empty signature stands for that.
-  try {
-    Json state{{"entries", signatureEntries(preferences.entries)},
-               {"recentEntries", signatureEntries(preferences.recentEntries)},
-               {"iconSize", preferences.iconSize},
-               {"largeSize", preferences.largeSize},
-               {"magnification", preferences.magnification},
-               {"autoHide", preferences.autoHide},
-               {"indicators", preferences.showIndicators},
-               {"recents", preferences.showRecents},
-               {"orientation", preferences.orientation}};
-    return toJsonText(state, false);
-  } catch (...) {
-    return {};
-  }
+  Json state{{"entries", signatureEntries(preferences.entries)},
+             {"recentEntries", signatureEntries(preferences.recentEntries)},
+             {"iconSize", preferences.iconSize},
+             {"largeSize", preferences.largeSize},
+             {"magnification", preferences.magnification},
+             {"autoHide", preferences.autoHide},
+             {"indicators", preferences.showIndicators},
+             {"recents", preferences.showRecents},
+             {"orientation", preferences.orientation}};
+  return toJsonText(state, false);
 }
 
 std::vector<DockEntry> concatenated(std::vector<DockEntry> first, std::vector<DockEntry> second) {
