@@ -1,0 +1,158 @@
+#include "live/DockPreferenceReader.h"
+
+#include <string_view>
+#include <utility>
+
+#include "live/DockElementWalk.h"
+#include "model/AppOrderAlignment.h"
+#include "model/DockPreferencesParser.h"
+#include "model/DockReader.h"
+#include "platform/Dispatch.h"
+
+namespace velmora {
+
+using platform::AXElement;
+namespace ax = platform::ax;
+
+namespace {
+
+constexpr std::string_view kDockDomain = "com.apple.dock";
+constexpr std::string_view kDockBundleIdentifier = "com.apple.dock";
+constexpr std::string_view kDockBundlePath = "/System/Library/CoreServices/Dock.app";
+
+std::optional<DockPreferences>& lastGoodStorage() {
+  static std::optional<DockPreferences> preferences;
+  return preferences;
+}
+
+// Absent, or a list of dictionaries (property-list dictionaries always have string keys).
+bool isAbsentOrTileList(const PlistValue::Dictionary& domain, std::string_view key) {
+  auto it = domain.find(key);
+  if (it == domain.end()) return true;
+  const PlistValue::Array* tiles = it->second.array();
+  if (!tiles) return false;
+  for (const PlistValue& tile : *tiles) {
+    if (!tile.isDictionary()) return false;
+  }
+  return true;
+}
+
+std::optional<int32_t> dockProcessIdentifier(platform::Workspace& workspace) {
+  auto running = workspace.runningApplications();
+  for (const auto& app : running) {
+    if (app.bundleIdentifier == kDockBundleIdentifier) return app.processIdentifier;
+  }
+  for (const auto& app : running) {
+    if (app.bundleURL && app.bundleURL->standardized().path() == kDockBundlePath) return app.processIdentifier;
+  }
+  return std::nullopt;
+}
+
+// Reads of the elements the walk collected, each refused once the walk's deadline has passed.
+class BoundedReads {
+ public:
+  BoundedReads(const platform::Services& services, double deadline) : services_(services), deadline_(deadline) {}
+
+  // nullopt when out of time.
+  std::optional<platform::AXResult<platform::AXValue>> read(const AXElement& element, std::string_view attribute) {
+    if (!(services_.dispatch.now() < deadline_)) return std::nullopt;
+    return services_.accessibility.copyAttributeValue(element, attribute);
+  }
+
+ private:
+  const platform::Services& services_;
+  const double deadline_;
+};
+
+}  // namespace
+
+namespace DockReader {
+
+const std::optional<DockPreferences>& lastGoodPreferences() { return lastGoodStorage(); }
+void setLastGoodPreferences(std::optional<DockPreferences> preferences) { lastGoodStorage() = std::move(preferences); }
+
+DockPreferences readDockPreferences(const platform::Services& services) {
+  setLastNativeAppURLs(std::nullopt);
+  const bool synchronized = services.preferences.synchronize(kDockDomain);
+  const PlistValue::Dictionary domain = services.preferences.copyMultiple(std::nullopt, kDockDomain);
+
+  const bool good = synchronized && isAbsentOrTileList(domain, "persistent-apps") &&
+                    isAbsentOrTileList(domain, "persistent-others") &&
+                    (domain.contains("persistent-apps") || domain.contains("persistent-others"));
+  if (!good) {
+    if (lastGoodStorage()) {
+      setLastReadStatus("cached-during-read-failure");
+      return *lastGoodStorage();
+    }
+    setLastReadStatus("unavailable");
+    return parseDockPreferences(domain, services.files, services.workspace);
+  }
+
+  setLastReadStatus("current");
+  DockPreferences preferences = parseDockPreferences(domain, services.files, services.workspace);
+  if (auto native = DockPinActions::nativeAppOrderSnapshot(services)) {
+    preferences = reconcileWithNativeDock(preferences, *native, services.files, services.workspace);
+    setLastNativeAppURLs(std::move(native));
+    setLastReadStatus("current-native-verified");
+  }
+  lastGoodStorage() = preferences;
+  return preferences;
+}
+
+}  // namespace DockReader
+
+namespace DockPinActions {
+
+std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services& services) {
+  if (!services.accessibility.isProcessTrusted()) return std::nullopt;
+  auto pid = dockProcessIdentifier(services.workspace);
+  if (!pid) return std::nullopt;
+
+  AXElement dock = services.accessibility.createApplication(*pid);
+  services.accessibility.setMessagingTimeout(dock, DockReader::kLiveCheckMessagingTimeout);
+  const double deadline = services.dispatch.now() + kDockWalkBudget;
+  auto elements = collectDockElements(dock, services, deadline);
+  if (!elements) return std::nullopt;
+
+  // The walk gave every element the Dock's timeout; these reads share its deadline as well.
+  BoundedReads reads(services, deadline);
+  bool sawTrash = false;
+  std::vector<AXElement> appItems;
+  for (const AXElement& element : *elements) {
+    auto subrole = reads.read(element, ax::kSubrole);
+    if (!subrole) return std::nullopt;
+    // An element without a subrole is no item; one whose subrole could not be read may be an app
+    // item, and leaving it out would drop a live app from the bar.
+    if (!subrole->succeeded() && subrole->error != platform::AXError::attributeUnsupported &&
+        subrole->error != platform::AXError::noValue) {
+      return std::nullopt;
+    }
+    const std::string* text = subrole->value.string();
+    if (!text) continue;
+    if (*text == ax::kTrashDockItem) sawTrash = true;
+    if (*text == ax::kApplicationDockItem) appItems.push_back(element);
+  }
+  if (!sawTrash) return std::nullopt;
+
+  std::vector<Url> urls;
+  for (const AXElement& item : uniqueElements(appItems)) {
+    auto read = reads.read(item, ax::kURL);
+    if (!read) return std::nullopt;
+    std::optional<Url> url;
+    if (read->succeeded() && read->value.url()) {
+      url = *read->value.url();
+    } else if (read->succeeded() && read->value.string()) {
+      url = Url::parse(*read->value.string());
+    }
+    if (!url || !url->isFileURL()) return std::nullopt;
+    urls.push_back(std::move(*url));
+  }
+  bool hasFinder = false;
+  for (const Url& url : urls) hasFinder = hasFinder || url.lastPathComponent() == "Finder.app";
+  if (!hasFinder) return std::nullopt;
+  return urls;
+}
+
+}  // namespace DockPinActions
+
+}  // namespace velmora
