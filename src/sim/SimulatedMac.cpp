@@ -85,7 +85,7 @@ void SimulatedMac::layOutDiskRoot() {
   makeDirectory("/Applications");
 
   writeBundle(kFinderBundlePath, "com.apple.finder", "Finder", {});
-  writeBundle(kDockBundlePath, "com.apple.dock", "Dock", {});
+  writeBundle(kDockBundlePath, kDockBundleIdentifier, "Dock", {});
   writeBundle("/System/Applications/TextEdit.app", "com.apple.TextEdit", "TextEdit",
               {{{"txt", "rtf"}, {"public.plain-text", "public.rtf"}}});
   for (const auto& app : scene_.apps) writeBundle(app.path, app.bundleIdentifier, app.name, app.documentTypes);

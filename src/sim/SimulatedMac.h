@@ -23,8 +23,6 @@ namespace velmora::sim {
 class SimulatedMac {
  public:
   inline static constexpr const char* kDockDomain = "com.apple.dock";
-  inline static constexpr const char* kDockBundlePath = "/System/Library/CoreServices/Dock.app";
-  inline static constexpr const char* kFinderBundlePath = "/System/Library/CoreServices/Finder.app";
 
   // Lays out the disk root: the home folder (.Trash, Downloads, Documents, Library/Preferences), the
   // system bundles, the scene's apps and files and the Dock's preference file. What is already on

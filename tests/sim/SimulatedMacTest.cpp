@@ -31,7 +31,7 @@ TEST(SimulatedMac, LaysOutTheHomeFolderSystemBundlesSceneFilesAndTheDock) {
   for (const std::string folder : {"", "/.Trash", "/Downloads", "/Documents", "/Library/Preferences"}) {
     EXPECT_TRUE(root.fileExists(home + folder).isDirectory) << folder;
   }
-  for (const char* bundle : {SimulatedMac::kFinderBundlePath, SimulatedMac::kDockBundlePath,
+  for (const char* bundle : {kFinderBundlePath, kDockBundlePath,
                              "/System/Applications/TextEdit.app", "/Applications/Safari.app"}) {
     EXPECT_TRUE(root.fileExists(std::string(bundle) + "/Contents/Info.plist").exists) << bundle;
   }
@@ -105,7 +105,7 @@ TEST(SimulatedMac, RunningAppsComeFromTheSceneInLaunchOrder) {
   std::erase_if(running, [](const auto& app) { return app.bundleIdentifier == "com.apple.dock"; });
   ASSERT_EQ(running.size(), 2u);
   EXPECT_EQ(running[0].bundleIdentifier, "com.apple.finder");
-  EXPECT_EQ(running[0].bundleURL, Url::fileURL(SimulatedMac::kFinderBundlePath, true));
+  EXPECT_EQ(running[0].bundleURL, Url::fileURL(kFinderBundlePath, true));
   EXPECT_EQ(running[1].localizedName, "Alpha");
   EXPECT_TRUE(running[1].isHidden);
   EXPECT_LT(running[0].processIdentifier, running[1].processIdentifier);
