@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "live/DockPreferenceReader.h"
+
 namespace velmora {
 
 Json dockDump(const std::vector<DockEntry>& entries) {
@@ -20,8 +22,12 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
   return 0;
 }
 
-ModeHandlers modeHandlers(platform::Services&, std::ostream&) {
-  return {};
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out) {
+  ModeHandlers modes;
+  modes.dumpDock = [&services, &out] {
+    return printDockDump(DockReader::readDockPreferences(services), out);
+  };
+  return modes;
 }
 
 }  // namespace velmora

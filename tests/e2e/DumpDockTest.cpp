@@ -1,0 +1,139 @@
+// `velmora --dump-dock` run as a person runs it: the built binary on the simulated Mac, configured
+// through the environment, with real Dock preference files.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "base/Json.h"
+#include "base/PlistValue.h"
+#include "e2e/VelmoraProcess.h"
+
+namespace velmora::e2e {
+namespace {
+
+const std::string corpus = std::string(VELMORA_CORPUS_DIR) + "/dock-preferences/";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+Json entry(const std::string& bundleID, const std::string& kind, const std::string& title) {
+  return {{"bundleID", bundleID}, {"kind", kind}, {"title", title}};
+}
+
+const Json finder = entry("com.apple.finder", "app", "Finder");
+const Json others = entry("", "separator", "");
+const Json trash = entry("", "trash", "Trash");
+
+// Runs --dump-dock on a fresh disk root, with the scene file `scene` (none: the embedded default scene),
+// and checks what every dump owes: status 0, nothing on standard error, and output that is exactly
+// the pretty, key-sorted text of the JSON it holds, with a final line feed.
+Json dumpDock(const std::optional<std::filesystem::path>& scene) {
+  TemporaryFolder root;
+  std::map<std::string, std::string> environment{{"VELMORA_SIM_ROOT", root.path().string()}};
+  if (scene) environment["VELMORA_SCENE"] = scene->string();
+  ProcessResult result = runVelmora({"--dump-dock"}, environment);
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  Json dump = Json::parse(result.out, nullptr, false);
+  EXPECT_TRUE(dump.is_array()) << result.out;
+  EXPECT_EQ(result.out, toJsonText(dump, true) + "\n");
+  return dump;
+}
+
+class DumpDock : public ::testing::Test {
+ protected:
+  // A scene whose Dock preference file is `preferenceFile`.
+  std::filesystem::path sceneNaming(const std::filesystem::path& preferenceFile, bool trusted = true) {
+    Json scene = {{"dockPreferencesFile", preferenceFile.string()}, {"accessibilityTrusted", trusted}};
+    return files.write("scene.json", scene.dump());
+  }
+
+  TemporaryFolder files;
+};
+
+TEST_F(DumpDock, TheEmbeddedDefaultSceneGivesItsDockFromFinderToTheTrash) {
+  Json dump = dumpDock(std::nullopt);
+  ASSERT_GE(dump.size(), 4u);
+  EXPECT_EQ(dump.front(), finder);
+  EXPECT_EQ(dump.back(), trash);
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), others), 1);
+}
+
+TEST_F(DumpDock, RunsOnATemporaryDiskRootWhenNoneIsGiven) {
+  ProcessResult result = runVelmora({"--dump-dock"}, {});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(Json::parse(result.out, nullptr, false), dumpDock(std::nullopt));
+}
+
+// An export from a real Mac, hand-curated: apps by path only, two folders, repeated GUIDs.
+const Json curatedExport = Json::array({
+    finder,
+    entry("", "app", "App Store"),
+    entry("", "app", "Messages"),
+    entry("", "app", "Mail"),
+    entry("", "app", "Calendar"),
+    entry("", "app", "Flowdock"),
+    entry("", "app", "GitHub"),
+    entry("", "app", "Sublime Text"),
+    entry("", "app", "VLC"),
+    entry("", "app", "iTunes"),
+    entry("", "app", "Spotify"),
+    entry("", "app", "Google Chrome"),
+    entry("", "app", "Google Chrome Canary"),
+    entry("", "app", "System Preferences"),
+    entry("", "app", "Terminal"),
+    entry("", "app", "iTerm"),
+    entry("", "app", "Wunderlist"),
+    others,
+    entry("", "folder", "Screenshots"),
+    entry("", "folder", "Downloads"),
+    trash,
+});
+
+TEST_F(DumpDock, AnExportedXmlPreferenceFileGivesThatDocksEntries) {
+  // Trusted, the live Dock confirms the pins; untrusted, they come from the preferences alone.
+  for (bool trusted : {true, false}) {
+    EXPECT_EQ(dumpDock(sceneNaming(corpus + "007.plist", trusted)), curatedExport) << "trusted " << trusted;
+  }
+}
+
+TEST_F(DumpDock, AnExportedBinaryPreferenceFileGivesThatDocksEntries) {
+  std::string xml = readFile(corpus + "007.plist");
+  auto plist = PlistValue::fromBytes(std::span(reinterpret_cast<const uint8_t*>(xml.data()), xml.size()));
+  ASSERT_TRUE(plist);
+  auto binary = plist->toBinary();
+  ASSERT_TRUE(std::string(binary.begin(), binary.end()).starts_with("bplist00"));
+  auto file = files.write("com.apple.dock.plist", std::string(binary.begin(), binary.end()));
+  EXPECT_EQ(dumpDock(sceneNaming(file)), curatedExport);
+}
+
+TEST_F(DumpDock, FinderPinnedInTheExportIsListedOnce) {
+  Json dump = dumpDock(sceneNaming(corpus + "023.plist"));
+  ASSERT_GE(dump.size(), 3u);
+  EXPECT_EQ(std::count(dump.begin(), dump.end(), finder), 1);
+  EXPECT_EQ(dump.front(), finder);
+  EXPECT_EQ(dump.at(2), entry("com.google.Chrome", "app", "Google Chrome"));
+  EXPECT_EQ(dump.back(), trash);
+}
+
+TEST_F(DumpDock, ADamagedPreferenceFileGivesTheFixedEntries) {
+  const std::pair<std::string, std::string> damaged[] = {
+      {"garbage.plist", "this is no property list"},
+      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900)},
+      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11)},
+      {"empty.plist", ""},
+  };
+  for (const auto& [name, contents] : damaged) {
+    EXPECT_EQ(dumpDock(sceneNaming(files.write(name, contents))), Json::array({finder, others, trash}))
+        << name;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::e2e
