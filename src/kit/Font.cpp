@@ -208,3 +208,21 @@ const std::vector<std::string>& systemFontFiles() {
 }
 
 }  // namespace velmora::kit
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_LEAK_CHECKED 1
+#endif
+#endif
+
+#if defined(VELMORA_LEAK_CHECKED)
+// fontconfig stores the pointers inside its patterns as offsets, which the leak checker cannot follow,
+// and it and pango keep their font caches for the life of the process: every process that lays out
+// text would otherwise end with a leak report that no code of ours can answer.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libpangoft2-1.0.so\n";
+}
+#endif
