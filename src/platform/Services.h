@@ -3,7 +3,9 @@
 #include "platform/Dispatch.h"
 #include "platform/Accessibility.h"
 #include "platform/Files.h"
+#include "platform/LaunchServices.h"
 #include "platform/Notifications.h"
+#include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
 #include "platform/Process.h"
 #include "platform/Workspace.h"
@@ -20,6 +22,9 @@ struct Services {
   Workspace& workspace;
   Notifications& notifications;
   Accessibility& accessibility;
+  LaunchServices& launchServices;
+  // NSPasteboard(name: .drag): the pasteboard every drag carries its items on.
+  Pasteboard& dragPasteboard;
 };
 
 }  // namespace velmora::platform

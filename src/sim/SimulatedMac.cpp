@@ -36,11 +36,13 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       files_(root_, scene_.homeFolder()),
       process_(processes_, scene_.osVersion),
       workspace_(root_, processes_, scene_.homeFolder()),
+      launchServices_(root_, workspace_, processes_, dispatch_),
       dock_(std::make_unique<SimDock>(
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
           SimDockOptions{.display = dockDisplay(scene_)})),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
-      services_{dispatch_, preferences_, files_, process_, workspace_, notifications_, *accessibility_} {
+      services_{dispatch_, preferences_, files_, process_, workspace_, notifications_, *accessibility_,
+                launchServices_, dragPasteboard_} {
   layOutDiskRoot();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);

@@ -11,7 +11,9 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimDock.h"
 #include "sim/SimFiles.h"
+#include "sim/SimLaunchServices.h"
 #include "sim/SimNotifications.h"
+#include "sim/SimPasteboard.h"
 #include "sim/SimProcess.h"
 #include "sim/SimWorkspace.h"
 
@@ -46,6 +48,8 @@ class SimulatedMac {
   SimNotifications& notifications() { return notifications_; }
   SimAccessibility& accessibility() { return *accessibility_; }
   SimDock& dock() { return *dock_; }
+  SimLaunchServices& launchServices() { return launchServices_; }
+  SimPasteboard& dragPasteboard() { return dragPasteboard_; }
 
   std::string homeFolder() const { return scene_.homeFolder(); }
   // "<home>/Library/Preferences/com.apple.dock.plist"
@@ -67,6 +71,8 @@ class SimulatedMac {
   ProcessTable processes_;
   SimProcess process_;
   SimWorkspace workspace_;
+  SimLaunchServices launchServices_;
+  SimPasteboard dragPasteboard_;
   SimNotifications notifications_;
   std::unique_ptr<SimDock> dock_;
   std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
