@@ -590,6 +590,9 @@ class XmlWriter {
 }  // namespace
 
 std::optional<PlistValue> decodeXmlPlist(std::string_view text) {
+  // A document with malformed UTF-8 is not well-formed XML; reading it anyway would let a bad byte
+  // reach titles and make every later JSON output of them fail.
+  if (!isValidUtf8(text)) return std::nullopt;
   return XmlReader(text).read();
 }
 

@@ -50,6 +50,15 @@ std::pair<uint32_t, size_t> decodeUtf8(std::string_view text, size_t i) {
 
 }  // namespace
 
+bool isValidUtf8(std::string_view text) {
+  for (size_t i = 0; i < text.size();) {
+    auto length = decodeUtf8(text, i).second;
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
 std::u16string utf16FromUtf8(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());

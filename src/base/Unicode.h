@@ -9,6 +9,9 @@ namespace velmora {
 // Appends one code point as UTF-8. The caller passes a valid scalar value.
 void appendUtf8(std::string& out, uint32_t codePoint);
 
+// Whether the text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool isValidUtf8(std::string_view text);
+
 // UTF-16 for UTF-8 text; a malformed byte becomes U+FFFD rather than failing.
 std::u16string utf16FromUtf8(std::string_view text);
 

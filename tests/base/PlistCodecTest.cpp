@@ -201,6 +201,8 @@ TEST(PlistCodec, RefusesMalformedXml) {
            "<plist><true/></plist>trailing",                          // junk after the root
            "<!-- never closed <plist><true/></plist>",                // unterminated comment
            "<plist/>",                                                // no value
+           "<plist><string>caf\xC3</string></plist>",                 // truncated UTF-8
+           "<plist><string>\xC0\xAF</string></plist>",                // overlong UTF-8
        }) {
     EXPECT_EQ(decode(text), std::nullopt) << text;
   }
