@@ -1,7 +1,6 @@
 #include "model/DockPreferencesParser.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
@@ -63,16 +62,20 @@ const std::string* tileURLText(const PlistValue::Dictionary& data) {
   return nullptr;
 }
 
+// The words compared against are ASCII, so only ASCII letters need folding, whatever the C locale.
 std::string asciiLowercased(std::string_view text) {
   std::string lowered(text);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   return lowered;
 }
 
-// Double(text) of the POSIX locale: the whole string, no surrounding white space.
+// A floating-point number in the POSIX spelling: the whole string, no surrounding white space.
 std::optional<double> parsePosixDouble(const std::string& text) {
-  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return std::nullopt;
+  // strtod would skip leading white space; here it makes the text unreadable.
+  if (text.empty() || std::string_view(" \t\n\v\f\r").find(text.front()) != std::string_view::npos) {
+    return std::nullopt;
+  }
   static const locale_t posix = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
   if (posix == static_cast<locale_t>(nullptr)) return std::nullopt;
   char* end = nullptr;
