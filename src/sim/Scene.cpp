@@ -145,7 +145,7 @@ std::vector<uint8_t> readHostFile(const std::string& given, const fs::path& base
 
 SceneApp appValue(const Json& value, const std::string& label) {
   checkKeys(objectValue(value, label), label,
-            {"bundleIdentifier", "name", "path", "documentTypes", "running", "hidden"});
+            {"bundleIdentifier", "name", "path", "documentTypes", "running", "hidden", "badge"});
   SceneApp app;
   if (!value.contains("bundleIdentifier")) fail(inQuotes(label) + " needs a \"bundleIdentifier\"");
   if (!value.contains("name")) fail(inQuotes(label) + " needs a \"name\"");
@@ -175,6 +175,7 @@ SceneApp appValue(const Json& value, const std::string& label) {
   }
   if (value.contains("running")) app.running = boolValue(value["running"], member(label, "running"));
   if (value.contains("hidden")) app.hidden = boolValue(value["hidden"], member(label, "hidden"));
+  if (value.contains("badge")) app.badge = nonEmptyString(value["badge"], member(label, "badge"));
   return app;
 }
 

@@ -28,6 +28,7 @@ struct SceneApp {
   std::vector<SceneDocumentType> documentTypes;
   bool running = false;
   bool hidden = false;
+  std::optional<std::string> badge;  // what the Dock shows on the app's tiles; absent: no badge
 };
 
 // A display in NSScreen coordinates (points, origin at the lower left of the first display).

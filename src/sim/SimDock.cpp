@@ -108,6 +108,9 @@ std::vector<Tile> readTiles(const PlistValue::Dictionary& domain, std::string_vi
   return tiles;
 }
 
+// Badges and press results are kept by bundle path, written the way a URL's path is.
+std::string appKey(std::string_view appPath) { return Url::fileURL(appPath, true).path(); }
+
 bool readBool(const PlistValue::Dictionary& domain, std::string_view key, bool fallback) {
   auto it = domain.find(key);
   if (it == domain.end()) return fallback;
@@ -143,8 +146,24 @@ struct SimDockBridge {
   SimDock* dock = nullptr;
 };
 
+// Read by the tiles' status-label answers on whatever thread asks; its own lock, so that a read
+// never waits for the Dock.
+struct SimDock::BadgeBoard {
+  std::mutex mutex;
+  std::map<std::string, SimDockBadge, std::less<>> badges;
+
+  platform::AXResult<AXValue> answer(std::string_view key) {
+    std::lock_guard lock(mutex);
+    auto it = badges.find(key);
+    return it == badges.end() ? SimDockBadge::none().answer : it->second.answer;
+  }
+};
+
 SimDock::SimDock(Host host, SimDockOptions options)
-    : host_(std::move(host)), options_(std::move(options)), preferences_(std::make_unique<Preferences>()) {
+    : host_(std::move(host)),
+      options_(std::move(options)),
+      badges_(std::make_shared<BadgeBoard>()),
+      preferences_(std::make_unique<Preferences>()) {
   bridge_ = std::make_shared<SimDockBridge>();
   bridge_->dock = this;
 }
@@ -279,6 +298,21 @@ int SimDock::launchCount() const {
 std::vector<std::string> SimDock::pressLog() const {
   std::lock_guard lock(mutex_);
   return presses_;
+}
+
+void SimDock::setBadge(std::string_view appPath, SimDockBadge badge) {
+  std::lock_guard lock(badges_->mutex);
+  badges_->badges.insert_or_assign(appKey(appPath), std::move(badge));
+}
+
+void SimDock::setPressResult(std::string_view appPath, AXError result) {
+  std::lock_guard lock(mutex_);
+  pressResults_.insert_or_assign(appKey(appPath), result);
+}
+
+std::vector<SimDockActivation> SimDock::activations() const {
+  std::lock_guard lock(mutex_);
+  return activations_;
 }
 
 std::shared_ptr<SimAccessibilityTree> SimDock::accessibilityTree(int32_t processIdentifier) {
@@ -448,6 +482,10 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
     }
     tree.setAttribute(object, ax::kPosition, frame.origin);
     tree.setAttribute(object, ax::kSize, frame.size);
+    if (spec.subrole == ax::kApplicationDockItem && spec.url) {
+      tree.setComputedAttribute(object, ax::kStatusLabel,
+                                [badges = badges_, key = appKey(spec.url->path())] { return badges->answer(key); });
+    }
     if (options_.itemHash) tree.setHash(object, *options_.itemHash);
     if (spec.pressable) {
       std::weak_ptr<SimDockBridge> bridge = bridge_;
@@ -485,8 +523,38 @@ AXError SimDock::pressItem(SimAccessibilityTree::ObjectId object) {
     item = *it;
     presses_.push_back(item.title);
     press = options_.press;
+    if (!press && item.subrole == ax::kApplicationDockItem && item.url) return pressAppTileLocked(item);
   }
   return press ? press(item) : AXError::success;
+}
+
+AXError SimDock::pressAppTileLocked(const SimDockItem& item) {
+  const std::string path = appKey(item.url->path());
+  auto result = pressResults_.find(path);
+  if (result != pressResults_.end() && result->second != AXError::success) return result->second;
+
+  for (const auto& app : host_.processes.runningApplications()) {
+    if (!app.isTerminated && app.bundleURL && appKey(app.bundleURL->path()) == path) {
+      activations_.push_back({path, app.processIdentifier, false});
+      return AXError::success;
+    }
+  }
+  platform::RunningApplication app;
+  app.bundleIdentifier = item.bundleIdentifier;
+  if (!app.bundleIdentifier) {
+    if (auto bytes = host_.disk.readFile(path + "/Contents/Info.plist")) {
+      if (auto info = PlistValue::fromBytes(*bytes)) {
+        if (const std::string* id = stringMember(&*info, "CFBundleIdentifier")) app.bundleIdentifier = *id;
+      }
+    }
+  }
+  app.bundleURL = Url::fileURL(path, true);
+  app.localizedName = item.title;
+  app.activationPolicy = platform::ActivationPolicy::regular;
+  app.launchDate = host_.dispatch.wallNow();
+  int32_t pid = host_.processes.launch(std::move(app));
+  activations_.push_back({path, pid, true});
+  return AXError::success;
 }
 
 }  // namespace velmora::sim

@@ -12,10 +12,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Geometry.h"
@@ -55,6 +57,25 @@ struct SimDockLayout {
   std::string orientation;  // "bottom", "left" or "right"
   double tileSize = 64;
   std::vector<SimDockItem> items;
+};
+
+// What an app tile's "AXStatusLabel" answers: its badge text, or an error. A tile without a badge
+// answers "no value" (-25212), as the Dock's tiles do.
+struct SimDockBadge {
+  platform::AXResult<platform::AXValue> answer{platform::AXError::noValue, {}};
+
+  static SimDockBadge text(std::string text) { return {{platform::AXError::success, std::move(text)}}; }
+  static SimDockBadge none() { return {}; }
+  static SimDockBadge failing(platform::AXError error) { return {{error, {}}}; }
+};
+
+// What an accepted press on an app tile did in the workspace.
+struct SimDockActivation {
+  std::string appPath;
+  int32_t processIdentifier = 0;
+  bool launched = false;  // the app was not running and the press started it
+
+  friend bool operator==(const SimDockActivation&, const SimDockActivation&) = default;
 };
 
 struct SimDockOptions {
@@ -116,6 +137,16 @@ class SimDock final : public SimAccessibilityProcess {
   // Presses the Dock received, in order, by item title.
   std::vector<std::string> pressLog() const;
 
+  // Badges of app tiles, by the app's bundle path. They belong to the apps, so they outlast restarts
+  // of the Dock and apply to every tile of the app; an app never given one shows none.
+  void setBadge(std::string_view appPath, SimDockBadge badge);
+  // What AXPress on the app's tiles answers (0 unless set). A press answered 0 activates the app when
+  // it runs and launches it when it does not; any other answer leaves the workspace alone. The
+  // `press` option, when set, decides instead.
+  void setPressResult(std::string_view appPath, platform::AXError result);
+  // What the accepted presses on app tiles did, in order.
+  std::vector<SimDockActivation> activations() const;
+
   std::shared_ptr<SimAccessibilityTree> accessibilityTree(int32_t processIdentifier) override;
 
  private:
@@ -132,6 +163,7 @@ class SimDock final : public SimAccessibilityProcess {
   std::vector<ItemSpec> itemSpecsLocked(const std::vector<platform::RunningApplication>& running) const;
   platform::RunningApplication dockApplication() const;
   platform::AXError pressItem(SimAccessibilityTree::ObjectId object);
+  platform::AXError pressAppTileLocked(const SimDockItem& item);
 
   Host host_;
   mutable std::mutex mutex_;
@@ -148,6 +180,10 @@ class SimDock final : public SimAccessibilityProcess {
   std::vector<std::string> itemKeys_;  // parallel to layout_.items
   std::vector<platform::RunningApplication> builtFor_;
   std::vector<std::string> presses_;
+  struct BadgeBoard;
+  std::shared_ptr<BadgeBoard> badges_;  // shared with the tiles' status-label answers
+  std::map<std::string, platform::AXError, std::less<>> pressResults_;
+  std::vector<SimDockActivation> activations_;
 
   // From the preference file, read at launch.
   struct Preferences;
