@@ -19,7 +19,7 @@ namespace velmora::platform {
 // OSStatus values that the acceptance call answers with.
 using OSStatus = int32_t;
 inline constexpr OSStatus kNoErr = 0;
-inline constexpr OSStatus kFnfErr = -43;                         // the item or the target does not exist
+inline constexpr OSStatus kFnfErr = -43;                       // the item or the target does not exist
 inline constexpr OSStatus kLSApplicationNotFoundErr = -10814;  // the target is no application
 
 // LSRolesMask

@@ -28,7 +28,9 @@ const std::vector<KnownType>& knownTypes() {
       {"com.apple.package", {}, {"public.directory"}},
       {"com.apple.bundle", {}, {"public.directory"}},
       {"com.apple.application", {}, {"public.data"}},
-      {"com.apple.application-bundle", {"app"}, {"com.apple.application", "com.apple.bundle", "com.apple.package"}},
+      {"com.apple.application-bundle",
+       {"app"},
+       {"com.apple.application", "com.apple.bundle", "com.apple.package"}},
       {"public.text", {}, {"public.data", "public.content"}},
       {"public.plain-text", {"txt", "text"}, {"public.text"}},
       {"public.utf8-plain-text", {}, {"public.plain-text"}},
@@ -73,7 +75,9 @@ std::string lowercased(std::string_view text) {
   return result;
 }
 
-std::string extensionOf(std::string_view path) { return lowercased(Url::fileURL(path).pathExtension()); }
+std::string extensionOf(std::string_view path) {
+  return lowercased(Url::fileURL(path).pathExtension());
+}
 
 // The type and every type it conforms to. A dynamic type conforms to public.data.
 std::set<std::string> conformingTypes(const std::string& type) {
@@ -140,7 +144,8 @@ std::string SimLaunchServices::typeOfItem(const std::string& path) const {
   const std::string extension = extensionOf(path);
   const bool isFolder = root_.fileExists(path).isDirectory;
   for (const auto& type : knownTypes()) {
-    if (std::find(type.extensions.begin(), type.extensions.end(), extension) == type.extensions.end()) continue;
+    if (std::find(type.extensions.begin(), type.extensions.end(), extension) == type.extensions.end())
+      continue;
     // An extension names a folder's type only for bundles ("X.app").
     if (isFolder == conformingTypes(std::string(type.identifier)).contains("public.directory")) {
       return std::string(type.identifier);
@@ -192,9 +197,10 @@ void SimLaunchServices::openURLs(const std::vector<Url>& urls, const Url& applic
   }
   // The workspace answers from a queue of its own, never inline.
   dispatch_.globalQueue(platform::QueuePriority::userInitiated)
-      .async([handler = std::move(completionHandler), opener = std::move(opener), failure = std::move(failure)] {
-        if (handler) handler(opener, failure);
-      });
+      .async(
+          [handler = std::move(completionHandler), opener = std::move(opener), failure = std::move(failure)] {
+            if (handler) handler(opener, failure);
+          });
 }
 
 void SimLaunchServices::setOpenFailure(std::optional<Error> error) {

@@ -31,7 +31,8 @@ class SimLaunchServices final : public platform::LaunchServices {
                     platform::Dispatch& dispatch);
 
   std::optional<std::string> bundleIdentifier(const Url& bundleURL) override;
-  platform::LSAcceptance canURLAcceptURL(const Url& itemURL, const Url& targetURL, platform::LSRolesMask roles,
+  platform::LSAcceptance canURLAcceptURL(const Url& itemURL, const Url& targetURL,
+                                         platform::LSRolesMask roles,
                                          platform::LSAcceptanceFlags flags) override;
   void openURLs(const std::vector<Url>& urls, const Url& applicationURL,
                 const platform::OpenConfiguration& configuration, OpenCompletion completionHandler) override;

@@ -58,7 +58,8 @@ std::string displayIdentifier(std::optional<uint32_t> screenNumber, const std::s
   return localizedName;
 }
 
-std::vector<DisplayChoice> targetDisplays(const std::vector<DisplayChoice>& choices, std::string_view selection) {
+std::vector<DisplayChoice> targetDisplays(const std::vector<DisplayChoice>& choices,
+                                          std::string_view selection) {
   // With one display the automatic choice leaves it to Apple's Dock.
   if (selection == "auto") return choices.size() >= 2 ? choices : std::vector<DisplayChoice>{};
   std::vector<DisplayChoice> chosen;

@@ -38,7 +38,8 @@ std::string displayIdentifier(std::optional<uint32_t> screenNumber, const std::s
 
 // The displays that get a bar, in the order given: for "auto" all of them when there are two or more
 // and none for a single display; otherwise those whose id is exactly the selection.
-std::vector<DisplayChoice> targetDisplays(const std::vector<DisplayChoice>& choices, std::string_view selection);
+std::vector<DisplayChoice> targetDisplays(const std::vector<DisplayChoice>& choices,
+                                          std::string_view selection);
 
 // The index of the screen that shows Apple's Dock: a Dock window covering a whole screen, else a
 // Dock-plate-shaped window at a screen's edge, else (only when the Dock does not auto-hide) a screen

@@ -1,10 +1,9 @@
-#include "model/DockFileDrops.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "model/DockFileDrops.h"
 #include "platform/LaunchServices.h"
 #include "platform/Pasteboard.h"
 #include "sim/SimPasteboard.h"
@@ -42,7 +41,9 @@ TEST(DockFileDrops, DroppedFileURLsReadsFileURLsOnly) {
     std::vector<Url> expected;
   };
   const Case cases[] = {
-      {"files from Finder, in order", {PasteboardItem::withURL(notes), PasteboardItem::withURL(folder)}, {notes, folder}},
+      {"files from Finder, in order",
+       {PasteboardItem::withURL(notes), PasteboardItem::withURL(folder)},
+       {notes, folder}},
       {"only web addresses", {PasteboardItem::withURL(web)}, {}},
       {"only text", {textItem("/Users/me/notes.txt")}, {}},
       {"a pin item and a web address", {pin, PasteboardItem::withURL(web)}, {folder}},
@@ -85,8 +86,8 @@ class DocumentsOnAppTiles : public ::testing::Test {
     for (const auto& name : {"notes.txt", "report.rtf", "photo.png"}) makeFile(documents + name);
     // A bundle that declares every document but has no identifier.
     PlistValue info(PlistValue::Dictionary{
-        {"CFBundleDocumentTypes",
-         PlistValue::Array{PlistValue(PlistValue::Dictionary{{"CFBundleTypeExtensions", PlistValue::Array{"*"}}})}}});
+        {"CFBundleDocumentTypes", PlistValue::Array{PlistValue(PlistValue::Dictionary{
+                                      {"CFBundleTypeExtensions", PlistValue::Array{"*"}}})}}});
     EXPECT_TRUE(sim.root().writeFileAtomically(nameless.path() + "/Contents/Info.plist", info.toXml()));
   }
 
@@ -127,7 +128,10 @@ TEST_F(DocumentsOnAppTiles, CanOpenFilesWhenTheAppAcceptsEveryExistingDocument) 
       {"a web address", {parsed("https://example.com/notes.txt")}, textEdit, false},
       {"no documents", {}, textEdit, false},
       {"an entry without a URL", {document("notes.txt")}, std::nullopt, false},
-      {"an app URL that is no file URL", {document("notes.txt")}, parsed("https://example.com/TextEdit.app"), false},
+      {"an app URL that is no file URL",
+       {document("notes.txt")},
+       parsed("https://example.com/TextEdit.app"),
+       false},
       {"a folder without a bundle identifier", {document("notes.txt")}, Url::fileURL(documents, true), false},
       {"a bundle without an identifier", {document("notes.txt")}, nameless, false},
   };
@@ -158,7 +162,8 @@ TEST_F(DocumentsOnAppTiles, OpenFilesPassesTheWorkspaceErrorOn) {
   const Error failure{"NSCocoaErrorDomain", 256, "The application could not open the document."};
   sim.mac.launchServices().setOpenFailure(failure);
   std::vector<std::optional<Error>> reported;
-  ASSERT_TRUE(open({document("report.rtf")}, textEdit, [&](std::optional<Error> error) { reported.push_back(error); }));
+  ASSERT_TRUE(open({document("report.rtf")}, textEdit,
+                   [&](std::optional<Error> error) { reported.push_back(error); }));
   sim.dispatch.runUntilIdle();
   EXPECT_EQ(reported, std::vector<std::optional<Error>>{failure});
 }

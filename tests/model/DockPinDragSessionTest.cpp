@@ -1,7 +1,6 @@
-#include "model/DockPinDragSession.h"
-
 #include <gtest/gtest.h>
 
+#include "model/DockPinDragSession.h"
 #include "sim/SimTestSupport.h"
 
 namespace velmora {
@@ -10,7 +9,9 @@ namespace {
 using platform::DragOperation;
 namespace pins = DockPinDragSession;
 
-DockEntry entry(std::string id, DockEntryKind kind) { return DockEntry{std::move(id), "Title", std::nullopt, std::nullopt, kind}; }
+DockEntry entry(std::string id, DockEntryKind kind) {
+  return DockEntry{std::move(id), "Title", std::nullopt, std::nullopt, kind};
+}
 
 TEST(DockPinDragSession, MovablePins) {
   struct Case {
@@ -81,7 +82,8 @@ TEST(DockPinDragSession, HoverInsertsPin) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(pins::hoverInsertsPin(c.kind, c.pointerInCore, c.fromBarTile), c.expected)
-        << rawValue(c.kind) << (c.pointerInCore ? " core" : " margin") << (c.fromBarTile ? " bar tile" : " outside");
+        << rawValue(c.kind) << (c.pointerInCore ? " core" : " margin")
+        << (c.fromBarTile ? " bar tile" : " outside");
   }
 }
 
@@ -138,12 +140,14 @@ TEST(DockPinDragSession, PinTileURL) {
   const PlistValue::Dictionary bookmarkOnly{{"book", PlistValue::data(*bookmark)}, {"file-label", "Safari"}};
   EXPECT_EQ(pins::pinTileURL({{"tile-data", bookmarkOnly}}, files), safari);
 
-  const PlistValue::Dictionary webData{{"url", PlistValue::Dictionary{{"_CFURLString", "https://example.com/"}}}};
+  const PlistValue::Dictionary webData{
+      {"url", PlistValue::Dictionary{{"_CFURLString", "https://example.com/"}}}};
   EXPECT_EQ(pins::pinTileURL({{"tile-data", webData}}, files), Url::parse("https://example.com/"));
 
   EXPECT_EQ(pins::pinTileURL({{"tile-type", "file-tile"}}, files), std::nullopt);
   EXPECT_EQ(pins::pinTileURL({{"tile-data", "file:///Applications/Safari.app/"}}, files), std::nullopt);
-  EXPECT_EQ(pins::pinTileURL({{"tile-data", PlistValue::Dictionary{{"file-label", "Safari"}}}}, files), std::nullopt);
+  EXPECT_EQ(pins::pinTileURL({{"tile-data", PlistValue::Dictionary{{"file-label", "Safari"}}}}, files),
+            std::nullopt);
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-#include "sim/SimLaunchServices.h"
-
 #include <gtest/gtest.h>
 
+#include "sim/SimLaunchServices.h"
 #include "sim/SimTestSupport.h"
 
 namespace velmora::sim {
@@ -13,8 +12,8 @@ using platform::kLSApplicationNotFoundErr;
 using platform::kLSRolesAll;
 using platform::kNoErr;
 using platform::LSAcceptance;
-using testing::SimTestMac;
 using testing::sceneFromJson;
+using testing::SimTestMac;
 
 // Apps that declare their documents in different ways, beside the default scene's TextEdit (txt and
 // rtf by extension, plain text and RTF by type).
@@ -58,20 +57,13 @@ TEST_F(SimLaunchServicesTest, AnAppAcceptsTheExtensionsAndTypesItsInfoPlistDecla
     bool expected;
   };
   const Case cases[] = {
-      {"notes.txt", textEdit, true},
-      {"NOTES.TXT", textEdit, true},  // extensions compare without case
-      {"photo.png", textEdit, false},
-      {"readme.md", textEdit, true},  // Markdown is plain text
-      {"readme.md", app("Writer"), true},
-      {"page.html", app("Writer"), true},
-      {"photo.png", app("Writer"), false},
-      {"data.xyz", app("Writer"), false},
-      {"data.xyz", app("Anything"), true},
-      {"Makefile", app("Anything"), true},
-      {"server.log", app("Shouty"), true},
-      {"Projects", app("Folders"), true},
-      {"Projects", textEdit, false},
-      {"notes.txt", app("Folders"), false},
+      {"notes.txt", textEdit, true},       {"NOTES.TXT", textEdit, true},  // extensions compare without case
+      {"photo.png", textEdit, false},      {"readme.md", textEdit, true},  // Markdown is plain text
+      {"readme.md", app("Writer"), true},  {"page.html", app("Writer"), true},
+      {"photo.png", app("Writer"), false}, {"data.xyz", app("Writer"), false},
+      {"data.xyz", app("Anything"), true}, {"Makefile", app("Anything"), true},
+      {"server.log", app("Shouty"), true}, {"Projects", app("Folders"), true},
+      {"Projects", textEdit, false},       {"notes.txt", app("Folders"), false},
       {"notes.txt", app("Plain"), false},  // declares no documents at all
   };
   for (const auto& c : cases) {
@@ -83,7 +75,8 @@ TEST_F(SimLaunchServicesTest, AnAppAcceptsTheExtensionsAndTypesItsInfoPlistDecla
 TEST_F(SimLaunchServicesTest, RolesAndFailures) {
   // Scene apps declare their documents in the viewer role.
   EXPECT_EQ(accepts(document("notes.txt"), textEdit, platform::kLSRolesViewer), (LSAcceptance{kNoErr, true}));
-  EXPECT_EQ(accepts(document("notes.txt"), textEdit, platform::kLSRolesEditor), (LSAcceptance{kNoErr, false}));
+  EXPECT_EQ(accepts(document("notes.txt"), textEdit, platform::kLSRolesEditor),
+            (LSAcceptance{kNoErr, false}));
 
   EXPECT_EQ(accepts(document("gone.txt"), textEdit).status, kFnfErr);
   EXPECT_EQ(accepts(document("notes.txt"), app("Missing")).status, kFnfErr);

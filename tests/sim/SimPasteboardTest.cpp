@@ -1,6 +1,6 @@
-#include "sim/SimPasteboard.h"
-
 #include <gtest/gtest.h>
+
+#include "sim/SimPasteboard.h"
 
 namespace velmora::sim {
 namespace {

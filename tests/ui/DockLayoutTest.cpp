@@ -1,8 +1,8 @@
-#include "ui/DockLayout.h"
-
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include "ui/DockLayout.h"
 
 namespace velmora {
 namespace {
@@ -33,7 +33,8 @@ TEST(DockLayout, DisplayIdentifierIsTheUuidOfTheScreenNumberElseTheName) {
     auto found = uuids.find(id);
     return found == uuids.end() ? std::nullopt : std::optional(found->second);
   };
-  EXPECT_EQ(DockLayout::displayIdentifier(69733378, "Studio", lookup), "37D8832A-2D66-02CA-B9F7-8F30A301B230");
+  EXPECT_EQ(DockLayout::displayIdentifier(69733378, "Studio", lookup),
+            "37D8832A-2D66-02CA-B9F7-8F30A301B230");
   EXPECT_EQ(DockLayout::displayIdentifier(5, "Studio", lookup), "Studio");
   EXPECT_EQ(DockLayout::displayIdentifier(std::nullopt, "Studio", lookup), "Studio");
   EXPECT_EQ(DockLayout::displayIdentifier(69733378, "Studio", nullptr), "Studio");
@@ -99,7 +100,8 @@ TEST(DockLayout, NativeDockDisplayIndex) {
       {"no inset on the left side", {}, {}, "left", false, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nativeDockDisplayIndex(kScreens, kVisible, c.windows, c.plates, c.orientation, c.autoHide), c.expected)
+    EXPECT_EQ(nativeDockDisplayIndex(kScreens, kVisible, c.windows, c.plates, c.orientation, c.autoHide),
+              c.expected)
         << c.what;
   }
 }
@@ -139,12 +141,11 @@ TEST(DockLayout, FittedTileSize) {
     double expected;
   };
   const Case cases[] = {
-      {26, 2, 64, 1000, 31.5},
-      {10, 1, 48, 1600, 48},    // room enough: the preferred size
-      {3, 3, 200, 200, 126},    // only separators: (200 - 24 - 42) / 1 - 8
-      {2, 5, 250, 300, 198},    // more separators than entries: (300 - 24 - 70) / 1 - 8
-      {0, 0, 64, 50, 18},       // no entries: (50 - 24) / 1 - 8
-      {20, 0, 64, 100, 12},     // the floor
+      {26, 2, 64, 1000, 31.5}, {10, 1, 48, 1600, 48},  // room enough: the preferred size
+      {3, 3, 200, 200, 126},                           // only separators: (200 - 24 - 42) / 1 - 8
+      {2, 5, 250, 300, 198},  // more separators than entries: (300 - 24 - 70) / 1 - 8
+      {0, 0, 64, 50, 18},     // no entries: (50 - 24) / 1 - 8
+      {20, 0, 64, 100, 12},   // the floor
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(fittedTileSize(c.entries, c.separators, c.preferred, c.length), c.expected)
@@ -163,10 +164,8 @@ TEST(DockLayout, BarFrame) {
     Point expected;
   };
   const Case cases[] = {
-      {"bottom", kLeft, {1000, 90}, {-1460, -176}},
-      {"left", kLeft, {90, 700}, {-1916, 10}},
-      {"right", kLeft, {90, 700}, {-94, 10}},
-      {"bottom", kPrimary, {600, 80}, {420, 4}},
+      {"bottom", kLeft, {1000, 90}, {-1460, -176}}, {"left", kLeft, {90, 700}, {-1916, 10}},
+      {"right", kLeft, {90, 700}, {-94, 10}},       {"bottom", kPrimary, {600, 80}, {420, 4}},
       {"Left", kPrimary, {600, 80}, {420, 4}},  // not an edge name: bottom
       {"", kAbove, {100, 60}, {550, 904}},
   };
@@ -188,23 +187,16 @@ TEST(DockLayout, PointerAtEdge) {
   };
   // All on the "left" display: x from -1920 to 0, y from -180 to 900.
   const Case cases[] = {
-      {"bottom", {-1000, -179}, true},
-      {"bottom", {-1000, -175}, true},
-      {"bottom", {-1000, -174.5}, false},
-      {"bottom", {-1000, -181}, true},    // in the 1-point margin below the display
-      {"bottom", {-1000, -181.5}, false}, // beyond it
-      {"bottom", {10, 1}, false},         // on the primary display
-      {"bottom", {0.5, -178}, true},      // the grown frame reaches 1 point into the neighbour
-      {"bottom", {1, -178}, false},       // maximum edges are outside
-      {"left", {-1915, 400}, true},
-      {"left", {-1914, 400}, false},
-      {"left", {-1921, 400}, true},
-      {"left", {-1921.5, 400}, false},
-      {"right", {-5, 400}, true},
-      {"right", {-5.5, 400}, false},
-      {"right", {0.9, 400}, true},
-      {"right", {-3, 901}, false},         // above the grown frame
-      {"top", {-1000, -176}, true},        // unknown edges behave as bottom
+      {"bottom", {-1000, -179}, true},    {"bottom", {-1000, -175}, true}, {"bottom", {-1000, -174.5}, false},
+      {"bottom", {-1000, -181}, true},     // in the 1-point margin below the display
+      {"bottom", {-1000, -181.5}, false},  // beyond it
+      {"bottom", {10, 1}, false},          // on the primary display
+      {"bottom", {0.5, -178}, true},       // the grown frame reaches 1 point into the neighbour
+      {"bottom", {1, -178}, false},        // maximum edges are outside
+      {"left", {-1915, 400}, true},       {"left", {-1914, 400}, false},   {"left", {-1921, 400}, true},
+      {"left", {-1921.5, 400}, false},    {"right", {-5, 400}, true},      {"right", {-5.5, 400}, false},
+      {"right", {0.9, 400}, true},        {"right", {-3, 901}, false},  // above the grown frame
+      {"top", {-1000, -176}, true},                                     // unknown edges behave as bottom
       {"top", {-1000, 899}, false},
   };
   for (const auto& c : cases) {
