@@ -82,6 +82,12 @@ void SimAccessibility::clearCalls() {
   std::lock_guard lock(mutex_);
   calls_.clear();
   callCount_ = 0;
+  answering_ = {};
+}
+
+std::chrono::nanoseconds SimAccessibility::answeringTime() const {
+  std::lock_guard lock(mutex_);
+  return answering_;
 }
 
 void SimAccessibility::setCallLogEnabled(bool enabled) {
@@ -157,6 +163,7 @@ AXError SimAccessibility::setMessagingTimeout(const AXElement& element, double s
 template <typename Answer>
 auto SimAccessibility::message(Kind kind, const AXElement& element, std::string_view name, Answer answer) {
   using Result = std::invoke_result_t<Answer&, SimAccessibilityTree&, SimAccessibilityTree::ObjectId>;
+  const auto began = std::chrono::steady_clock::now();
   SimAXCall call{kind, element.processIdentifier(), element.object(), std::string(name)};
   bool isTrusted;
   {
@@ -169,6 +176,10 @@ auto SimAccessibility::message(Kind kind, const AXElement& element, std::string_
   auto finish = [&](Result result) {
     call.endedAt = dispatch_.now();
     call.result = errorOf(result);
+    {
+      std::lock_guard lock(mutex_);
+      answering_ += std::chrono::steady_clock::now() - began;
+    }
     record(std::move(call));
     return result;
   };

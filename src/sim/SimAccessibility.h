@@ -6,6 +6,7 @@
 // the handle has none) uses up that timeout and answers "cannot complete". With trust switched off
 // every call answers "API disabled". Every call is logged. Thread-safe.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -76,6 +77,9 @@ class SimAccessibility final : public platform::Accessibility {
   void clearCalls();
   // Keeping every call costs memory in long runs (benchmarks); off, only the count goes on.
   void setCallLogEnabled(bool enabled);
+  // Real time spent answering messages since the last clearCalls, latency sleeps included: what
+  // benchmarks subtract to leave the caller's own work.
+  std::chrono::nanoseconds answeringTime() const;
   // Runs after each call is logged, outside every lock (it may restart the Dock or revoke trust).
   void setCallHook(std::function<void(const SimAXCall&)> hook);
 
@@ -108,6 +112,7 @@ class SimAccessibility final : public platform::Accessibility {
   double systemTimeout_ = kDefaultSystemTimeout;
   std::vector<SimAXCall> calls_;
   std::size_t callCount_ = 0;
+  std::chrono::nanoseconds answering_{0};
   bool logEnabled_ = true;
   std::shared_ptr<const std::function<void(const SimAXCall&)>> hook_;
 };
