@@ -356,9 +356,10 @@ TEST(SimAccessibilityTree, AnswersAttributesActionsAndSettableQueriesAsConfigure
   EXPECT_EQ(world.dock().pressLog(), std::vector<std::string>{"App 1"});
   EXPECT_EQ(accessibility.performAction(item, "AXRaise"), AXError::actionUnsupported);
 
-  EXPECT_EQ(accessibility.copyAttributeValue(item, ax::kStatusLabel).error, AXError::attributeUnsupported);
-  tree->setAttributeError(object, ax::kStatusLabel, AXError::noValue);
+  // An app tile without a badge answers "no value"; an injected error replaces that answer.
   EXPECT_EQ(accessibility.copyAttributeValue(item, ax::kStatusLabel).error, AXError::noValue);
+  tree->setAttributeError(object, ax::kStatusLabel, AXError::attributeUnsupported);
+  EXPECT_EQ(accessibility.copyAttributeValue(item, ax::kStatusLabel).error, AXError::attributeUnsupported);
   tree->setComputedAttribute(object, ax::kStatusLabel, [&]() -> platform::AXResult<AXValue> {
     return {AXError::success, world.dispatch.now() >= 2000 ? AXValue("11") : AXValue()};
   });
