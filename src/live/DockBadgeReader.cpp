@@ -1,0 +1,274 @@
+#include "live/DockBadgeReader.h"
+
+#include <pango/pango.h>
+
+#include <cstdlib>
+#include <limits>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "model/CanonicalPath.h"
+#include "platform/Dispatch.h"
+
+namespace velmora {
+
+using platform::AXElement;
+using platform::AXError;
+using platform::AXValue;
+namespace ax = platform::ax;
+
+namespace {
+
+constexpr std::string_view kDockBundleIdentifier = "com.apple.dock";
+
+// Entering a reader off the main thread is a programming error, not a failure to report.
+void requireMainThread(platform::Dispatch& dispatch) {
+  if (!dispatch.isMainThread()) std::abort();
+}
+
+// User-perceived characters (extended grapheme clusters) of UTF-8 text. Text that is not UTF-8
+// counts every byte, which can only make it longer.
+std::size_t graphemeClusterCount(std::string_view text) {
+  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text.size();
+  const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
+  pango_default_break(text.data(), static_cast<int>(text.size()), nullptr, attributes.data(),
+                      static_cast<int>(attributes.size()));
+  std::size_t clusters = 0;
+  for (glong i = 1; i <= characters; ++i) clusters += attributes[static_cast<std::size_t>(i)].is_cursor_position;
+  return clusters;
+}
+
+bool isLongerThanBadgeLimit(const std::string& text) {
+  // A cluster takes at least one byte, so short texts need no counting.
+  return text.size() > kBadgeMaximumTextLength && graphemeClusterCount(text) > kBadgeMaximumTextLength;
+}
+
+// The first running Dock that has not terminated.
+std::optional<int32_t> runningDockProcess(platform::Workspace& workspace) {
+  for (const auto& app : workspace.runningApplications()) {
+    if (app.bundleIdentifier == kDockBundleIdentifier && !app.isTerminated) return app.processIdentifier;
+  }
+  return std::nullopt;
+}
+
+std::set<std::string> wantedPaths(const std::vector<DockEntry>& entries, platform::Files& files) {
+  std::set<std::string> paths;
+  for (const auto& entry : entries) {
+    if (entry.kind == DockEntryKind::app && entry.url) paths.insert(canonicalPath(*entry.url, files));
+  }
+  return paths;
+}
+
+DockBadgeSnapshot everyPathUnavailable(const std::set<std::string>& wanted, std::string status) {
+  DockBadgeSnapshot snapshot{{}, std::move(status)};
+  for (const auto& path : wanted) snapshot.values.emplace(path, DockBadgeValue::unavailable());
+  return snapshot;
+}
+
+}  // namespace
+
+DockBadgeValue badgeValueFromStatusRead(const AXValue& value, bool readSucceeded) {
+  if (!readSucceeded) return DockBadgeValue::unavailable();
+  if (value.isAbsent()) return DockBadgeValue::none();
+  const std::string* text = value.string();
+  if (!text) return DockBadgeValue::unavailable();
+  if (text->empty()) return DockBadgeValue::none();
+  if (isLongerThanBadgeLimit(*text)) return DockBadgeValue::unavailable();
+  return DockBadgeValue::text(*text);
+}
+
+DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot, platform::Files& files) {
+  if (entry.kind != DockEntryKind::app || !entry.url) return DockBadgeValue::none();
+  auto it = snapshot.values.find(canonicalPath(*entry.url, files));
+  return it == snapshot.values.end() ? DockBadgeValue::unavailable() : it->second;
+}
+
+std::optional<Url> axURL(const AXElement& element, platform::Accessibility& accessibility) {
+  auto read = accessibility.copyAttributeValue(element, ax::kURL);
+  if (!read.succeeded()) return std::nullopt;
+  if (const Url* url = read.value.url()) return *url;
+  if (const std::string* text = read.value.string()) return Url::parse(*text);
+  return std::nullopt;
+}
+
+std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& application, double deadline,
+                                                       const platform::Services& services) {
+  platform::Accessibility& accessibility = services.accessibility;
+  const double timeout = application.messagingTimeout();
+  struct Entry {
+    AXElement element;
+    int depth;
+  };
+  std::vector<Entry> work{{application, 0}};
+  std::unordered_set<AXElement, platform::AXElementHash> seen;
+  DockTileMap tiles;
+  std::set<std::string> duplicates;
+
+  for (std::size_t index = 0; index < work.size();) {
+    if (index >= kTileWalkEntryLimit) return std::nullopt;
+    if (!(services.dispatch.now() < deadline)) return std::nullopt;
+    Entry entry = work[index++];
+    if (!seen.insert(entry.element).second) continue;
+    // A timeout holds for the one handle it was set on; without it a hung element would keep the
+    // walk waiting for the system-wide default.
+    if (timeout > 0 && !entry.element.isSameHandle(application)) {
+      accessibility.setMessagingTimeout(entry.element, timeout);
+    }
+
+    auto subrole = accessibility.copyAttributeValue(entry.element, ax::kSubrole);
+    const std::string* role = subrole.succeeded() ? subrole.value.string() : nullptr;
+    if (role && *role == ax::kApplicationDockItem) {
+      if (auto url = axURL(entry.element, accessibility); url && url->isFileURL()) {
+        std::string path = canonicalPath(*url, services.files);
+        if (!tiles.emplace(path, entry.element).second) duplicates.insert(std::move(path));
+        continue;
+      }
+    }
+    if (entry.depth > kTileWalkDeepestParent) continue;
+    auto children = accessibility.copyAttributeValue(entry.element, ax::kChildren);
+    if (!children.succeeded() || !children.value.elements()) continue;
+    for (const AXElement& child : *children.value.elements()) work.push_back({child, entry.depth + 1});
+  }
+  for (const auto& path : duplicates) tiles.erase(path);
+  return tiles;
+}
+
+struct DockBadgeReader::State {
+  explicit State(const platform::Services& s)
+      : services(s), queue(s.dispatch.makeSerialQueue("Velmora.Badges", platform::QueuePriority::utility)) {}
+
+  const platform::Services services;
+  const std::shared_ptr<platform::Queue> queue;
+
+  // Main thread only.
+  bool inFlight = false;
+
+  // On `queue` only: the tiles of the Dock process `dockProcess`, and when it was last walked.
+  DockTileMap tiles;
+  int32_t dockProcess = -1;
+  double lastScan = -std::numeric_limits<double>::infinity();
+
+  DockBadgeSnapshot scanBadges(const std::set<std::string>& wanted, bool trusted, std::optional<int32_t> dock);
+  DockBadgeSnapshot readBadgeValues(int32_t dock, const std::set<std::string>& wanted);
+  DockBadgeValue readCachedTile(const std::string& path, bool& partial);
+};
+
+DockBadgeSnapshot DockBadgeReader::State::scanBadges(const std::set<std::string>& wanted, bool trusted,
+                                                     std::optional<int32_t> dock) {
+  if (!trusted) return everyPathUnavailable(wanted, "permission-required");
+  if (!dock) return everyPathUnavailable(wanted, "dock-unavailable");
+  return readBadgeValues(*dock, wanted);
+}
+
+DockBadgeSnapshot DockBadgeReader::State::readBadgeValues(int32_t dock, const std::set<std::string>& wanted) {
+  platform::Dispatch& dispatch = services.dispatch;
+  if (dock != dockProcess) {
+    dockProcess = dock;
+    tiles.clear();
+    lastScan = -std::numeric_limits<double>::infinity();
+  }
+  std::erase_if(tiles, [&](const auto& tile) { return !wanted.contains(tile.first); });
+
+  AXElement application = services.accessibility.createApplication(dock);
+  services.accessibility.setMessagingTimeout(application, kBadgeScanMessagingTimeout);
+  const double deadline = dispatch.now() + kBadgeScanBudget;
+
+  bool missing = false;
+  for (const auto& path : wanted) missing = missing || !tiles.contains(path);
+  if ((tiles.empty() || missing) && dispatch.now() - lastScan > kBadgeWalkInterval) {
+    if (auto walked = collectApplicationDockTiles(application, deadline, services)) {
+      std::erase_if(*walked, [&](const auto& tile) { return !wanted.contains(tile.first); });
+      tiles = std::move(*walked);
+    }
+    lastScan = dispatch.now();
+  }
+
+  DockBadgeSnapshot snapshot;
+  bool partial = false;
+  for (const auto& path : wanted) {
+    DockBadgeValue value = DockBadgeValue::unavailable();
+    if (!(dispatch.now() < deadline) || !tiles.contains(path)) {
+      partial = true;
+    } else {
+      value = readCachedTile(path, partial);
+    }
+    snapshot.values.emplace(path, std::move(value));
+  }
+  snapshot.status = partial ? "partial" : "current";
+  return snapshot;
+}
+
+DockBadgeValue DockBadgeReader::State::readCachedTile(const std::string& path, bool& partial) {
+  platform::Accessibility& accessibility = services.accessibility;
+  const AXElement tile = tiles.at(path);
+  auto url = axURL(tile, accessibility);
+  if (!url || !url->isFileURL() || canonicalPath(*url, services.files) != path) {
+    tiles.erase(path);
+    partial = true;
+    return DockBadgeValue::unavailable();
+  }
+  auto label = accessibility.copyAttributeValue(tile, ax::kStatusLabel);
+  if (label.error == AXError::noValue || label.error == AXError::attributeUnsupported) return DockBadgeValue::none();
+  if (!label.succeeded()) {
+    tiles.erase(path);
+    partial = true;
+    return DockBadgeValue::unavailable();
+  }
+  // An unusable value is this tile's own answer, so it does not make the read partial.
+  return badgeValueFromStatusRead(label.value, true);
+}
+
+DockBadgeReader::DockBadgeReader(const platform::Services& services) : state_(std::make_shared<State>(services)) {}
+
+DockBadgeReader::~DockBadgeReader() = default;
+
+bool DockBadgeReader::isRefreshInFlight() const { return state_->inFlight; }
+
+void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
+                                    std::function<void(DockBadgeSnapshot)> completion) {
+  const platform::Services& services = state_->services;
+  requireMainThread(services.dispatch);
+  if (state_->inFlight) return;
+
+  std::set<std::string> wanted = wantedPaths(entries, services.files);
+  const bool trusted = services.accessibility.isProcessTrusted();
+  const std::optional<int32_t> dock = runningDockProcess(services.workspace);
+  state_->inFlight = true;
+  // The blocks keep the state alive, so work already queued finishes even if the reader goes.
+  state_->queue->async([state = state_, wanted = std::move(wanted), trusted, dock,
+                        completion = std::move(completion)]() mutable {
+    DockBadgeSnapshot scanned = state->scanBadges(wanted, trusted, dock);
+    state->services.dispatch.mainQueue().async([state, wanted = std::move(wanted), trusted,
+                                                scanned = std::move(scanned), completion = std::move(completion)] {
+      state->inFlight = false;
+      // Trust withdrawn while the scan ran: what it read is no longer ours to show.
+      if (trusted && !state->services.accessibility.isProcessTrusted()) {
+        completion(everyPathUnavailable(wanted, "permission-required"));
+      } else {
+        completion(scanned);
+      }
+    });
+  });
+}
+
+void DockBadgeReader::activateThroughNativeDock(const DockEntry& entry,
+                                                std::function<void(NativeDockActivationResult)> completion) {
+  const platform::Services& services = state_->services;
+  requireMainThread(services.dispatch);
+  if (entry.kind != DockEntryKind::app || !entry.url || !entry.url->isFileURL()) {
+    return completion(NativeDockActivationResult::unavailable);
+  }
+  if (!services.accessibility.isProcessTrusted()) return completion(NativeDockActivationResult::unavailable);
+  const std::optional<int32_t> dock = runningDockProcess(services.workspace);
+  if (!dock) return completion(NativeDockActivationResult::unavailable);
+
+  std::string path = canonicalPath(*entry.url, services.files);
+  state_->queue->async([state = state_, dock = *dock, path = std::move(path), completion = std::move(completion)] {
+    NativeDockActivationResult result = pressNativeDockTile(state->services, dock, path);
+    state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
+  });
+}
+
+}  // namespace velmora
