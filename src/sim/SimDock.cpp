@@ -18,8 +18,6 @@ namespace ax = platform::ax;
 
 namespace {
 
-// Seconds between 1970 and 2001, the reference date of launch dates.
-constexpr double kReferenceDateOffset = 978307200.0;
 constexpr double kListPadding = 4;
 constexpr std::size_t kMaximumRecents = 3;
 
@@ -222,7 +220,7 @@ platform::RunningApplication SimDock::dockApplication() const {
   app.bundleURL = Url::fileURL(kDockBundlePath, true);
   app.localizedName = "Dock";
   app.activationPolicy = platform::ActivationPolicy::accessory;
-  app.launchDate = host_.dispatch.wallNow() - kReferenceDateOffset;
+  app.launchDate = host_.dispatch.wallNow();
   return app;
 }
 
