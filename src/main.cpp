@@ -6,6 +6,7 @@
 #include "app/ToolModes.h"
 #include "sim/RealDispatch.h"
 #include "sim/SimEnvironment.h"
+#include "sim/SimWorkspaceIcons.h"
 
 int main(int argc, char** argv) {
   velmora::sim::RealDispatch dispatch;
@@ -15,7 +16,10 @@ int main(int argc, char** argv) {
     std::cerr << "velmora: " << error->description << '\n';
     return 2;
   }
-  auto& services = std::get<0>(mac)->services();
-  return velmora::runMain(velmora::Arguments(argv, argv + argc), velmora::modeHandlers(services, std::cout),
-                          std::cerr);
+  auto& simulated = *std::get<0>(mac);
+  auto icons = [&simulated](std::string_view path) {
+    return velmora::sim::workspaceIconForFile(simulated.diskRoot(), path);
+  };
+  return velmora::runMain(velmora::Arguments(argv, argv + argc),
+                          velmora::modeHandlers(simulated.services(), std::cout, icons), std::cerr);
 }

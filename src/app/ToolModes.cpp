@@ -1,7 +1,9 @@
 #include "app/ToolModes.h"
 
+#include <iostream>
 #include <ostream>
 
+#include "app/BadgeFixtureMode.h"
 #include "live/DockPreferenceReader.h"
 
 namespace velmora {
@@ -22,8 +24,13 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
   return 0;
 }
 
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out) {
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, FileIconSource iconForFile) {
   ModeHandlers modes;
+  modes.renderBadgeFixtures = [iconForFile = std::move(iconForFile)](const std::string& imagePath) {
+    DockBadgePainter::FixtureHost host;
+    host.iconForFile = iconForFile;
+    return renderBadgeFixturesMode(imagePath, host, std::cerr);
+  };
   modes.dumpDock = [&services, &out] {
     return printDockDump(DockReader::readDockPreferences(services), out);
   };

@@ -1,0 +1,29 @@
+#include "app/BadgeFixtureMode.h"
+
+#include <filesystem>
+#include <ostream>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+// URL(fileURLWithPath:): a relative path is taken from the working directory, ".." and all.
+Url fileURLForPath(const std::string& path) {
+  std::error_code ignored;
+  std::filesystem::path absolute = std::filesystem::absolute(path.empty() ? "." : path, ignored);
+  return Url::fileURL(absolute.empty() ? path : absolute.string());
+}
+
+}  // namespace
+
+int renderBadgeFixturesMode(const std::string& imagePath, const DockBadgePainter::FixtureHost& host,
+                            std::ostream& errors) {
+  if (auto error = DockBadgePainter::renderBadgeFixtures(fileURLForPath(imagePath), host)) {
+    errors << error->description << '\n';
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace velmora

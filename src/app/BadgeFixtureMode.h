@@ -1,0 +1,19 @@
+#pragma once
+
+// `--render-badge-fixtures`: the eight sample badges drawn into a PNG file, for a look at the badge
+// drawing without a Dock. No application object is made.
+
+#include <iosfwd>
+#include <string>
+
+#include "live/DockBadgePainter.h"
+
+namespace velmora {
+
+// Draws the fixtures and writes them to `imagePath` (a relative path is taken from the working
+// directory). 0 when written; otherwise the error's description and a line feed go to `errors` and
+// the status is 1.
+int renderBadgeFixturesMode(const std::string& imagePath, const DockBadgePainter::FixtureHost& host,
+                            std::ostream& errors);
+
+}  // namespace velmora
