@@ -17,6 +17,7 @@ class WriteDockPreference : public ::testing::Test {
   void SetUp() override {
     PlistValue domain(PlistValue::Dictionary{{"tilesize", 64}, {"autohide", false}, {"mod-count", 7}});
     mac.writeDockPreferenceFile(domain.toBinary());
+    mac.preferences.clearLog();
   }
 
   bool write(std::string_view key, PlistValue value) {

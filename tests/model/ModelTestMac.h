@@ -1,9 +1,9 @@
 #pragma once
 
-// A small simulated Mac for the model's tests and benchmarks: a temporary disk root with a home
-// folder, the file, workspace, preference and notification services over it, and helpers that put
-// apps, folders, files and links on its disk. A helper that cannot do its work throws, which fails
-// the test that asked.
+// The simulated Mac as the model's tests and benchmarks need it: a user "tester" with no apps of the
+// scene's and no Dock preference file yet, on a fresh disk root, and helpers that put apps, folders,
+// files and links on its disk. A helper that cannot do its work throws, which fails the test that
+// asked.
 
 #include <optional>
 #include <ostream>
@@ -17,12 +17,7 @@
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "model/DockPreferencesParser.h"
-#include "sim/DiskRoot.h"
-#include "sim/PreferenceStore.h"
-#include "sim/ProcessTable.h"
-#include "sim/SimFiles.h"
-#include "sim/SimNotifications.h"
-#include "sim/SimWorkspace.h"
+#include "sim/SimTestSupport.h"
 
 namespace velmora {
 
@@ -41,16 +36,13 @@ inline void require(bool done, std::string_view what, std::string_view path) {
 }
 
 struct ModelTestMac {
-  sim::DiskRoot root = sim::DiskRoot::temporary();
-  std::string home = "/Users/tester";
-  sim::SimFiles files{root, home};
-  sim::ProcessTable processes;
-  sim::SimWorkspace workspace{root, processes, home};
-  sim::PreferenceStore preferences{root, home, "tester"};
-  sim::SimNotifications notifications;
-
-  // Every Mac has Finder where the parser points at it.
-  ModelTestMac() { makeApp("/System/Library/CoreServices/Finder.app", "com.apple.finder"); }
+  sim::testing::SimTestMac sim{
+      sim::testing::sceneFromJson(R"({"userName": "tester", "apps": [], "files": [], "dockPreferencesFile": null})")};
+  const sim::DiskRoot& root = sim.root();
+  sim::SimFiles& files = sim.mac.files();
+  sim::SimWorkspace& workspace = sim.mac.workspace();
+  sim::PreferenceStore& preferences = sim.mac.preferenceStore();
+  sim::SimNotifications& notifications = sim.mac.notifications();
 
   void makeFolder(std::string_view path) { require(root.createDirectories(path), "create folder", path); }
 
