@@ -8,6 +8,9 @@
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
 #include "platform/Process.h"
+#include "platform/Screens.h"
+#include "platform/WindowList.h"
+#include "platform/WindowServer.h"
 #include "platform/Workspace.h"
 
 namespace velmora::platform {
@@ -25,6 +28,9 @@ struct Services {
   LaunchServices& launchServices;
   // NSPasteboard(name: .drag): the pasteboard every drag carries its items on.
   Pasteboard& dragPasteboard;
+  Screens& screens;
+  WindowList& windowList;
+  WindowServer& windowServer;
 };
 
 }  // namespace velmora::platform

@@ -38,6 +38,12 @@ class Workspace {
 
   // NSWorkspace.runningApplications, in launch order.
   virtual std::vector<RunningApplication> runningApplications() = 0;
+
+  // The accessibility display options and the VoiceOver state, read at the moment of the call.
+  virtual bool accessibilityDisplayShouldReduceMotion() = 0;
+  virtual bool accessibilityDisplayShouldIncreaseContrast() = 0;
+  virtual bool accessibilityDisplayShouldReduceTransparency() = 0;
+  virtual bool isVoiceOverEnabled() = 0;
 };
 
 }  // namespace velmora::platform

@@ -67,4 +67,19 @@ std::vector<platform::RunningApplication> SimWorkspace::runningApplications() {
   return processes_.runningApplications();
 }
 
+bool SimWorkspace::accessibilityDisplayShouldReduceMotion() { return displayOptions().reduceMotion; }
+bool SimWorkspace::accessibilityDisplayShouldIncreaseContrast() { return displayOptions().increaseContrast; }
+bool SimWorkspace::accessibilityDisplayShouldReduceTransparency() { return displayOptions().reduceTransparency; }
+bool SimWorkspace::isVoiceOverEnabled() { return displayOptions().voiceOver; }
+
+void SimWorkspace::setDisplayOptions(DisplayOptions options) {
+  std::lock_guard lock(mutex_);
+  displayOptions_ = options;
+}
+
+SimWorkspace::DisplayOptions SimWorkspace::displayOptions() const {
+  std::lock_guard lock(mutex_);
+  return displayOptions_;
+}
+
 }  // namespace velmora::sim

@@ -20,6 +20,20 @@ class SimWorkspace final : public platform::Workspace {
 
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
   std::vector<platform::RunningApplication> runningApplications() override;
+  bool accessibilityDisplayShouldReduceMotion() override;
+  bool accessibilityDisplayShouldIncreaseContrast() override;
+  bool accessibilityDisplayShouldReduceTransparency() override;
+  bool isVoiceOverEnabled() override;
+
+  // What System Settings' Accessibility pane would switch; all off at first.
+  struct DisplayOptions {
+    bool reduceMotion = false;
+    bool increaseContrast = false;
+    bool reduceTransparency = false;
+    bool voiceOver = false;
+  };
+  void setDisplayOptions(DisplayOptions options);
+  DisplayOptions displayOptions() const;
 
   // Makes the bundle at `bundlePath` known wherever it lies.
   void registerApplication(std::string bundlePath);
@@ -34,6 +48,7 @@ class SimWorkspace final : public platform::Workspace {
   const std::string homeFolder_;
   mutable std::mutex mutex_;
   std::vector<std::string> registered_;
+  DisplayOptions displayOptions_;
 };
 
 }  // namespace velmora::sim

@@ -37,12 +37,14 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       process_(processes_, scene_.osVersion),
       workspace_(root_, processes_, scene_.homeFolder()),
       launchServices_(root_, workspace_, processes_, dispatch_),
+      screens_(dispatch_, SimScreens::displaysOfScene(scene_.displays)),
+      windowServer_(dispatch_, screens_, process_.processIdentifier()),
       dock_(std::make_unique<SimDock>(
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
           SimDockOptions{.display = dockDisplay(scene_)})),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
       services_{dispatch_, preferences_, files_, process_, workspace_, notifications_, *accessibility_,
-                launchServices_, dragPasteboard_} {
+                launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_} {
   layOutDiskRoot();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);

@@ -15,6 +15,8 @@
 #include "sim/SimNotifications.h"
 #include "sim/SimPasteboard.h"
 #include "sim/SimProcess.h"
+#include "sim/SimScreens.h"
+#include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
 
 namespace velmora::sim {
@@ -50,6 +52,8 @@ class SimulatedMac {
   SimDock& dock() { return *dock_; }
   SimLaunchServices& launchServices() { return launchServices_; }
   SimPasteboard& dragPasteboard() { return dragPasteboard_; }
+  SimScreens& screens() { return screens_; }
+  SimWindowServer& windowServer() { return windowServer_; }
 
   std::string homeFolder() const { return scene_.homeFolder(); }
   // "<home>/Library/Preferences/com.apple.dock.plist"
@@ -74,6 +78,8 @@ class SimulatedMac {
   SimLaunchServices launchServices_;
   SimPasteboard dragPasteboard_;
   SimNotifications notifications_;
+  SimScreens screens_;
+  SimWindowServer windowServer_;  // our windows, the pointer and the keyboard
   std::unique_ptr<SimDock> dock_;
   std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
   platform::Services services_;

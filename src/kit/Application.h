@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "kit/AccessibilityElement.h"
+#include "kit/Color.h"
+#include "kit/Event.h"
+#include "platform/Services.h"
+
+namespace velmora::kit {
+
+class Window;
+
+// NSApplication, as far as the toolkit needs it: the one object of the process that the window
+// server talks to. It keeps this process's windows and its key and main window, turns the window
+// server's events into Events and routes them (local monitors first, then the window's sendEvent;
+// events for other applications reach only the global monitors), reports the pointer and modifier
+// state, resolves the system appearance and posts accessibility notifications. Main thread only; it
+// must outlive its windows.
+class Application : public platform::WindowServer::Client {
+ public:
+  using MonitorToken = std::uint64_t;
+  // A local monitor sees the event before its window does; returning nothing consumes it.
+  using LocalMonitor = std::function<std::optional<Event>(const Event&)>;
+  using GlobalMonitor = std::function<void(const Event&)>;
+
+  explicit Application(platform::Services& services);
+  ~Application() override;
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  platform::Services& services() const { return services_; }
+
+  // This process's windows, in the order they were made.
+  const std::vector<Window*>& windows() const { return windows_; }
+  Window* windowWithNumber(int windowNumber) const;
+  Window* keyWindow() const { return keyWindow_; }
+  Window* mainWindow() const { return mainWindow_; }
+
+  // NSEvent.mouseLocation (global screen coordinates), pressedMouseButtons and modifierFlags.
+  Point mouseLocation() const;
+  unsigned pressedMouseButtons() const;
+  ModifierFlags modifierFlags() const;
+  // The event being handled, if any.
+  const Event* currentEvent() const { return currentEvent_; }
+
+  MonitorToken addLocalMonitorForEvents(EventMask mask, LocalMonitor handler);
+  MonitorToken addGlobalMonitorForEvents(EventMask mask, GlobalMonitor handler);
+  void removeMonitor(MonitorToken token);
+
+  // Hands an event to its window.
+  virtual void sendEvent(const Event& event);
+
+  // The system's light or dark look.
+  Appearance effectiveAppearance() const;
+
+  // NSAccessibility.post for one of this program's elements; an announcement request carries its
+  // text and priority.
+  void postAccessibilityNotification(const AccessibilityElement& element, std::string_view name);
+  void postAccessibilityAnnouncement(const AccessibilityElement& element, std::string announcement,
+                                     AccessibilityPriority priority);
+
+ private:
+  friend class Window;
+
+  struct Monitor {
+    MonitorToken token = 0;
+    EventMask mask = 0;
+    LocalMonitor local;
+    GlobalMonitor global;
+  };
+
+  // platform::WindowServer::Client
+  void handleEvent(const platform::InputEvent& input) override;
+  void keyFocusTaken() override;
+  void interfaceStyleChanged() override;
+
+  void addWindow(Window& window);
+  void removeWindow(Window& window);
+  void setKeyWindow(Window* window) { keyWindow_ = window; }
+  void setMainWindow(Window* window) { mainWindow_ = window; }
+  void trackPointer(const platform::InputEvent& input, Window* window);
+  std::optional<Event> runLocalMonitors(Event event);
+  void runGlobalMonitors(const Event& event);
+  void post(const AccessibilityElement& element, std::string_view name,
+            std::optional<std::string> announcement, std::optional<int> priority);
+
+  platform::Services& services_;
+  std::vector<Window*> windows_;
+  Window* keyWindow_ = nullptr;
+  Window* mainWindow_ = nullptr;
+  const Event* currentEvent_ = nullptr;
+  std::vector<std::shared_ptr<Monitor>> monitors_;
+  MonitorToken nextMonitorToken_ = 1;
+};
+
+}  // namespace velmora::kit

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <optional>
+
+#include "kit/Color.h"
+#include "kit/View.h"
+
+namespace velmora::kit {
+
+// NSGlassEffectView (macOS 26 and later): the glass plate of newer systems, with a style, a corner
+// radius and an optional tint. Colour adjustments go on its layer as filters.
+class GlassEffectView : public View {
+ public:
+  using View::View;
+
+  int style() const { return style_; }
+  void setStyle(int style) { style_ = style; }
+  double cornerRadius() const { return cornerRadius_; }
+  void setCornerRadius(double radius);
+  const std::optional<Color>& tintColor() const { return tintColor_; }
+  void setTintColor(std::optional<Color> color);
+
+  void drawRect(const Rect& dirtyRect) override;
+
+ private:
+  int style_ = 0;
+  double cornerRadius_ = 0;
+  std::optional<Color> tintColor_;
+};
+
+}  // namespace velmora::kit

@@ -1,0 +1,41 @@
+#include "kit/VisualEffectView.h"
+
+#include "kit/Canvas.h"
+
+namespace velmora::kit {
+
+void VisualEffectView::setMaterial(VisualEffectMaterial material) {
+  if (material == material_) return;
+  material_ = material;
+  setNeedsDisplay(true);
+}
+
+void VisualEffectView::setBlendingMode(VisualEffectBlendingMode mode) {
+  if (mode == blendingMode_) return;
+  blendingMode_ = mode;
+  setNeedsDisplay(true);
+}
+
+void VisualEffectView::setState(VisualEffectState state) {
+  state_ = state;
+}
+
+void VisualEffectView::drawRect(const Rect&) {
+  Canvas* canvas = GraphicsContext::current();
+  if (!canvas) return;
+  const bool dark = canvas->appearance() == Appearance::darkAqua;
+  Color tint = Color::system(SystemColor::windowBackground);
+  switch (material_) {
+    case VisualEffectMaterial::windowBackground:
+      break;
+    case VisualEffectMaterial::hudWindow:
+      tint = Color::calibratedWhite(0.12, 0.78);
+      break;
+    case VisualEffectMaterial::menu:
+      tint = dark ? Color::calibratedWhite(0.16, 0.72) : Color::calibratedWhite(0.93, 0.72);
+      break;
+  }
+  canvas->fill(bounds(), tint);
+}
+
+}  // namespace velmora::kit

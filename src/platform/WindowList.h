@@ -1,0 +1,48 @@
+#pragma once
+
+// CGWindowListCopyWindowInfo: the window server's list of windows of every process.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Geometry.h"
+
+namespace velmora::platform {
+
+// One entry of the list, with the keys the program reads (kCGWindowNumber, kCGWindowOwnerPID,
+// kCGWindowOwnerName, kCGWindowName, kCGWindowLayer, kCGWindowAlpha, kCGWindowBounds,
+// kCGWindowIsOnscreen). Keys the window server may leave out are optional.
+struct WindowInfo {
+  std::uint32_t windowNumber = 0;
+  int ownerPID = 0;
+  std::optional<std::string> ownerName;
+  std::optional<std::string> name;
+  // The window level.
+  int layer = 0;
+  std::optional<double> alpha;
+  // Global points with the origin at the top-left corner of the first screen, y growing down.
+  Rect bounds;
+  bool isOnscreen = false;
+
+  friend bool operator==(const WindowInfo&, const WindowInfo&) = default;
+};
+
+// CGWindowListOption bits.
+using WindowListOptions = std::uint32_t;
+struct WindowListOption {
+  static constexpr WindowListOptions all = 0;
+  static constexpr WindowListOptions onScreenOnly = 1 << 0;
+  static constexpr WindowListOptions excludeDesktopElements = 1 << 4;
+};
+
+class WindowList {
+ public:
+  virtual ~WindowList() = default;
+
+  // The windows front to back; nullopt when the window server gives no list. Callable from any thread.
+  virtual std::optional<std::vector<WindowInfo>> copyWindowInfo(WindowListOptions options) = 0;
+};
+
+}  // namespace velmora::platform

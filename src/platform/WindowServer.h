@@ -1,0 +1,148 @@
+#pragma once
+
+// This process's connection to the window server: its own windows (created, described, ordered and
+// made key), the input events routed to it, the pointer and modifier state (the NSEvent class
+// properties), the system appearance, and accessibility notifications posted for its own elements.
+// The toolkit (src/kit) is the only user; everything here runs on the main thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "base/Geometry.h"
+
+namespace velmora::platform {
+
+// NSEvent.EventType, with the raw values of the platform.
+enum class EventType : int {
+  leftMouseDown = 1,
+  leftMouseUp = 2,
+  rightMouseDown = 3,
+  rightMouseUp = 4,
+  mouseMoved = 5,
+  leftMouseDragged = 6,
+  rightMouseDragged = 7,
+  mouseEntered = 8,
+  mouseExited = 9,
+  keyDown = 10,
+  keyUp = 11,
+  otherMouseDown = 25,
+  otherMouseUp = 26,
+  otherMouseDragged = 27,
+};
+
+// NSEvent.ModifierFlags.
+using ModifierFlags = std::uint64_t;
+struct ModifierFlag {
+  static constexpr ModifierFlags capsLock = 0x10000;
+  static constexpr ModifierFlags shift = 0x20000;
+  static constexpr ModifierFlags control = 0x40000;
+  static constexpr ModifierFlags option = 0x80000;
+  static constexpr ModifierFlags command = 0x100000;
+  static constexpr ModifierFlags numericPad = 0x200000;
+  static constexpr ModifierFlags function = 0x800000;
+  static constexpr ModifierFlags deviceIndependentFlagsMask = 0xffff0000;
+};
+
+// One event as the window server hands it to this process.
+struct InputEvent {
+  EventType type = EventType::mouseMoved;
+  // Dispatch::now() when it happened.
+  double timestamp = 0;
+  // The pointer in global screen coordinates (points, origin at the lower left of the first screen).
+  Point location;
+  ModifierFlags modifierFlags = 0;
+  // The window of this process the event is for; 0 when it went to another application (only the
+  // global event monitors see those).
+  int windowNumber = 0;
+  // 0 for the left button, 1 for the right one, 2 and up for the others.
+  int buttonNumber = 0;
+  int clickCount = 0;
+  std::uint16_t keyCode = 0;
+  std::string characters;
+  std::string charactersIgnoringModifiers;
+  bool isARepeat = false;
+
+  friend bool operator==(const InputEvent&, const InputEvent&) = default;
+};
+
+// What the window server keeps of one of this process's windows. Frames are global screen
+// coordinates (y up), the level is the CGWindowLevel, the collection behaviour the raw bits of
+// NSWindow.CollectionBehavior.
+struct WindowDescription {
+  Rect frame;
+  int level = 0;
+  double alpha = 1;
+  bool opaque = true;
+  bool hasShadow = true;
+  bool ignoresMouseEvents = false;
+  // A click in the window does not activate the application (a non-activating panel).
+  bool nonactivating = false;
+  std::uint64_t collectionBehavior = 0;
+  std::string title;
+
+  friend bool operator==(const WindowDescription&, const WindowDescription&) = default;
+};
+
+// NSWindow.OrderingMode.
+enum class WindowOrderingMode { below = -1, out = 0, above = 1 };
+
+// The system appearance (light or dark mode).
+enum class InterfaceStyle { light, dark };
+
+// One NSAccessibility notification posted for an element of this process, with the element's
+// identity and the properties an assistive application would read at once.
+struct AccessibilityNotification {
+  std::string name;
+  // Stable for the element's lifetime, unique within the process.
+  std::uint64_t element = 0;
+  std::string role;
+  std::string label;
+  // For announcement requests: the text and its priority (10 low, 50 medium, 90 high).
+  std::optional<std::string> announcement;
+  std::optional<int> priority;
+
+  friend bool operator==(const AccessibilityNotification&, const AccessibilityNotification&) = default;
+};
+
+class WindowServer {
+ public:
+  // The application object of this process, as the window server sees it.
+  class Client {
+   public:
+    virtual ~Client() = default;
+    virtual void handleEvent(const InputEvent& event) = 0;
+    // Another application took the keyboard focus (it became active): this process's key window, if
+    // any, is key no longer.
+    virtual void keyFocusTaken() = 0;
+    virtual void interfaceStyleChanged() = 0;
+  };
+
+  virtual ~WindowServer() = default;
+
+  // The one application object of the process; nullptr disconnects it.
+  virtual void setClient(Client* client) = 0;
+
+  // A new window, not yet on screen; returns its window number (above 0).
+  virtual int createWindow(const WindowDescription& description) = 0;
+  virtual void updateWindow(int windowNumber, const WindowDescription& description) = 0;
+  // Puts the window in front of (above) or behind (below) `relativeTo`, or of every window of its
+  // level when that is 0; `out` takes it off the screen.
+  virtual void orderWindow(int windowNumber, WindowOrderingMode mode, int relativeTo) = 0;
+  virtual void destroyWindow(int windowNumber) = 0;
+
+  // Gives the keyboard focus to one of this process's windows (0: gives it up). Which application is
+  // active is the application object's business (platform/Application.h), not this connection's.
+  virtual void setKeyWindow(int windowNumber) = 0;
+
+  // NSEvent.mouseLocation, pressedMouseButtons (bit n for button n) and modifierFlags.
+  virtual Point mouseLocation() = 0;
+  virtual unsigned pressedMouseButtons() = 0;
+  virtual ModifierFlags modifierFlags() = 0;
+
+  virtual InterfaceStyle interfaceStyle() = 0;
+
+  virtual void postAccessibilityNotification(const AccessibilityNotification& notification) = 0;
+};
+
+}  // namespace velmora::platform

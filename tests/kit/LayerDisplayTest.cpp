@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kit/Animation.h"
+#include "kit/Canvas.h"
+#include "kit/ImageView.h"
+#include "kit/KitTestMac.h"
+#include "kit/PixelProbe.h"
+#include "kit/View.h"
+
+namespace velmora::kit {
+namespace {
+
+using testing::pixelAtPoint;
+
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kBlue{0, 0, 255, 255};
+constexpr Rgba8 kGreen{0, 255, 0, 255};
+constexpr Rgba8 kClear{0, 0, 0, 0};
+
+TEST(LayerAnimation, KeyframeAnimationsAreRecordedByKeyAndReplacedUnderTheSameKey) {
+  View tile;
+  tile.setWantsLayer(true);
+  Layer& layer = *tile.layer();
+  layer.addAnimation({"transform.translation.y", {0, 14, 0, 7, 0}, 0.7}, "launchBounce");
+  layer.addAnimation({"opacity", {1, 0}, 0.2}, "fade");
+  layer.addAnimation({"transform.translation.x", {0, -14, 0, -7, 0}, 0.7}, "launchBounce");
+
+  EXPECT_EQ(layer.animationKeys(), (std::vector<std::string>{"fade", "launchBounce"}));
+  ASSERT_NE(layer.animationForKey("launchBounce"), nullptr);
+  EXPECT_EQ(*layer.animationForKey("launchBounce"),
+            (KeyframeAnimation{"transform.translation.x", {0, -14, 0, -7, 0}, 0.7}));
+  // Animations leave the model alone.
+  EXPECT_EQ(layer.affineTransform(), AffineTransform::identity());
+  layer.removeAnimationForKey("fade");
+  EXPECT_EQ(layer.animationForKey("fade"), nullptr);
+  layer.removeAllAnimations();
+  EXPECT_TRUE(layer.animationKeys().empty());
+
+  EXPECT_FALSE(AnimationContext::currentDuration());
+  std::vector<double> seen;
+  AnimationContext::runAnimationGroup(0.14, [&] {
+    layer.setAffineTransform(AffineTransform::scale(1.35, 1.35));
+    seen.push_back(*AnimationContext::currentDuration());
+    AnimationContext::runAnimationGroup(0.3, [&] { seen.push_back(*AnimationContext::currentDuration()); });
+    seen.push_back(*AnimationContext::currentDuration());
+  });
+  EXPECT_EQ(seen, (std::vector<double>{0.14, 0.3, 0.14}));
+  EXPECT_FALSE(AnimationContext::currentDuration());
+  EXPECT_EQ(layer.affineTransform(), AffineTransform::scale(1.35, 1.35));
+}
+
+class CountingView : public View {
+ public:
+  using View::View;
+  void drawRect(const Rect&) override { ++draws; }
+  int draws = 0;
+};
+
+TEST(WindowDisplay, DrawsOnlyWhenSomethingShownChanged) {
+  testing::KitTestMac mac;
+  auto panel = mac.panel(Rect(0, 0, 100, 50));
+  auto first = std::make_shared<CountingView>(Rect(0, 0, 50, 50));
+  auto second = std::make_shared<CountingView>(Rect(50, 0, 50, 50));
+  first->setWantsLayer(true);
+  panel->contentView()->addSubview(first);
+  panel->contentView()->addSubview(second);
+
+  EXPECT_TRUE(panel->displayIfNeeded());
+  EXPECT_FALSE(panel->displayIfNeeded());
+  EXPECT_EQ(first->draws, 1);
+  EXPECT_FALSE(first->needsDisplay());
+
+  // Setting what is already there changes nothing.
+  first->setFrame(Rect(0, 0, 50, 50));
+  first->setHidden(false);
+  first->layer()->setCornerRadius(0);
+  panel->setFrame(Rect(0, 0, 100, 50), false);
+  panel->setLevel(panel->level());
+  mac.server().moveMouse({20, 20});
+  EXPECT_FALSE(panel->displayIfNeeded());
+
+  second->setNeedsDisplay(true);
+  EXPECT_TRUE(panel->needsDisplay());
+  EXPECT_TRUE(panel->displayIfNeeded());
+  EXPECT_EQ(second->draws, 2);
+  first->layer()->setCornerRadius(4);
+  EXPECT_TRUE(panel->displayIfNeeded());
+  EXPECT_EQ(first->draws, 3);
+}
+
+class FillView : public View {
+ public:
+  FillView(Rect frame, Color color, bool flipped = false) : View(frame), color_(color), flipped_(flipped) {}
+  bool isFlipped() const override { return flipped_; }
+  // A 10 × 10 square at the view's origin: the lower-left corner, or the upper-left when flipped.
+  void drawRect(const Rect&) override { GraphicsContext::current()->fill(Rect(0, 0, 10, 10), color_); }
+
+ private:
+  Color color_;
+  bool flipped_;
+};
+
+TEST(WindowDisplay, ContentDrawsWithLayersTransformsAndFlippedViews) {
+  testing::KitTestMac mac;
+  auto panel = mac.panel(Rect(0, 0, 100, 60));
+  panel->setOpaque(false);
+  panel->setBackgroundColor(Color::clear());
+  View* content = panel->contentView();
+
+  auto plate = std::make_shared<View>(Rect(0, 0, 60, 60));
+  plate->setWantsLayer(true);
+  plate->layer()->setBackgroundColor(Color::sRGB(1, 0, 0));
+  plate->layer()->setCornerRadius(10);
+  plate->layer()->setMasksToBounds(true);
+  plate->layer()->setBorderWidth(2);
+  plate->layer()->setBorderColor(Color::sRGB(0, 1, 0));
+  content->addSubview(plate);
+
+  // Scaled twice about its lower-left corner: the square at (20, 20) grows to 20 points.
+  auto tile = std::make_shared<FillView>(Rect(20, 20, 10, 10), Color::sRGB(0, 0, 1));
+  tile->setWantsLayer(true);
+  tile->layer()->setAffineTransform(AffineTransform::scale(2, 2));
+  plate->addSubview(tile);
+
+  auto flipped = std::make_shared<FillView>(Rect(70, 10, 30, 40), Color::sRGB(0, 0, 1), true);
+  content->addSubview(flipped);
+
+  const Image image = panel->contentImage();
+  ASSERT_EQ(image.pixelsWide(), 100);
+  EXPECT_EQ(pixelAtPoint(image, 10, 30), kRed);
+  EXPECT_EQ(pixelAtPoint(image, 0, 30), kGreen);  // the border, inside the bounds
+  EXPECT_EQ(pixelAtPoint(image, 0, 0), kClear);   // cut off by the rounded corner
+  EXPECT_EQ(pixelAtPoint(image, 38, 38), kBlue);
+  EXPECT_EQ(pixelAtPoint(image, 41, 30), kRed);
+  EXPECT_EQ(pixelAtPoint(image, 75, 45), kBlue);  // the flipped view's square is at its top
+  EXPECT_EQ(pixelAtPoint(image, 75, 15), kClear);
+  EXPECT_EQ(pixelAtPoint(image, 65, 30), kClear);
+
+  // The same window on the second display draws at its backing scale.
+  panel->setFrameOrigin({1500, 100});
+  EXPECT_EQ(panel->contentImage().pixelsWide(), 200);
+}
+
+TEST(WindowDisplay, TheWindowServerHandsOutWhatOurWindowsShow) {
+  testing::KitTestMac mac;
+  auto panel = mac.panel(Rect(10, 10, 40, 20));
+  panel->setBackgroundColor(Color::sRGB(0, 1, 0));
+  auto image = std::make_shared<ImageView>(Rect(0, 0, 40, 20));
+  image->setImageScaling(ImageScaling::axesIndependently);
+  auto red = Image::create(2, 2);
+  for (int x = 0; x < 2; ++x) {
+    for (int y = 0; y < 2; ++y) red->setPixel(x, y, kRed);
+  }
+  image->setImage(red);
+  image->setFrame(Rect(0, 0, 20, 20));
+  panel->contentView()->addSubview(image);
+
+  auto shown = mac.server().windowContent(panel->windowNumber());
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(pixelAtPoint(*shown, 5, 5), kRed);
+  EXPECT_EQ(pixelAtPoint(*shown, 30, 5), kGreen);
+  EXPECT_FALSE(mac.server().windowContent(9999));
+}
+
+}  // namespace
+}  // namespace velmora::kit
