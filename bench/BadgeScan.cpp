@@ -39,7 +39,8 @@ struct SixtyItemDock {
     const sim::SimDockLayout layout = world->dock().layout().value();
     for (const auto& item : layout.items) {
       if (item.subrole != ax::kApplicationDockItem) continue;
-      entries.push_back({"app-" + item.title, item.title, item.url, item.bundleIdentifier, DockEntryKind::app});
+      entries.push_back(
+          {"app-" + item.title, item.title, item.url, item.bundleIdentifier, DockEntryKind::app});
       if (entries.size() % 3 == 0) world->dock().setBadge(item.url->path(), sim::SimDockBadge::text("12"));
     }
     entries.push_back({"other-901", "Documents", Url::fileURL("/Users/tester/Documents", true), std::nullopt,
@@ -89,7 +90,8 @@ void BadgeScanOfSixtyItemDock(benchmark::State& state) {
   scanOnce(reader, dock, state);  // the first scan walks and fills the cache
 
   std::vector<platform::AXElement> tiles;
-  auto application = dock.world->accessibility().createApplication(dock.world->dock().processIdentifier().value());
+  auto application =
+      dock.world->accessibility().createApplication(dock.world->dock().processIdentifier().value());
   const DockTileMap walked = collectApplicationDockTiles(application, 1e12, dock.world->services()).value();
   for (const auto& [path, tile] : walked) tiles.push_back(tile);
 

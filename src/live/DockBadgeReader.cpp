@@ -36,7 +36,8 @@ std::size_t graphemeClusterCount(std::string_view text) {
   pango_default_break(text.data(), static_cast<int>(text.size()), nullptr, attributes.data(),
                       static_cast<int>(attributes.size()));
   std::size_t clusters = 0;
-  for (glong i = 1; i <= characters; ++i) clusters += attributes[static_cast<std::size_t>(i)].is_cursor_position;
+  for (glong i = 1; i <= characters; ++i)
+    clusters += attributes[static_cast<std::size_t>(i)].is_cursor_position;
   return clusters;
 }
 
@@ -79,7 +80,8 @@ DockBadgeValue badgeValueFromStatusRead(const AXValue& value, bool readSucceeded
   return DockBadgeValue::text(*text);
 }
 
-DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot, platform::Files& files) {
+DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot,
+                                  platform::Files& files) {
   if (entry.kind != DockEntryKind::app || !entry.url) return DockBadgeValue::none();
   auto it = snapshot.values.find(canonicalPath(*entry.url, files));
   return it == snapshot.values.end() ? DockBadgeValue::unavailable() : it->second;
@@ -150,7 +152,8 @@ struct DockBadgeReader::State {
   int32_t dockProcess = -1;
   double lastScan = -std::numeric_limits<double>::infinity();
 
-  DockBadgeSnapshot scanBadges(const std::set<std::string>& wanted, bool trusted, std::optional<int32_t> dock);
+  DockBadgeSnapshot scanBadges(const std::set<std::string>& wanted, bool trusted,
+                               std::optional<int32_t> dock);
   DockBadgeSnapshot readBadgeValues(int32_t dock, const std::set<std::string>& wanted);
   DockBadgeValue readCachedTile(const std::string& path, bool& partial);
 };
@@ -210,7 +213,8 @@ DockBadgeValue DockBadgeReader::State::readCachedTile(const std::string& path, b
     return DockBadgeValue::unavailable();
   }
   auto label = accessibility.copyAttributeValue(tile, ax::kStatusLabel);
-  if (label.error == AXError::noValue || label.error == AXError::attributeUnsupported) return DockBadgeValue::none();
+  if (label.error == AXError::noValue || label.error == AXError::attributeUnsupported)
+    return DockBadgeValue::none();
   if (!label.succeeded()) {
     tiles.erase(path);
     partial = true;
@@ -220,11 +224,14 @@ DockBadgeValue DockBadgeReader::State::readCachedTile(const std::string& path, b
   return badgeValueFromStatusRead(label.value, true);
 }
 
-DockBadgeReader::DockBadgeReader(const platform::Services& services) : state_(std::make_shared<State>(services)) {}
+DockBadgeReader::DockBadgeReader(const platform::Services& services)
+    : state_(std::make_shared<State>(services)) {}
 
 DockBadgeReader::~DockBadgeReader() = default;
 
-bool DockBadgeReader::isRefreshInFlight() const { return state_->inFlight; }
+bool DockBadgeReader::isRefreshInFlight() const {
+  return state_->inFlight;
+}
 
 void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
                                     std::function<void(DockBadgeSnapshot)> completion) {
@@ -241,7 +248,8 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
                         completion = std::move(completion)]() mutable {
     DockBadgeSnapshot scanned = state->scanBadges(wanted, trusted, dock);
     state->services.dispatch.mainQueue().async([state, wanted = std::move(wanted), trusted,
-                                                scanned = std::move(scanned), completion = std::move(completion)] {
+                                                scanned = std::move(scanned),
+                                                completion = std::move(completion)] {
       state->inFlight = false;
       // Trust withdrawn while the scan ran: what it read is no longer ours to show.
       if (trusted && !state->services.accessibility.isProcessTrusted()) {
@@ -265,10 +273,11 @@ void DockBadgeReader::activateThroughNativeDock(const DockEntry& entry,
   if (!dock) return completion(NativeDockActivationResult::unavailable);
 
   std::string path = canonicalPath(*entry.url, services.files);
-  state_->queue->async([state = state_, dock = *dock, path = std::move(path), completion = std::move(completion)] {
-    NativeDockActivationResult result = pressNativeDockTile(state->services, dock, path);
-    state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
-  });
+  state_->queue->async(
+      [state = state_, dock = *dock, path = std::move(path), completion = std::move(completion)] {
+        NativeDockActivationResult result = pressNativeDockTile(state->services, dock, path);
+        state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
+      });
 }
 
 }  // namespace velmora

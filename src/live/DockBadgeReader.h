@@ -40,7 +40,8 @@ DockBadgeValue badgeValueFromStatusRead(const platform::AXValue& value, bool rea
 
 // An app entry's value in `snapshot`, by the canonical path of its URL; unavailable when the snapshot
 // has none for it. Entries of other kinds and app entries without a URL have none.
-DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot, platform::Files& files);
+DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot,
+                                  platform::Files& files);
 
 // Canonical app path to the Dock's tile element of that app.
 using DockTileMap = std::map<std::string, platform::AXElement>;
@@ -50,8 +51,8 @@ using DockTileMap = std::map<std::string, platform::AXElement>;
 // left out. Nothing when the walk would examine more than 512 entries or `deadline` (Dispatch clock)
 // passes. Elements are told apart by equality, and each is given the application handle's messaging
 // timeout before it is asked.
-std::optional<DockTileMap> collectApplicationDockTiles(const platform::AXElement& application, double deadline,
-                                                       const platform::Services& services);
+std::optional<DockTileMap> collectApplicationDockTiles(const platform::AXElement& application,
+                                                       double deadline, const platform::Services& services);
 
 // The element's "AXURL": a URL as it is, a string that parses as one; otherwise nothing.
 std::optional<Url> axURL(const platform::AXElement& element, platform::Accessibility& accessibility);
@@ -66,13 +67,15 @@ class DockBadgeReader {
   // Reads the badges of the app entries among `entries` on the reader's queue ("Velmora.Badges") and
   // calls `completion` once on the main thread with values for exactly their canonical paths. While a
   // refresh is in flight, a new one is dropped and its completion never called. Main thread only.
-  void refreshBadges(const std::vector<DockEntry>& entries, std::function<void(DockBadgeSnapshot)> completion);
+  void refreshBadges(const std::vector<DockEntry>& entries,
+                     std::function<void(DockBadgeSnapshot)> completion);
 
   // Presses the entry's app tile in the Dock on the reader's queue, after any scan queued before it.
   // An entry that is no app with a file URL, an untrusted process or no running Dock complete with
   // unavailable at once, before this returns; otherwise `completion` runs later on the main thread.
   // Main thread only.
-  void activateThroughNativeDock(const DockEntry& entry, std::function<void(NativeDockActivationResult)> completion);
+  void activateThroughNativeDock(const DockEntry& entry,
+                                 std::function<void(NativeDockActivationResult)> completion);
 
   // A refresh has been accepted and its completion has not run yet.
   bool isRefreshInFlight() const;

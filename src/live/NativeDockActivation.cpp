@@ -41,7 +41,8 @@ NativeDockActivationResult pressNativeDockTile(const platform::Services& service
 
   // The Dock may have moved things since the walk: press only a tile that still shows this app.
   auto url = axURL(tile, accessibility);
-  if (!url || !url->isFileURL() || canonicalPath(*url, services.files) != canonicalAppPath) return unavailable;
+  if (!url || !url->isFileURL() || canonicalPath(*url, services.files) != canonicalAppPath)
+    return unavailable;
   auto actions = accessibility.copyActionNames(tile);
   const std::vector<std::string>* names = actions.succeeded() ? actions.value.strings() : nullptr;
   if (!names || std::find(names->begin(), names->end(), ax::kPress) == names->end()) return unavailable;

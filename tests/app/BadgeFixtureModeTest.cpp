@@ -1,9 +1,9 @@
-#include "app/BadgeFixtureMode.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <sstream>
+
+#include "app/BadgeFixtureMode.h"
 
 namespace velmora {
 namespace {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -17,7 +18,16 @@ using kit::Rgba8;
 using kit::testing::countIn;
 using kit::testing::pixelAtPoint;
 
-bool isBadgeRed(Rgba8 p) { return p.alpha == 255 && p.red > 200 && p.green < 60 && p.blue < 70; }
+bool isBadgeRed(Rgba8 p) {
+  return p.alpha == 255 && p.red > 200 && p.green < 60 && p.blue < 70;
+}
+
+// The fixtures draw text, and the font library's caches are leak-check suppressions; in a sanitizer
+// build the leak checker would list them on standard error at exit.
+std::map<std::string, std::string> quietLeakCheck() {
+  const char* given = std::getenv("LSAN_OPTIONS");
+  return {{"LSAN_OPTIONS", std::string(given ? given : "") + ":print_suppressions=0"}};
+}
 
 std::vector<std::uint8_t> readBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,7 +38,7 @@ TEST(RenderBadgeFixtures, WritesTheEightBoxesWithoutABadgeOnTheFirstAndLast) {
   TemporaryFolder folder;
   const auto output = folder.path() / "fixtures with space.png";
   folder.write("fixtures with space.png", "an older file, replaced");
-  ProcessResult result = runVelmora({"--render-badge-fixtures", output.string()}, {});
+  ProcessResult result = runVelmora({"--render-badge-fixtures", output.string()}, quietLeakCheck());
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
@@ -54,12 +64,14 @@ TEST(RenderBadgeFixtures, WritesTheEightBoxesWithoutABadgeOnTheFirstAndLast) {
 TEST(RenderBadgeFixtures, AFolderThatDoesNotExistGivesStatusOneAndOneLine) {
   TemporaryFolder folder;
   const auto output = folder.path() / "missing" / "fixtures.png";
-  ProcessResult result = runVelmora({"--render-badge-fixtures", output.string()}, {});
+  ProcessResult result = runVelmora({"--render-badge-fixtures", output.string()}, quietLeakCheck());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "The folder \u201c" "fixtures.png\u201d doesn\u2019t exist.\n");
+  EXPECT_EQ(result.err,
+            "The folder \u201c"
+            "fixtures.png\u201d doesn\u2019t exist.\n");
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 }  // namespace
-}  // namespace velmora
+}  // namespace velmora::e2e

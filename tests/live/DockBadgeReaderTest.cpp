@@ -1,9 +1,8 @@
-#include "live/DockBadgeReader.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
 
+#include "live/DockBadgeReader.h"
 #include "live/DockBadgeReaderTestSupport.h"
 
 namespace velmora {
@@ -18,7 +17,9 @@ using testing::BadgeWorld;
 using namespace testing;  // the app paths
 namespace ax = platform::ax;
 
-DockBadgeValue text(std::string s) { return DockBadgeValue::text(std::move(s)); }
+DockBadgeValue text(std::string s) {
+  return DockBadgeValue::text(std::move(s));
+}
 const DockBadgeValue none = DockBadgeValue::none();
 const DockBadgeValue unavailable = DockBadgeValue::unavailable();
 
@@ -68,8 +69,8 @@ TEST(BadgeClassification, FollowsTheReadAndTheValueNeverTurningAFailureIntoNone)
 TEST(BadgeForEntry, LooksUpAppsByCanonicalPathAndNeverGuesses) {
   BadgeWorld w;
   auto& files = w.world.services().files;
-  const DockBadgeSnapshot snapshot{{{kAlpha, text("3")}, {kBeta, none}, {"/Users/tester/Documents", text("9")}},
-                                   "partial"};
+  const DockBadgeSnapshot snapshot{
+      {{kAlpha, text("3")}, {kBeta, none}, {"/Users/tester/Documents", text("9")}}, "partial"};
 
   EXPECT_EQ(badgeValueForEntry(appEntry(kAlpha, "Mail"), snapshot, files), text("3"));
   EXPECT_EQ(badgeValueForEntry(appEntry(kAlphaLink, "Mail"), snapshot, files), text("3"));
@@ -100,13 +101,15 @@ TEST(BadgeReader, ReadsTheWantedAppsIntoASnapshotKeyedByCanonicalPath) {
       appEntry(kBeta, "Beta"),
       appEntry(kGamma, "Gamma"),
       appEntry(kDelta, "Delta"),
-      {"other-4", "Documents", Url::fileURL("/Users/tester/Documents", true), std::nullopt, DockEntryKind::folder},
+      {"other-4", "Documents", Url::fileURL("/Users/tester/Documents", true), std::nullopt,
+       DockEntryKind::folder},
       {"other-5", "Web", Url::parse("https://example.com/"), std::nullopt, DockEntryKind::url},
       {"trash", "Trash", std::nullopt, std::nullopt, DockEntryKind::trash},
   };
   DockBadgeSnapshot snapshot = w.refresh(entries);
-  EXPECT_EQ(snapshot, (DockBadgeSnapshot{{{kAlpha, text("11")}, {kBeta, none}, {kGamma, text("0")}, {kDelta, text("99+")}},
-                                         "current"}));
+  EXPECT_EQ(snapshot, (DockBadgeSnapshot{
+                          {{kAlpha, text("11")}, {kBeta, none}, {kGamma, text("0")}, {kDelta, text("99+")}},
+                          "current"}));
 
   // The count moves on, goes and fails: each snapshot says exactly that, no stale count survives.
   const std::pair<SimDockBadge, DockBadgeValue> steps[] = {
@@ -281,7 +284,8 @@ TEST(BadgeReader, ElementsThatShareAHashAreStillToldApart) {
   w.dock().setBadge(kAlpha, SimDockBadge::text("1"));
   w.dock().setBadge(kGamma, SimDockBadge::text("3"));
   EXPECT_EQ(w.refresh({appEntry(kAlpha), appEntry(kBeta), appEntry(kGamma), appEntry(kDelta)}),
-            (DockBadgeSnapshot{{{kAlpha, text("1")}, {kBeta, none}, {kGamma, text("3")}, {kDelta, none}}, "current"}));
+            (DockBadgeSnapshot{{{kAlpha, text("1")}, {kBeta, none}, {kGamma, text("3")}, {kDelta, none}},
+                               "current"}));
 }
 
 }  // namespace

@@ -30,11 +30,11 @@ inline sim::Scene badgeScene() {
                                             st::appTile(2, kBeta, "Beta", "local.test.beta"),
                                             st::appTile(3, kGamma, "Gamma", "local.test.gamma")}},
       {"persistent-others", PlistValue::Array{st::folderTile(4, "/Users/tester/Documents", "Documents")}}};
-  return st::dockScene(std::move(prefs), {st::sceneApp("local.test.alpha", "Alpha", true),
-                                          st::sceneApp("local.test.beta", "Beta", false),
-                                          st::sceneApp("local.test.gamma", "Gamma", false),
-                                          st::sceneApp("local.test.delta", "Delta", true),
-                                          st::sceneApp("local.test.epsilon", "Epsilon", false)});
+  return st::dockScene(
+      std::move(prefs),
+      {st::sceneApp("local.test.alpha", "Alpha", true), st::sceneApp("local.test.beta", "Beta", false),
+       st::sceneApp("local.test.gamma", "Gamma", false), st::sceneApp("local.test.delta", "Delta", true),
+       st::sceneApp("local.test.epsilon", "Epsilon", false)});
 }
 
 inline DockEntry appEntry(const std::string& path, const std::string& title = "App") {
@@ -64,14 +64,16 @@ struct BadgeWorld {
   // Calls logged since the last clearCalls of `kind` and, when given, for `name`.
   std::size_t callsOf(sim::SimAXCall::Kind kind, std::string_view name = {}) {
     std::size_t count = 0;
-    for (const auto& call : accessibility().calls()) count += call.kind == kind && (name.empty() || call.name == name);
+    for (const auto& call : accessibility().calls())
+      count += call.kind == kind && (name.empty() || call.name == name);
     return count;
   }
 
   // One refresh, run to its end; the test fails unless exactly one completion came.
   DockBadgeSnapshot refresh(const std::vector<DockEntry>& entries) {
     std::vector<DockBadgeSnapshot> delivered;
-    reader.refreshBadges(entries, [&](DockBadgeSnapshot snapshot) { delivered.push_back(std::move(snapshot)); });
+    reader.refreshBadges(entries,
+                         [&](DockBadgeSnapshot snapshot) { delivered.push_back(std::move(snapshot)); });
     world.dispatch.runUntilIdle();
     EXPECT_EQ(delivered.size(), 1u);
     return delivered.empty() ? DockBadgeSnapshot{} : delivered.back();

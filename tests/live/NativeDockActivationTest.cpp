@@ -1,11 +1,10 @@
-#include "live/NativeDockActivation.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 
 #include "live/DockBadgeReaderTestSupport.h"
+#include "live/NativeDockActivation.h"
 
 namespace velmora {
 namespace {
@@ -34,7 +33,8 @@ struct Activation : BadgeWorld {
 
   bool isRunning(const std::string& path) {
     auto apps = world.services().workspace.runningApplications();
-    return std::any_of(apps.begin(), apps.end(), [&](const auto& a) { return a.bundleURL && a.bundleURL->path() == path; });
+    return std::any_of(apps.begin(), apps.end(),
+                       [&](const auto& a) { return a.bundleURL && a.bundleURL->path() == path; });
   }
 };
 
@@ -67,14 +67,17 @@ TEST(NativeActivation, EveryElementIsAskedUnderThePressTimeoutAndThePressWaitsBe
   EXPECT_EQ(result, Result::activated);
 
   auto calls = a.accessibility().calls();
-  auto press = std::find_if(calls.begin(), calls.end(), [](const auto& c) { return c.kind == SimAXCall::Kind::performAction; });
+  auto press = std::find_if(calls.begin(), calls.end(),
+                            [](const auto& c) { return c.kind == SimAXCall::Kind::performAction; });
   ASSERT_NE(press, calls.end());
   EXPECT_EQ(press->name, ax::kPress);
-  auto lastLabel = std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.name == ax::kStatusLabel; });
+  auto lastLabel =
+      std::find_if(calls.rbegin(), calls.rend(), [](const auto& c) { return c.name == ax::kStatusLabel; });
   ASSERT_NE(lastLabel, calls.rend());
   EXPECT_LT(lastLabel.base() - calls.begin(), press - calls.begin());
   // The press's own messages, from the application element on.
-  auto start = std::find_if(lastLabel.base(), calls.end(), [](const auto& c) { return c.kind == SimAXCall::Kind::createApplication; });
+  auto start = std::find_if(lastLabel.base(), calls.end(),
+                            [](const auto& c) { return c.kind == SimAXCall::Kind::createApplication; });
   for (auto call = start; call != calls.end(); ++call) {
     if (call->kind == SimAXCall::Kind::copyAttributeValue || call->kind == SimAXCall::Kind::copyActionNames ||
         call->kind == SimAXCall::Kind::performAction) {
@@ -87,13 +90,14 @@ TEST(NativeActivation, WhatCannotBePressedIsUnavailableAtOnceWithNothingQueued) 
   Activation a;
   const Url file = Url::fileURL("/Users/tester/Documents", true);
   std::vector<DockEntry> entries;
-  for (DockEntryKind kind : {DockEntryKind::folder, DockEntryKind::file, DockEntryKind::url, DockEntryKind::trash,
-                             DockEntryKind::window, DockEntryKind::handoff, DockEntryKind::spacer,
-                             DockEntryKind::separator}) {
+  for (DockEntryKind kind :
+       {DockEntryKind::folder, DockEntryKind::file, DockEntryKind::url, DockEntryKind::trash,
+        DockEntryKind::window, DockEntryKind::handoff, DockEntryKind::spacer, DockEntryKind::separator}) {
     entries.push_back({"x", "X", file, std::nullopt, kind});
   }
   entries.push_back({"app-1", "Alpha", std::nullopt, "local.test.alpha", DockEntryKind::app});
-  entries.push_back({"app-2", "Web", Url::parse("https://example.com/Alpha.app"), std::nullopt, DockEntryKind::app});
+  entries.push_back(
+      {"app-2", "Web", Url::parse("https://example.com/Alpha.app"), std::nullopt, DockEntryKind::app});
   for (const auto& entry : entries) {
     bool atOnce = false;
     EXPECT_EQ(a.activate(entry, &atOnce), Result::unavailable) << rawValue(entry.kind);
@@ -116,10 +120,11 @@ TEST(NativeActivation, ThePressAnswerDecidesBetweenActivatedUnavailableAndUnconf
     AXError answer;
     Result expected;
   };
-  for (const Case& c : {Case{AXError::success, Result::activated}, Case{AXError::invalidUIElement, Result::unavailable},
-                        Case{AXError::actionUnsupported, Result::unavailable},
-                        Case{AXError::cannotComplete, Result::unconfirmed}, Case{AXError::failure, Result::unconfirmed},
-                        Case{AXError::apiDisabled, Result::unconfirmed}}) {
+  for (const Case& c :
+       {Case{AXError::success, Result::activated}, Case{AXError::invalidUIElement, Result::unavailable},
+        Case{AXError::actionUnsupported, Result::unavailable},
+        Case{AXError::cannotComplete, Result::unconfirmed}, Case{AXError::failure, Result::unconfirmed},
+        Case{AXError::apiDisabled, Result::unconfirmed}}) {
     SCOPED_TRACE(static_cast<int>(c.answer));
     EXPECT_EQ(activationResultForPress(c.answer), c.expected);
     Activation a;
@@ -150,8 +155,8 @@ TEST(NativeActivation, ATileThatCannotBeFoundOrVerifiedIsUnavailableAndNotPresse
     Activation a;  // the tile shows another app by the time it is checked
     auto reads = std::make_shared<std::atomic<int>>(0);
     a.dock().tree()->setComputedAttribute(a.item(kAlpha).object, ax::kURL, [reads] {
-      return platform::AXResult<platform::AXValue>{
-          AXError::success, Url::fileURL(++*reads == 1 ? kAlpha : kGamma, true)};
+      return platform::AXResult<platform::AXValue>{AXError::success,
+                                                   Url::fileURL(++*reads == 1 ? kAlpha : kGamma, true)};
     });
     EXPECT_EQ(a.activate(appEntry(kAlpha)), Result::unavailable);
     EXPECT_EQ(reads->load(), 2);

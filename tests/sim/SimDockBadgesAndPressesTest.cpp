@@ -107,8 +107,9 @@ TEST(SimDockPresses, AnAcceptedPressActivatesARunningAppAndLaunchesAnotherOne) {
   EXPECT_EQ(activations[1].appPath, stopped);
   EXPECT_TRUE(activations[1].launched);
   auto apps = world.services().workspace.runningApplications();
-  auto launched = std::find_if(apps.begin(), apps.end(),
-                               [&](const auto& app) { return app.processIdentifier == activations[1].processIdentifier; });
+  auto launched = std::find_if(apps.begin(), apps.end(), [&](const auto& app) {
+    return app.processIdentifier == activations[1].processIdentifier;
+  });
   ASSERT_NE(launched, apps.end());
   EXPECT_EQ(launched->bundleIdentifier, "local.test.app2");
   EXPECT_EQ(launched->bundleURL->path(), stopped);
@@ -117,8 +118,8 @@ TEST(SimDockPresses, AnAcceptedPressActivatesARunningAppAndLaunchesAnotherOne) {
 }
 
 TEST(SimDockPresses, ASetResultIsAnsweredAndLeavesTheWorkspaceAlone) {
-  for (AXError result : {AXError::invalidUIElement, AXError::cannotComplete, AXError::actionUnsupported,
-                         AXError::failure}) {
+  for (AXError result :
+       {AXError::invalidUIElement, AXError::cannotComplete, AXError::actionUnsupported, AXError::failure}) {
     SCOPED_TRACE(static_cast<int>(result));
     DockWorld world(testing::sceneWithPinnedApps(1));
     const std::string path = "/Applications/App 1.app";
