@@ -46,6 +46,10 @@ class StubWorkspace final : public velmora::platform::Workspace {
     return Url::fileURL("/Applications/" + std::string(bundleIdentifier.substr(12)) + ".app", true);
   }
   std::vector<velmora::platform::RunningApplication> runningApplications() override { return {}; }
+  bool accessibilityDisplayShouldReduceMotion() override { return false; }
+  bool accessibilityDisplayShouldIncreaseContrast() override { return false; }
+  bool accessibilityDisplayShouldReduceTransparency() override { return false; }
+  bool isVoiceOverEnabled() override { return false; }
 };
 
 }  // namespace
