@@ -46,6 +46,17 @@ class StubWorkspace final : public velmora::platform::Workspace {
     return Url::fileURL("/Applications/" + std::string(bundleIdentifier.substr(12)) + ".app", true);
   }
   std::vector<velmora::platform::RunningApplication> runningApplications() override { return {}; }
+  std::optional<velmora::platform::RunningApplication> frontmostApplication() override { return std::nullopt; }
+  bool activate(int) override { return false; }
+  bool hide(int) override { return false; }
+  bool unhide(int) override { return false; }
+  bool open(const Url&) override { return false; }
+  void openApplication(const Url&, const velmora::platform::OpenConfiguration&, OpenApplicationCompletion) override {}
+  void activateFileViewerSelecting(const std::vector<Url>&) override {}
+  ObserverToken addObserver(std::string, std::function<void(const velmora::platform::WorkspaceNotification&)>) override {
+    return 0;
+  }
+  void removeObserver(ObserverToken) override {}
   bool accessibilityDisplayShouldReduceMotion() override { return false; }
   bool accessibilityDisplayShouldIncreaseContrast() override { return false; }
   bool accessibilityDisplayShouldReduceTransparency() override { return false; }

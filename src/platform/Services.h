@@ -2,13 +2,19 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Accessibility.h"
+#include "platform/Alerts.h"
+#include "platform/Application.h"
 #include "platform/Files.h"
 #include "platform/LaunchServices.h"
+#include "platform/MainBundle.h"
+#include "platform/Menus.h"
 #include "platform/Notifications.h"
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
 #include "platform/Process.h"
 #include "platform/Screens.h"
+#include "platform/StatusBar.h"
+#include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
 #include "platform/WindowServer.h"
 #include "platform/Workspace.h"
@@ -31,6 +37,14 @@ struct Services {
   Screens& screens;
   WindowList& windowList;
   WindowServer& windowServer;
+  // The application side: the application object, its bundle and settings, alerts, status items and
+  // menus.
+  Application& application;
+  MainBundle& mainBundle;
+  UserDefaults& userDefaults;
+  Alerts& alerts;
+  StatusBar& statusBar;
+  Menus& menus;
 };
 
 }  // namespace velmora::platform

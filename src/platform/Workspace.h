@@ -1,13 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/Error.h"
 #include "base/Url.h"
 
 namespace velmora::platform {
+
+struct OpenConfiguration;  // platform/LaunchServices.h
 
 // NSApplication.ActivationPolicy.
 enum class ActivationPolicy { regular, accessory, prohibited };
@@ -27,9 +32,36 @@ struct RunningApplication {
   friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
 
+// The names of the notifications of NSWorkspace.shared.notificationCenter that the program follows.
+namespace WorkspaceNotificationName {
+inline constexpr const char* didLaunchApplication = "NSWorkspaceDidLaunchApplicationNotification";
+inline constexpr const char* didTerminateApplication = "NSWorkspaceDidTerminateApplicationNotification";
+inline constexpr const char* didActivateApplication = "NSWorkspaceDidActivateApplicationNotification";
+inline constexpr const char* didHideApplication = "NSWorkspaceDidHideApplicationNotification";
+inline constexpr const char* didUnhideApplication = "NSWorkspaceDidUnhideApplicationNotification";
+inline constexpr const char* didWake = "NSWorkspaceDidWakeNotification";
+inline constexpr const char* screensDidWake = "NSWorkspaceScreensDidWakeNotification";
+inline constexpr const char* activeSpaceDidChange = "NSWorkspaceActiveSpaceDidChangeNotification";
+inline constexpr const char* accessibilityDisplayOptionsDidChange =
+    "NSWorkspaceAccessibilityDisplayOptionsDidChangeNotification";
+}  // namespace WorkspaceNotificationName
+
+// One posted workspace notification.
+struct WorkspaceNotification {
+  std::string name;
+  // userInfo[NSWorkspaceApplicationKey]: the application the notification is about, as it stood then.
+  std::optional<RunningApplication> application;
+
+  friend bool operator==(const WorkspaceNotification&, const WorkspaceNotification&) = default;
+};
+
 // NSWorkspace.
 class Workspace {
  public:
+  using ObserverToken = std::uint64_t;
+  // NSWorkspace.openApplication's completion: the application or the error. Called once, on some queue.
+  using OpenApplicationCompletion = std::function<void(std::optional<RunningApplication>, std::optional<Error>)>;
+
   virtual ~Workspace() = default;
 
   // NSWorkspace.urlForApplication(withBundleIdentifier:): the app bundle's directory URL, or nullopt
@@ -38,6 +70,34 @@ class Workspace {
 
   // NSWorkspace.runningApplications, in launch order.
   virtual std::vector<RunningApplication> runningApplications() = 0;
+
+  // NSWorkspace.frontmostApplication: the application that receives key events; nullopt when none does.
+  virtual std::optional<RunningApplication> frontmostApplication() = 0;
+
+  // NSRunningApplication.activate(options: .activateIgnoringOtherApps), hide() and unhide() on the
+  // running application with that pid: false when there is no such live process. Activating a hidden
+  // application unhides it.
+  virtual bool activate(int processIdentifier) = 0;
+  virtual bool hide(int processIdentifier) = 0;
+  virtual bool unhide(int processIdentifier) = 0;
+
+  // NSWorkspace.open(_:): opens the URL in its default application (an app bundle is launched, a
+  // folder shown in Finder, a web address in the browser). False when it cannot be opened.
+  virtual bool open(const Url& url) = 0;
+
+  // NSWorkspace.openApplication(at:configuration:completionHandler:): launches the application at the
+  // URL, or brings it forward when it runs, as the configuration says. Returns at once.
+  virtual void openApplication(const Url& applicationURL, const OpenConfiguration& configuration,
+                               OpenApplicationCompletion completionHandler) = 0;
+
+  // NSWorkspace.activateFileViewerSelecting(_:): Finder comes forward with the items selected.
+  virtual void activateFileViewerSelecting(const std::vector<Url>& fileURLs) = 0;
+
+  // NSWorkspace.shared.notificationCenter.addObserver(forName:object:nil queue:.main using:): `block`
+  // runs on the main thread for every later notification of that name. removeObserver ends it; a token
+  // this centre did not give out is ignored.
+  virtual ObserverToken addObserver(std::string name, std::function<void(const WorkspaceNotification&)> block) = 0;
+  virtual void removeObserver(ObserverToken token) = 0;
 
   // The accessibility display options and the VoiceOver state, read at the moment of the call.
   virtual bool accessibilityDisplayShouldReduceMotion() = 0;

@@ -17,13 +17,32 @@ int ProcessTable::reserveProcessIdentifier() {
 }
 
 int ProcessTable::launch(platform::RunningApplication application, SignalHandler handler) {
-  std::lock_guard lock(mutex_);
-  int pid = nextProcessIdentifier_++;
-  application.processIdentifier = pid;
-  application.isTerminated = false;
-  Entry entry{std::move(application), handler ? std::make_shared<SignalHandler>(std::move(handler)) : nullptr};
-  entries_.emplace(pid, std::move(entry));
+  Change change{Change::Kind::launched, {}};
+  int pid = 0;
+  {
+    std::lock_guard lock(mutex_);
+    pid = nextProcessIdentifier_++;
+    application.processIdentifier = pid;
+    application.isTerminated = false;
+    change.application = application;
+    Entry entry{std::move(application), handler ? std::make_shared<SignalHandler>(std::move(handler)) : nullptr};
+    entries_.emplace(pid, std::move(entry));
+  }
+  notify({change});
   return pid;
+}
+
+void ProcessTable::launchReserved(int processIdentifier, platform::RunningApplication application) {
+  Change change{Change::Kind::launched, {}};
+  {
+    std::lock_guard lock(mutex_);
+    if (entries_.contains(processIdentifier) || processIdentifier >= nextProcessIdentifier_) return;
+    application.processIdentifier = processIdentifier;
+    application.isTerminated = false;
+    change.application = application;
+    entries_.emplace(processIdentifier, Entry{std::move(application), nullptr});
+  }
+  notify({change});
 }
 
 void ProcessTable::setSignalHandler(int processIdentifier, SignalHandler handler) {
@@ -34,9 +53,86 @@ void ProcessTable::setSignalHandler(int processIdentifier, SignalHandler handler
 }
 
 void ProcessTable::terminate(int processIdentifier) {
+  std::optional<Change> change;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto it = entries_.find(processIdentifier); it != entries_.end() && !it->second.application.isTerminated) {
+      it->second.application.isTerminated = true;
+      std::erase(activationOrder_, processIdentifier);
+      change = Change{Change::Kind::terminated, it->second.application};
+    }
+  }
+  if (change) notify({*change});
+}
+
+bool ProcessTable::setHidden(int processIdentifier, bool hidden) {
+  std::optional<Change> change;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(processIdentifier);
+    if (it == entries_.end() || it->second.application.isTerminated) return false;
+    if (it->second.application.isHidden != hidden) {
+      it->second.application.isHidden = hidden;
+      change = Change{hidden ? Change::Kind::hidden : Change::Kind::unhidden, it->second.application};
+    }
+  }
+  if (change) notify({*change});
+  return true;
+}
+
+bool ProcessTable::activate(int processIdentifier) {
+  std::vector<Change> changes;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(processIdentifier);
+    if (it == entries_.end() || it->second.application.isTerminated) return false;
+    if (it->second.application.isHidden) {
+      it->second.application.isHidden = false;
+      changes.push_back({Change::Kind::unhidden, it->second.application});
+    }
+    if (frontmostLocked() != processIdentifier) changes.push_back({Change::Kind::activated, it->second.application});
+    std::erase(activationOrder_, processIdentifier);
+    activationOrder_.push_back(processIdentifier);
+  }
+  notify(changes);
+  return true;
+}
+
+std::optional<int> ProcessTable::frontmostProcessIdentifier() const {
   std::lock_guard lock(mutex_);
-  if (auto it = entries_.find(processIdentifier); it != entries_.end()) {
-    it->second.application.isTerminated = true;
+  return frontmostLocked();
+}
+
+std::optional<int> ProcessTable::frontmostLocked() const {
+  for (auto pid = activationOrder_.rbegin(); pid != activationOrder_.rend(); ++pid) {
+    auto it = entries_.find(*pid);
+    if (it != entries_.end() && !it->second.application.isTerminated && !it->second.application.isHidden) return *pid;
+  }
+  return std::nullopt;
+}
+
+bool ProcessTable::setActivationPolicy(int processIdentifier, platform::ActivationPolicy policy) {
+  std::lock_guard lock(mutex_);
+  auto it = entries_.find(processIdentifier);
+  if (it == entries_.end() || it->second.application.isTerminated) return false;
+  it->second.application.activationPolicy = policy;
+  return true;
+}
+
+void ProcessTable::addObserver(Observer observer) {
+  std::lock_guard lock(mutex_);
+  observers_.push_back(std::make_shared<Observer>(std::move(observer)));
+}
+
+void ProcessTable::notify(const std::vector<Change>& changes) {
+  if (changes.empty()) return;
+  std::vector<std::shared_ptr<Observer>> observers;
+  {
+    std::lock_guard lock(mutex_);
+    observers = observers_;
+  }
+  for (const auto& change : changes) {
+    for (const auto& observer : observers) (*observer)(change);
   }
 }
 
@@ -58,6 +154,7 @@ std::optional<platform::RunningApplication> ProcessTable::application(int proces
 
 int ProcessTable::deliverSignal(int processIdentifier, int signal) {
   std::shared_ptr<SignalHandler> handler;
+  std::optional<Change> ended;
   int result = 0;
   {
     std::lock_guard lock(mutex_);
@@ -68,12 +165,17 @@ int ProcessTable::deliverSignal(int processIdentifier, int signal) {
       result = ESRCH;
     } else if (signal != 0) {
       handler = it->second.handler;
-      if (!handler) it->second.application.isTerminated = true;
+      if (!handler) {
+        it->second.application.isTerminated = true;
+        std::erase(activationOrder_, processIdentifier);
+        ended = Change{Change::Kind::terminated, it->second.application};
+      }
     }
-    if (result != 0 || !handler) {
-      signalLog_.push_back({processIdentifier, signal, result});
-      return result;
-    }
+    if (result != 0 || !handler) signalLog_.push_back({processIdentifier, signal, result});
+  }
+  if (result != 0 || !handler) {
+    if (ended) notify({*ended});
+    return result;
   }
   result = (*handler)(signal);
   std::lock_guard lock(mutex_);

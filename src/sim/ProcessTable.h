@@ -20,6 +20,15 @@ class ProcessTable {
   // to refuse it). Called outside the table's lock, so it may terminate or launch processes.
   using SignalHandler = std::function<int(int signal)>;
 
+  // One change of a process, as the workspace reports it to its observers.
+  struct Change {
+    enum class Kind { launched, terminated, activated, hidden, unhidden };
+    Kind kind = Kind::launched;
+    platform::RunningApplication application;  // as it stands after the change
+  };
+  // Runs on the thread that made the change, outside the table's lock, once per change in order.
+  using Observer = std::function<void(const Change&)>;
+
   struct SignalRecord {
     int processIdentifier = 0;
     int signal = 0;
@@ -36,9 +45,23 @@ class ProcessTable {
   // returns the new pid. Without a handler, a signal other than 0 ends the process, as the default
   // action of the signals this program sends does.
   int launch(platform::RunningApplication application, SignalHandler handler = {});
+  // Starts a process under a pid that reserveProcessIdentifier gave out (this program's own entry).
+  void launchReserved(int processIdentifier, platform::RunningApplication application);
   void setSignalHandler(int processIdentifier, SignalHandler handler);
   // Marks the process terminated; it leaves the list of running applications.
   void terminate(int processIdentifier);
+
+  // NSRunningApplication.hide / unhide: false for a process that is not live. Hiding the frontmost
+  // process hands the front to the one activated before it.
+  bool setHidden(int processIdentifier, bool hidden);
+  // NSRunningApplication.activate: unhides the process and makes it frontmost. False when not live.
+  bool activate(int processIdentifier);
+  // NSWorkspace.frontmostApplication's pid: the live, visible process activated last; none before any
+  // activation.
+  std::optional<int> frontmostProcessIdentifier() const;
+  bool setActivationPolicy(int processIdentifier, platform::ActivationPolicy policy);
+
+  void addObserver(Observer observer);
 
   // Live processes in launch order.
   std::vector<platform::RunningApplication> runningApplications() const;
@@ -57,8 +80,13 @@ class ProcessTable {
 
   mutable std::mutex mutex_;
   int nextProcessIdentifier_;
+  void notify(const std::vector<Change>& changes);
+  std::optional<int> frontmostLocked() const;
+
   std::map<int, Entry> entries_;  // pids rise with launch order, so the map keeps that order
   std::vector<SignalRecord> signalLog_;
+  std::vector<int> activationOrder_;  // live pids, most recently activated last
+  std::vector<std::shared_ptr<Observer>> observers_;
 };
 
 }  // namespace velmora::sim

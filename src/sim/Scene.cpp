@@ -208,6 +208,29 @@ SceneDisplay displayValue(const Json& value, const std::string& label, std::size
   return display;
 }
 
+SceneOwnBundle ownBundleValue(const Json& value) {
+  const std::string label = "ownBundle";
+  checkKeys(objectValue(value, label), label, {"path", "bundleIdentifier", "info"});
+  SceneOwnBundle bundle;
+  if (value.contains("path")) {
+    bundle.path = absolutePath(value["path"], member(label, "path"));
+    if (!bundle.path.ends_with(".app")) fail(inQuotes(member(label, "path")) + " must name an .app bundle");
+  }
+  if (value.contains("bundleIdentifier")) {
+    const Json& identifier = value["bundleIdentifier"];
+    bundle.bundleIdentifier = identifier.is_null() ? std::nullopt
+                                                   : std::optional(nonEmptyString(identifier, member(label, "bundleIdentifier")));
+  }
+  if (value.contains("info")) {
+    PlistValue info = plistFromJson(objectValue(value["info"], member(label, "info")), member(label, "info"));
+    bundle.info = *info.dictionary();
+    if (bundle.info.contains("CFBundleIdentifier")) {
+      fail(inQuotes(member(label, "info")) + " must not hold CFBundleIdentifier; give \"bundleIdentifier\"");
+    }
+  }
+  return bundle;
+}
+
 platform::OperatingSystemVersion osVersionValue(const Json& value) {
   double number = numberValue(value, "osVersion");
   if (!(number >= 1 && number < 1000)) fail("\"osVersion\" must be a macOS version such as 15 or 14.5");
@@ -244,6 +267,7 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
       result.displays.push_back(displayValue(displays[i], element("displays", i), i));
     }
   }
+  if (scene.contains("ownBundle")) result.ownBundle = ownBundleValue(scene["ownBundle"]);
   if (scene.contains("files")) {
     const Json& files = arrayValue(scene["files"], "files");
     for (std::size_t i = 0; i < files.size(); ++i) result.files.push_back(absolutePath(files[i], element("files", i)));
@@ -281,7 +305,7 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
     if (!scene.is_object()) fail("the scene must be a JSON object");
     checkKeys(scene, "",
               {"osVersion", "accessibilityTrusted", "userName", "dockPreferencesFile", "dockPreferences", "apps",
-               "displays", "files"});
+               "displays", "files", "ownBundle"});
     auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
     if (given("dockPreferencesFile") && given("dockPreferences")) {
       fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");

@@ -40,6 +40,15 @@ struct SceneDisplay {
   double scale = 1;
 };
 
+// This program's own bundle, laid out on the disk root with its Info.plist.
+struct SceneOwnBundle {
+  std::string path = "/Applications/Velmora.app";
+  std::optional<std::string> bundleIdentifier = "local.tovan.Velmora";  // null in the scene: none
+  // Info.plist keys besides CFBundleIdentifier.
+  PlistValue::Dictionary info{{"CFBundleName", PlistValue("Velmora")},
+                              {"CFBundleShortVersionString", PlistValue("1.3.1")}};
+};
+
 // What the simulated Mac is made of. Every key of a scene file is optional; a scene file that leaves
 // keys out takes them from the embedded default scene.
 struct Scene {
@@ -55,6 +64,7 @@ struct Scene {
   std::vector<SceneApp> apps;
   std::vector<SceneDisplay> displays;
   std::vector<std::string> files;  // macOS paths to create; a trailing "/" makes a folder
+  SceneOwnBundle ownBundle;
 
   std::string homeFolder() const { return "/Users/" + userName; }
 };

@@ -7,8 +7,15 @@
 
 namespace velmora::sim {
 
-SimWorkspace::SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder)
-    : root_(root), processes_(processes), homeFolder_(std::move(homeFolder)) {}
+SimWorkspace::SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder,
+                           platform::Dispatch& dispatch)
+    : root_(root),
+      processes_(processes),
+      homeFolder_(std::move(homeFolder)),
+      dispatch_(dispatch),
+      notificationCenter_(std::make_shared<SimWorkspaceNotificationCenter>(dispatch)) {
+  followProcessChanges(processes_, notificationCenter_);
+}
 
 void SimWorkspace::registerApplication(std::string bundlePath) {
   std::lock_guard lock(mutex_);
@@ -73,8 +80,11 @@ bool SimWorkspace::accessibilityDisplayShouldReduceTransparency() { return displ
 bool SimWorkspace::isVoiceOverEnabled() { return displayOptions().voiceOver; }
 
 void SimWorkspace::setDisplayOptions(DisplayOptions options) {
-  std::lock_guard lock(mutex_);
-  displayOptions_ = options;
+  {
+    std::lock_guard lock(mutex_);
+    displayOptions_ = options;
+  }
+  notificationCenter_->post({platform::WorkspaceNotificationName::accessibilityDisplayOptionsDidChange, std::nullopt});
 }
 
 SimWorkspace::DisplayOptions SimWorkspace::displayOptions() const {

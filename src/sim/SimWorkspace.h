@@ -1,12 +1,17 @@
 #pragma once
 
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/Error.h"
+#include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "sim/DiskRoot.h"
 #include "sim/ProcessTable.h"
+#include "sim/SimWorkspaceNotifications.h"
 
 namespace velmora::sim {
 
@@ -14,12 +19,27 @@ namespace velmora::sim {
 // bundles registered here (the scene's apps), then the app bundles in the usual folders, read from
 // disk at each lookup (X.app/Contents/Info.plist with CFBundleIdentifier), so a bundle that was
 // removed is no longer found and one added to /Applications is.
+//
+// Launching, quitting, activating, hiding and unhiding, by the program or by anything else on the
+// simulated Mac (the Dock's tiles, a test), post the workspace notifications; the opens it is asked
+// for are carried out and recorded.
 class SimWorkspace final : public platform::Workspace {
  public:
-  SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder);
+  SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder, platform::Dispatch& dispatch);
 
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
   std::vector<platform::RunningApplication> runningApplications() override;
+  std::optional<platform::RunningApplication> frontmostApplication() override;
+  bool activate(int processIdentifier) override;
+  bool hide(int processIdentifier) override;
+  bool unhide(int processIdentifier) override;
+  bool open(const Url& url) override;
+  void openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
+                       OpenApplicationCompletion completionHandler) override;
+  void activateFileViewerSelecting(const std::vector<Url>& fileURLs) override;
+  ObserverToken addObserver(std::string name,
+                            std::function<void(const platform::WorkspaceNotification&)> block) override;
+  void removeObserver(ObserverToken token) override;
   bool accessibilityDisplayShouldReduceMotion() override;
   bool accessibilityDisplayShouldIncreaseContrast() override;
   bool accessibilityDisplayShouldReduceTransparency() override;
@@ -35,6 +55,34 @@ class SimWorkspace final : public platform::Workspace {
   void setDisplayOptions(DisplayOptions options);
   DisplayOptions displayOptions() const;
 
+  // One request to open something, as the workspace carried it out.
+  struct OpenRecord {
+    enum class Kind { open, openApplication, revealInFinder };
+    Kind kind = Kind::open;
+    std::vector<Url> urls;
+    bool activates = false;  // openApplication: the configuration asked to bring the app forward
+    bool succeeded = true;
+    friend bool operator==(const OpenRecord&, const OpenRecord&) = default;
+  };
+  std::vector<OpenRecord> openLog() const;
+  // open(_:) refuses this URL from now on.
+  void refuseToOpen(const Url& url);
+  // Every openApplication from now on fails with `error`; nullopt lets them succeed again.
+  void setOpenApplicationFailure(std::optional<Error> error);
+
+  // Starts the app bundle at `bundlePath` as a double-click in Finder does (a new process with a new
+  // pid, brought to the front); nullopt when no app bundle is there.
+  std::optional<int> launchApplication(std::string_view bundlePath);
+  // The process quits.
+  void quitApplication(int processIdentifier);
+  // The system's own events: the Mac woke from sleep (NSWorkspaceDidWakeNotification), its screens
+  // woke, the user switched to another Space.
+  void wake();
+  void wakeScreens();
+  void switchSpace();
+  // What was posted, delivered or not, and how many observers are registered.
+  SimWorkspaceNotificationCenter& notificationCenter() { return *notificationCenter_; }
+
   // Makes the bundle at `bundlePath` known wherever it lies.
   void registerApplication(std::string bundlePath);
   // The CFBundleIdentifier in the bundle's Info.plist.
@@ -42,6 +90,10 @@ class SimWorkspace final : public platform::Workspace {
 
  private:
   std::vector<std::string> candidateBundles() const;
+  // The app at the path as a new process description; nullopt when no app bundle is there.
+  std::optional<platform::RunningApplication> applicationAt(std::string_view bundlePath) const;
+  std::optional<platform::RunningApplication> runningApplicationAt(std::string_view bundlePath) const;
+  void record(OpenRecord record);
 
   const DiskRoot& root_;
   ProcessTable& processes_;
@@ -49,6 +101,11 @@ class SimWorkspace final : public platform::Workspace {
   mutable std::mutex mutex_;
   std::vector<std::string> registered_;
   DisplayOptions displayOptions_;
+  platform::Dispatch& dispatch_;
+  std::shared_ptr<SimWorkspaceNotificationCenter> notificationCenter_;
+  std::vector<OpenRecord> openLog_;
+  std::vector<Url> refusedOpens_;
+  std::optional<Error> openApplicationFailure_;
 };
 
 }  // namespace velmora::sim

@@ -35,17 +35,24 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       preferences_(root_, scene_.homeFolder(), scene_.userName),
       files_(root_, scene_.homeFolder()),
       process_(processes_, scene_.osVersion),
-      workspace_(root_, processes_, scene_.homeFolder()),
+      workspace_(root_, processes_, scene_.homeFolder(), dispatch_),
       launchServices_(root_, workspace_, processes_, dispatch_),
       screens_(dispatch_, SimScreens::displaysOfScene(scene_.displays)),
       windowServer_(dispatch_, screens_, process_.processIdentifier()),
+      mainBundle_(root_, scene_.ownBundle.path),
+      application_(dispatch_, processes_, process_.processIdentifier(), mainBundle_),
+      // A process without a bundle identifier keeps its defaults under its name.
+      userDefaults_(preferences_, scene_.ownBundle.bundleIdentifier.value_or("velmora")),
+      alerts_(dispatch_),
       dock_(std::make_unique<SimDock>(
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
           SimDockOptions{.display = dockDisplay(scene_)})),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
       services_{dispatch_, preferences_, files_, process_, workspace_, notifications_, *accessibility_,
-                launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_} {
+                launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_,
+                application_, mainBundle_, userDefaults_, alerts_, statusBar_, menus_} {
   layOutDiskRoot();
+  followActivations();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
   accessibility_->addProcess(dock_.get());
@@ -84,6 +91,16 @@ void SimulatedMac::writeBundle(const std::string& path, const std::string& bundl
   workspace_.registerApplication(path);
 }
 
+void SimulatedMac::writeOwnBundle() {
+  const SceneOwnBundle& bundle = scene_.ownBundle;
+  PlistValue::Dictionary info = bundle.info;
+  if (bundle.bundleIdentifier) info.insert_or_assign("CFBundleIdentifier", PlistValue(*bundle.bundleIdentifier));
+  info.emplace("CFBundlePackageType", "APPL");
+  makeDirectory(bundle.path + "/Contents/Resources");
+  writeFileIfMissing(bundle.path + "/Contents/Info.plist", PlistValue(std::move(info)).toXml());
+  workspace_.registerApplication(bundle.path);
+}
+
 void SimulatedMac::layOutDiskRoot() {
   const std::string home = homeFolder();
   for (const char* folder : {"", "/.Trash", "/Downloads", "/Documents", "/Library/Preferences"}) {
@@ -96,6 +113,7 @@ void SimulatedMac::layOutDiskRoot() {
   writeBundle("/System/Applications/TextEdit.app", "com.apple.TextEdit", "TextEdit",
               {{{"txt", "rtf"}, {"public.plain-text", "public.rtf"}}});
   for (const auto& app : scene_.apps) writeBundle(app.path, app.bundleIdentifier, app.name, app.documentTypes);
+  writeOwnBundle();
 
   for (const auto& file : scene_.files) {
     if (file.ends_with("/")) {
@@ -110,6 +128,18 @@ void SimulatedMac::layOutDiskRoot() {
   } else if (scene_.dockPreferences) {
     writeFileIfMissing(dockPreferencesPath(), PlistValue(*scene_.dockPreferences).toBinary());
   }
+}
+
+void SimulatedMac::followActivations() {
+  // Another application coming to the front takes the keyboard focus from our windows, on the main
+  // thread, whoever activated it (a Dock tile pressed on a reader's queue, say).
+  processes_.addObserver([this, alive = std::weak_ptr(alive_)](const ProcessTable::Change& change) {
+    if (change.kind != ProcessTable::Change::Kind::activated) return;
+    int pid = change.application.processIdentifier;
+    dispatch_.mainQueue().async([this, alive, pid] {
+      if (alive.lock()) windowServer_.activateApplication(pid);
+    });
+  });
 }
 
 void SimulatedMac::launchRunningApps() {

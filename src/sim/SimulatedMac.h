@@ -9,13 +9,19 @@
 #include "sim/ProcessTable.h"
 #include "sim/Scene.h"
 #include "sim/SimAccessibility.h"
+#include "sim/SimAlerts.h"
+#include "sim/SimApplication.h"
 #include "sim/SimDock.h"
 #include "sim/SimFiles.h"
 #include "sim/SimLaunchServices.h"
+#include "sim/SimMainBundle.h"
+#include "sim/SimMenus.h"
 #include "sim/SimNotifications.h"
 #include "sim/SimPasteboard.h"
 #include "sim/SimProcess.h"
 #include "sim/SimScreens.h"
+#include "sim/SimStatusBar.h"
+#include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
 #include "sim/SimWorkspace.h"
 
@@ -50,10 +56,16 @@ class SimulatedMac {
   SimNotifications& notifications() { return notifications_; }
   SimAccessibility& accessibility() { return *accessibility_; }
   SimDock& dock() { return *dock_; }
-  SimLaunchServices& launchServices() { return launchServices_; }
-  SimPasteboard& dragPasteboard() { return dragPasteboard_; }
   SimScreens& screens() { return screens_; }
   SimWindowServer& windowServer() { return windowServer_; }
+  SimLaunchServices& launchServices() { return launchServices_; }
+  SimPasteboard& dragPasteboard() { return dragPasteboard_; }
+  SimApplication& application() { return application_; }
+  SimMainBundle& mainBundle() { return mainBundle_; }
+  SimUserDefaults& userDefaults() { return userDefaults_; }
+  SimAlerts& alerts() { return alerts_; }
+  SimStatusBar& statusBar() { return statusBar_; }
+  SimMenus& menus() { return menus_; }
 
   std::string homeFolder() const { return scene_.homeFolder(); }
   // "<home>/Library/Preferences/com.apple.dock.plist"
@@ -63,9 +75,11 @@ class SimulatedMac {
   void layOutDiskRoot();
   void writeBundle(const std::string& path, const std::string& bundleIdentifier, const std::string& name,
                    const std::vector<SceneDocumentType>& documentTypes);
+  void writeOwnBundle();
   void makeDirectory(const std::string& path);
   void writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes);
   void launchRunningApps();
+  void followActivations();
 
   const Scene scene_;
   const DiskRoot root_;
@@ -80,9 +94,17 @@ class SimulatedMac {
   SimNotifications notifications_;
   SimScreens screens_;
   SimWindowServer windowServer_;  // our windows, the pointer and the keyboard
+  SimMainBundle mainBundle_;
+  SimApplication application_;
+  SimUserDefaults userDefaults_;  // the own bundle's domain in the preference store
+  SimAlerts alerts_;
+  SimStatusBar statusBar_;
+  SimMenus menus_;
   std::unique_ptr<SimDock> dock_;
   std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
   platform::Services services_;
+  // Work queued for later holds this weakly and does nothing once the Mac is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 }  // namespace velmora::sim

@@ -1,0 +1,56 @@
+#pragma once
+
+// What every bar shows: the Dock's preference entries, the running apps that are not pinned, the
+// recent apps when the Dock shows them, and the minimized windows, in the live Dock's order where it
+// is known. Pure apart from resolving paths through the Files port for the live app order.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Url.h"
+#include "model/DockEntry.h"
+#include "model/DockPreferences.h"
+#include "platform/Files.h"
+#include "platform/Workspace.h"
+
+namespace velmora {
+
+inline constexpr const char* kSectionRecentsID = "section-recents";
+inline constexpr const char* kSectionOthersID = "section-others";
+
+// The user's apps everywhere in the shell: the running applications (as the workspace lists them, in
+// its order) with the regular activation policy, not terminated, whose bundle identifier differs
+// from this application's own. Both identifiers are optional: an app without one stays when this
+// application has one, and goes when neither has one.
+std::vector<platform::RunningApplication> regularRunningApplications(
+    const std::vector<platform::RunningApplication>& runningApplications,
+    const std::optional<std::string>& ownBundleIdentifier);
+
+// Ordering by launch date: a strictly before b, an app without a date counting as launched in the
+// distant past.
+bool launchedEarlier(const platform::RunningApplication& a, const platform::RunningApplication& b);
+
+// The steps of the composition that come from the live Dock readers, each handed the entries so far.
+// Left empty, a step changes nothing.
+struct LiveDockSteps {
+  // The minimized windows of the last window read as window entries, placed just before the Trash
+  // (windowEntry for each window, then placeWindowEntries).
+  std::function<std::vector<DockEntry>(const std::vector<DockEntry>&)> placeMinimizedWindows;
+  // The merge with the live Dock's own items (mergeNativeDockItems with the minimized windows and
+  // the live item list), which gives back its input when the live list cannot account for it.
+  std::function<std::vector<DockEntry>(const std::vector<DockEntry>&)> mergeLiveItems;
+};
+
+// The displayed entries for one refresh. `runningApps` is the result of regularRunningApplications;
+// `nativeAppURLs` the live Dock's app order from the last preference read (DockReader's
+// lastNativeAppURLs). `runningOrder` is the delegate's memory of the order in which running bundle
+// identifiers were first seen; it is brought up to date here and is the only state this touches.
+std::vector<DockEntry> composeDisplayedEntries(const DockPreferences& preferences,
+                                               const std::vector<platform::RunningApplication>& runningApps,
+                                               const std::optional<std::vector<Url>>& nativeAppURLs,
+                                               std::vector<std::string>& runningOrder, platform::Files& files,
+                                               const LiveDockSteps& liveSteps = {});
+
+}  // namespace velmora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "platform/UserDefaults.h"
+#include "sim/PreferenceStore.h"
+
+namespace velmora::sim {
+
+// UserDefaults.standard of the program on the simulated Mac: its own domain in the preference store,
+// so a real property-list file ("<home>/Library/Preferences/<domain>.plist") that every set writes
+// through at once. Registered defaults stay in memory. Thread-safe. The store's log shows every write
+// and removal, and a test may put raw values of any type into the domain through the store.
+class SimUserDefaults final : public platform::UserDefaults {
+ public:
+  SimUserDefaults(PreferenceStore& store, std::string domain);
+
+  void registerDefaults(const PlistValue::Dictionary& defaults) override;
+  std::optional<PlistValue> object(std::string_view key) override;
+  bool boolForKey(std::string_view key) override;
+  std::int64_t integerForKey(std::string_view key) override;
+  std::optional<std::string> stringForKey(std::string_view key) override;
+  std::optional<std::vector<std::uint8_t>> dataForKey(std::string_view key) override;
+  void set(std::string_view key, PlistValue value) override;
+  void removeObject(std::string_view key) override;
+
+  const std::string& domain() const { return domain_; }
+  // What register(defaults:) holds now.
+  PlistValue::Dictionary registeredDefaults() const;
+
+ private:
+  PreferenceStore& store_;
+  const std::string domain_;
+  mutable std::mutex mutex_;
+  PlistValue::Dictionary registered_;
+};
+
+}  // namespace velmora::sim

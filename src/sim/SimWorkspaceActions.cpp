@@ -1,0 +1,188 @@
+// What the simulated workspace does when asked: activation, hiding, opening URLs and applications,
+// revealing in Finder, and its notifications.
+#include <algorithm>
+
+#include "base/PlistValue.h"
+#include "platform/LaunchServices.h"
+#include "sim/SimWorkspace.h"
+
+namespace velmora::sim {
+
+namespace {
+
+constexpr const char* kFinderBundleIdentifier = "com.apple.finder";
+
+std::string bundleKey(std::string_view path) {
+  return Url::fileURL(path, true).standardized().path();
+}
+
+}  // namespace
+
+std::optional<platform::RunningApplication> SimWorkspace::applicationAt(std::string_view bundlePath) const {
+  std::string path = bundleKey(bundlePath);
+  if (!path.ends_with(".app") || !root_.fileExists(path).isDirectory) return std::nullopt;
+  auto bytes = root_.readFile(path + "/Contents/Info.plist");
+  auto info = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
+  if (!info || !info->isDictionary()) return std::nullopt;
+  platform::RunningApplication app;
+  if (const PlistValue* identifier = info->find("CFBundleIdentifier"); identifier && identifier->isString()) {
+    app.bundleIdentifier = *identifier->string();
+  }
+  app.bundleURL = Url::fileURL(path, true);
+  const PlistValue* name = info->find("CFBundleName");
+  app.localizedName =
+      name && name->isString() ? *name->string() : app.bundleURL->deletingPathExtension().lastPathComponent();
+  app.activationPolicy = platform::ActivationPolicy::regular;
+  app.launchDate = dispatch_.wallNow();
+  return app;
+}
+
+std::optional<platform::RunningApplication> SimWorkspace::runningApplicationAt(
+    std::string_view bundlePath) const {
+  std::string path = bundleKey(bundlePath);
+  for (const auto& app : processes_.runningApplications()) {
+    if (app.bundleURL && bundleKey(app.bundleURL->path()) == path) return app;
+  }
+  return std::nullopt;
+}
+
+void SimWorkspace::record(OpenRecord record) {
+  std::lock_guard lock(mutex_);
+  openLog_.push_back(std::move(record));
+}
+
+std::optional<platform::RunningApplication> SimWorkspace::frontmostApplication() {
+  auto pid = processes_.frontmostProcessIdentifier();
+  return pid ? processes_.application(*pid) : std::nullopt;
+}
+
+bool SimWorkspace::activate(int processIdentifier) {
+  return processes_.activate(processIdentifier);
+}
+bool SimWorkspace::hide(int processIdentifier) {
+  return processes_.setHidden(processIdentifier, true);
+}
+bool SimWorkspace::unhide(int processIdentifier) {
+  return processes_.setHidden(processIdentifier, false);
+}
+
+std::optional<int> SimWorkspace::launchApplication(std::string_view bundlePath) {
+  if (auto running = runningApplicationAt(bundlePath)) {
+    processes_.activate(running->processIdentifier);
+    return running->processIdentifier;
+  }
+  auto app = applicationAt(bundlePath);
+  if (!app) return std::nullopt;
+  int pid = processes_.launch(std::move(*app));
+  processes_.activate(pid);
+  return pid;
+}
+
+void SimWorkspace::quitApplication(int processIdentifier) {
+  processes_.terminate(processIdentifier);
+}
+
+bool SimWorkspace::open(const Url& url) {
+  bool refused = false;
+  {
+    std::lock_guard lock(mutex_);
+    refused = std::find(refusedOpens_.begin(), refusedOpens_.end(), url) != refusedOpens_.end();
+  }
+  bool opened = !refused;
+  if (opened && url.isFileURL()) {
+    // An app bundle launches; any other item that exists opens in Finder or its own application.
+    auto existence = root_.fileExists(url.path());
+    if (!existence.exists) {
+      opened = false;
+    } else if (existence.isDirectory && applicationAt(url.path())) {
+      opened = launchApplication(url.path()).has_value();
+    } else if (existence.isDirectory) {
+      for (const auto& app : processes_.runningApplications()) {
+        if (app.bundleIdentifier == kFinderBundleIdentifier) processes_.activate(app.processIdentifier);
+      }
+    }
+  } else if (opened) {
+    opened = !url.scheme().empty();
+  }
+  record({OpenRecord::Kind::open, {url}, false, opened});
+  return opened;
+}
+
+void SimWorkspace::openApplication(const Url& applicationURL,
+                                   const platform::OpenConfiguration& configuration,
+                                   OpenApplicationCompletion completionHandler) {
+  std::optional<Error> failure;
+  {
+    std::lock_guard lock(mutex_);
+    failure = openApplicationFailure_;
+  }
+  std::optional<platform::RunningApplication> opened;
+  if (!failure) {
+    if (applicationURL.isFileURL()) opened = runningApplicationAt(applicationURL.path());
+    if (!opened && applicationURL.isFileURL()) {
+      if (auto app = applicationAt(applicationURL.path())) {
+        int pid = processes_.launch(std::move(*app));
+        opened = processes_.application(pid);
+      }
+    }
+    if (!opened) {
+      failure = Error{"NSCocoaErrorDomain", 260,
+                      "The application “" + applicationURL.lastPathComponent() +
+                          "” could not be opened because it could not be found."};
+    } else if (configuration.activates) {
+      processes_.activate(opened->processIdentifier);
+      opened = processes_.application(opened->processIdentifier);
+    }
+  }
+  record({OpenRecord::Kind::openApplication, {applicationURL}, configuration.activates, !failure});
+  // Launch Services answers later, on a queue of its own.
+  dispatch_.globalQueue(platform::QueuePriority::userInitiated)
+      .async([completionHandler = std::move(completionHandler), opened, failure] {
+        if (completionHandler) completionHandler(failure ? std::nullopt : opened, failure);
+      });
+}
+
+void SimWorkspace::activateFileViewerSelecting(const std::vector<Url>& fileURLs) {
+  record({OpenRecord::Kind::revealInFinder, fileURLs, true, true});
+  for (const auto& app : processes_.runningApplications()) {
+    if (app.bundleIdentifier == kFinderBundleIdentifier) processes_.activate(app.processIdentifier);
+  }
+}
+
+platform::Workspace::ObserverToken SimWorkspace::addObserver(
+    std::string name, std::function<void(const platform::WorkspaceNotification&)> block) {
+  return notificationCenter_->addObserver(std::move(name), std::move(block));
+}
+
+void SimWorkspace::removeObserver(ObserverToken token) {
+  notificationCenter_->removeObserver(token);
+}
+
+std::vector<SimWorkspace::OpenRecord> SimWorkspace::openLog() const {
+  std::lock_guard lock(mutex_);
+  return openLog_;
+}
+
+void SimWorkspace::refuseToOpen(const Url& url) {
+  std::lock_guard lock(mutex_);
+  refusedOpens_.push_back(url);
+}
+
+void SimWorkspace::setOpenApplicationFailure(std::optional<Error> error) {
+  std::lock_guard lock(mutex_);
+  openApplicationFailure_ = std::move(error);
+}
+
+void SimWorkspace::wake() {
+  notificationCenter_->post({platform::WorkspaceNotificationName::didWake, std::nullopt});
+}
+
+void SimWorkspace::wakeScreens() {
+  notificationCenter_->post({platform::WorkspaceNotificationName::screensDidWake, std::nullopt});
+}
+
+void SimWorkspace::switchSpace() {
+  notificationCenter_->post({platform::WorkspaceNotificationName::activeSpaceDidChange, std::nullopt});
+}
+
+}  // namespace velmora::sim
