@@ -99,6 +99,13 @@ class Workspace {
   virtual ObserverToken addObserver(std::string name, std::function<void(const WorkspaceNotification&)> block) = 0;
   virtual void removeObserver(ObserverToken token) = 0;
 
+  // NSWorkspace.icon(forFile:), as PNG data: ports stay free of the toolkit, so the caller decodes it.
+  // Nothing when the workspace has no icon to give.
+  virtual std::optional<std::vector<std::uint8_t>> iconForFile(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
+
   // The accessibility display options and the VoiceOver state, read at the moment of the call.
   virtual bool accessibilityDisplayShouldReduceMotion() = 0;
   virtual bool accessibilityDisplayShouldIncreaseContrast() = 0;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/PlistValue.h"
+#include "sim/SimWorkspaceIcons.h"
 
 namespace velmora::sim {
 
@@ -78,6 +79,10 @@ bool SimWorkspace::accessibilityDisplayShouldReduceMotion() { return displayOpti
 bool SimWorkspace::accessibilityDisplayShouldIncreaseContrast() { return displayOptions().increaseContrast; }
 bool SimWorkspace::accessibilityDisplayShouldReduceTransparency() { return displayOptions().reduceTransparency; }
 bool SimWorkspace::isVoiceOverEnabled() { return displayOptions().voiceOver; }
+
+std::optional<std::vector<std::uint8_t>> SimWorkspace::iconForFile(std::string_view path) {
+  return workspaceIconForFile(root_, path).encodePNG();
+}
 
 void SimWorkspace::setDisplayOptions(DisplayOptions options) {
   {

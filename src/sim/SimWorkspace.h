@@ -44,6 +44,8 @@ class SimWorkspace final : public platform::Workspace {
   bool accessibilityDisplayShouldIncreaseContrast() override;
   bool accessibilityDisplayShouldReduceTransparency() override;
   bool isVoiceOverEnabled() override;
+  // The generated icon of SimWorkspaceIcons.h.
+  std::optional<std::vector<std::uint8_t>> iconForFile(std::string_view path) override;
 
   // What System Settings' Accessibility pane would switch; all off at first.
   struct DisplayOptions {

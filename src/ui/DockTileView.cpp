@@ -1,0 +1,241 @@
+#include "ui/DockTileView.h"
+
+#include <utility>
+
+#include "kit/Canvas.h"
+#include "kit/CanvasPath.h"
+#include "live/DockBadgePainter.h"
+#include "model/DockPinDragSession.h"
+#include "platform/Pasteboard.h"
+#include "ui/DockPanel.h"
+#include "ui/Magnification.h"
+#include "ui/TilePresentation.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr double kSymbolPoints = 64;
+
+// System symbols are drawn as plain grey glyph plates: the toolkit has no symbol font, and the
+// tile's accessibility description is what names them.
+kit::Image symbolImage() {
+  auto canvas = kit::Canvas::create(Size{kSymbolPoints, kSymbolPoints});
+  if (!canvas) return {};
+  const Rect plate(6, 6, kSymbolPoints - 12, kSymbolPoints - 12);
+  canvas->fill(kit::Path::roundedRect(plate, 12, 12), kit::Color::calibratedWhite(0.55));
+  canvas->fill(kit::Path::oval(plate.insetBy(14, 14)), kit::Color::white());
+  return canvas->makeImage();
+}
+
+DockTileIcon symbolIcon(std::string name, std::string description) {
+  return DockTileIcon{symbolImage(), std::move(name), std::move(description)};
+}
+
+}  // namespace
+
+DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace) {
+  switch (entry.kind) {
+    case DockEntryKind::trash:
+      // No named Trash image exists on this system, so the symbol stands in.
+      return symbolIcon("trash.fill", "Trash");
+    case DockEntryKind::window:
+      return symbolIcon("macwindow", entry.title);
+    default:
+      break;
+  }
+  if (entry.url && entry.url->isFileURL()) {
+    DockTileIcon icon;
+    if (auto png = workspace.iconForFile(entry.url->path())) {
+      if (auto image = kit::Image::decodePNG(*png)) icon.image = *image;
+    }
+    return icon;
+  }
+  return symbolIcon("globe", entry.title);
+}
+
+DockTileView::DockTileView(kit::Application& application, DockEntry entry, bool running, bool active,
+                           bool magnification, bool showIndicators, double iconSize, double largeSize)
+    : kit::View(Rect(0, 0, iconSize + 8, iconSize + 8)),
+      application_(application),
+      entry_(std::move(entry)),
+      icon_(dockTileIcon(entry_, application.services().workspace)),
+      iconSize_(iconSize),
+      running_(running && showIndicators),
+      active_(active),
+      magnification_(magnification),
+      largeSize_(largeSize) {
+  setToolTip(entry_.title);
+  setAccessibilityElement(true);
+  setAccessibilityRole(kit::AccessibilityRole::button);
+  setAccessibilityLabel(entry_.title);
+  // The texts follow whether the app runs, not whether an indicator is drawn.
+  setAccessibilityHelp(tileHelpText(entry_.kind, running));
+  if (auto value = tileInitialAccessibilityValue(running)) setAccessibilityValue(*value);
+  if (entry_.kind == DockEntryKind::app || entry_.kind == DockEntryKind::folder ||
+      entry_.kind == DockEntryKind::trash) {
+    registerForDraggedTypes(
+        {std::string(platform::pasteboardType::kFileURL), DockPinDragSession::pinPasteboardType()});
+  }
+  setWantsLayer(true);
+}
+
+void DockTileView::setIcon(kit::Image image) {
+  icon_ = DockTileIcon{std::move(image), std::nullopt, std::nullopt};
+  setNeedsDisplay(true);
+}
+
+void DockTileView::setKeyboardFocused(bool focused) {
+  keyboardFocused_ = focused;
+  setNeedsDisplay(true);
+}
+
+void DockTileView::setNativeTileImage(std::optional<kit::Image> image) {
+  nativeTileImage_ = std::move(image);
+  setNeedsDisplay(true);
+}
+
+void DockTileView::setDrawsNativeArtwork(bool draws) {
+  drawsNativeArtwork_ = draws;
+  setNeedsDisplay(true);
+}
+
+void DockTileView::applyBadge(const DockBadgeValue& value) {
+  if (value == badge_) return;
+  badge_ = value;
+  TileBadgeTexts texts = tileBadgeTexts(entry_.title, running_, value);
+  setToolTip(texts.tooltip);
+  if (texts.accessibilityValue) {
+    setAccessibilityValue(*texts.accessibilityValue);
+  } else {
+    setAccessibilityValue(std::nullopt);
+  }
+  application_.postAccessibilityNotification(*this, kit::AccessibilityNotificationName::valueChanged);
+  if (texts.announcement && application_.services().workspace.isVoiceOverEnabled()) {
+    application_.postAccessibilityAnnouncement(*this, *texts.announcement,
+                                               kit::AccessibilityPriority::medium);
+  }
+  setNeedsDisplay(true);
+}
+
+void DockTileView::playLaunchBounce() {
+  const std::shared_ptr<DockTileBar> bar = pinDestination.lock();
+  std::optional<std::string> edge;
+  if (bar) edge = bar->barEdge();
+  const auto bounce =
+      launchBounce(application_.services().workspace.accessibilityDisplayShouldReduceMotion(), edge);
+  if (!bounce || !layer()) return;
+  layer()->addAnimation(
+      kit::KeyframeAnimation{std::string(bounce->keyPath),
+                             std::vector<double>(bounce->values.begin(), bounce->values.end()),
+                             bounce->duration},
+      "launchBounce");
+}
+
+bool DockTileView::acceptsFirstMouse(const kit::Event*) {
+  return true;
+}
+
+void DockTileView::updateTrackingAreas() {
+  if (tracking_) removeTrackingArea(tracking_.get());
+  tracking_ = std::make_shared<kit::TrackingArea>(Rect(),
+                                                  kit::TrackingAreaOption::mouseEnteredAndExited |
+                                                      kit::TrackingAreaOption::activeAlways |
+                                                      kit::TrackingAreaOption::inVisibleRect,
+                                                  this);
+  addTrackingArea(tracking_);
+  kit::View::updateTrackingAreas();
+}
+
+void DockTileView::updateBarMagnification() {
+  if (auto bar = pinDestination.lock()) bar->updateMagnification();
+}
+
+void DockTileView::mouseEntered(const kit::Event&) {
+  hovered_ = true;
+  setNeedsDisplay(true);
+  updateBarMagnification();
+}
+
+void DockTileView::mouseExited(const kit::Event&) {
+  hovered_ = false;
+  pressed_ = false;
+  setNeedsDisplay(true);
+  updateBarMagnification();
+}
+
+void DockTileView::mouseDown(const kit::Event& event) {
+  if ((event.modifierFlags() & kit::ModifierFlag::control) != 0) {
+    if (menuAction) menuAction(entry_, &event, *this);
+    return;
+  }
+  pressed_ = true;
+  setNeedsDisplay(true);
+  mouseDownPoint_ = convertPointFromView(event.locationInWindow(), nullptr);
+  drag.startedPinDrag = false;
+}
+
+void DockTileView::mouseUp(const kit::Event& event) {
+  const bool click = pressed_ && !drag.startedPinDrag;
+  pressed_ = false;
+  setNeedsDisplay(true);
+  if (!click) return;
+  // Letting go outside the tile cancels the click.
+  const Point release = convertPointFromView(event.locationInWindow(), nullptr);
+  if (bounds().contains(release) && openAction) openAction(entry_);
+}
+
+void DockTileView::rightMouseDown(const kit::Event& event) {
+  if (menuAction) menuAction(entry_, &event, *this);
+}
+
+bool DockTileView::accessibilityPerformPress() {
+  if (!openAction) return false;
+  openAction(entry_);
+  return true;
+}
+
+bool DockTileView::accessibilityPerformShowMenu() {
+  if (!menuAction) return false;
+  menuAction(entry_, nullptr, *this);
+  return true;
+}
+
+bool DockTileView::panelShowsFocus() const {
+  const auto* panel = dynamic_cast<const DockPanel*>(window());
+  return panel && panel->keyboardNavigationEnabled() && panel->isKeyWindow();
+}
+
+void DockTileView::drawRect(const Rect&) {
+  kit::Canvas* canvas = kit::GraphicsContext::current();
+  if (!canvas) return;
+  const Rect b = bounds();
+  if (tileDrawsFocusRing(keyboardFocused_, panelShowsFocus(), panelShowsFocus())) {
+    canvas->stroke(kit::Path::roundedRect(tileFocusRingRect(b), 8, 8),
+                   kit::Color::system(kit::SystemColor::keyboardFocusIndicator), 3);
+  }
+  if (drawsNativeArtwork_) return;
+
+  if (auto highlight = tileHighlight(b, hovered_, pressed_)) {
+    canvas->fill(kit::Path::roundedRect(highlight->rect, highlight->cornerRadius, highlight->cornerRadius),
+                 kit::Color::system(kit::SystemColor::label).withAlphaComponent(highlight->labelAlpha));
+  }
+  const double opacity = tileIconOpacity(pressed_);
+  if (nativeTileImage_) {
+    // The Dock's own drawing already carries the badge.
+    canvas->drawImage(*nativeTileImage_, b.insetBy(2, 2), std::nullopt, kit::CompositingOperation::sourceOver,
+                      opacity, kit::ImageInterpolation::high, true);
+  } else {
+    const double drawn = hoverIconSize(hovered_, magnification_, iconSize_, largeSize_);
+    const Rect iconRect = tileIconRect(b, iconSize_, drawn);
+    canvas->drawImage(icon_.image, iconRect, std::nullopt, kit::CompositingOperation::sourceOver, opacity,
+                      kit::ImageInterpolation::high, true);
+    DockBadgePainter::drawBadge(badge_, iconRect, iconSize_);
+  }
+  if (auto indicator = tileIndicatorRect(b, running_)) {
+    canvas->fill(kit::Path::oval(*indicator),
+                 kit::Color::system(active_ ? kit::SystemColor::label : kit::SystemColor::secondaryLabel));
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,139 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Url.h"
+#include "kit/Application.h"
+#include "kit/Image.h"
+#include "kit/View.h"
+#include "live/DockBadgeValue.h"
+#include "model/DockEntry.h"
+#include "platform/DragOperation.h"
+#include "platform/Workspace.h"
+
+namespace velmora {
+
+// The bar a tile sits in, as the tile sees it (the bar view implements it).
+class DockTileBar {
+ public:
+  virtual ~DockTileBar() = default;
+  // "bottom", "left" or "right".
+  virtual std::string barEdge() const = 0;
+  // The pointer entered or left a tile: the bar re-scales its tiles.
+  virtual void updateMagnification() = 0;
+};
+
+// What a tile draws as its icon: the workspace's icon for the entry's file, or a system symbol.
+struct DockTileIcon {
+  kit::Image image;
+  std::optional<std::string> symbolName;                // "trash.fill", "macwindow" or "globe"
+  std::optional<std::string> accessibilityDescription;  // of a symbol
+};
+
+// One tile of a bar: the entry's icon with hover and press highlight, running indicator, badge and
+// focus ring (or nothing but the ring while the bar shows the Dock's own artwork). Clicks,
+// Control-clicks, right-clicks and the accessibility actions become calls of the bar's callbacks.
+// Made with std::make_shared; its frame starts at (0, 0, iconSize + 8, iconSize + 8).
+class DockTileView : public kit::View {
+ public:
+  using OpenAction = std::function<void(const DockEntry&)>;
+  // The event is absent for keyboard and accessibility requests; the view anchors the menu.
+  using MenuAction = std::function<void(const DockEntry&, const kit::Event*, kit::View&)>;
+  using DropAction = std::function<bool(const DockEntry&, const std::vector<Url>&)>;
+  using FileManagementAction =
+      std::function<bool(const DockEntry&, const std::vector<Url>&, platform::DragOperation)>;
+  using SpringAction = std::function<void(const DockEntry&, kit::View&)>;
+
+  // `running`: the entry's app runs; the indicator is drawn only when `showIndicators` too.
+  DockTileView(kit::Application& application, DockEntry entry, bool running, bool active, bool magnification,
+               bool showIndicators, double iconSize, double largeSize);
+
+  const DockEntry& entry() const { return entry_; }
+  const DockTileIcon& icon() const { return icon_; }
+  // The surface swaps the Trash's picture when it fills or empties.
+  void setIcon(kit::Image image);
+  double iconSize() const { return iconSize_; }
+  bool running() const { return running_; }
+  bool active() const { return active_; }
+  bool magnification() const { return magnification_; }
+  double largeSize() const { return largeSize_; }
+  bool hovered() const { return hovered_; }
+  void setHovered(bool hovered) { hovered_ = hovered; }
+  bool pressed() const { return pressed_; }
+  void setPressed(bool pressed) { pressed_ = pressed; }
+  const DockBadgeValue& badge() const { return badge_; }
+  const std::optional<Point>& mouseDownPoint() const { return mouseDownPoint_; }
+  bool keyboardFocused() const { return keyboardFocused_; }
+  void setKeyboardFocused(bool focused);
+  const std::optional<kit::Image>& nativeTileImage() const { return nativeTileImage_; }
+  void setNativeTileImage(std::optional<kit::Image> image);
+  bool drawsNativeArtwork() const { return drawsNativeArtwork_; }
+  void setDrawsNativeArtwork(bool draws);
+
+  // Set by the bar.
+  OpenAction openAction;
+  MenuAction menuAction;
+  DropAction dropAction;
+  FileManagementAction fileManagementAction;
+  SpringAction springAction;
+  // The bar that owns the tile; weak, so tiles never keep their bar alive.
+  std::weak_ptr<DockTileBar> pinDestination;
+
+  // The drag in progress, as the drag handling keeps it.
+  struct DragState {
+    int dragChangeCount = -1;  // pasteboard change count of the drag last evaluated
+    std::vector<Url> dragURLs;
+    bool dragAccepted = false;
+    bool startedPinDrag = false;  // a pin drag began from the current press
+    bool springOpened = false;
+  };
+  DragState drag;
+
+  // Shows the badge, updates the tooltip and accessibility value, and tells assistive technologies;
+  // the value already shown changes nothing.
+  void applyBadge(const DockBadgeValue& value);
+  // Jumps away from the bar's edge twice; nothing under Reduce Motion.
+  void playLaunchBounce();
+
+  bool acceptsFirstMouse(const kit::Event* event) override;
+  void updateTrackingAreas() override;
+  void mouseEntered(const kit::Event& event) override;
+  void mouseExited(const kit::Event& event) override;
+  void mouseDown(const kit::Event& event) override;
+  void mouseUp(const kit::Event& event) override;
+  void rightMouseDown(const kit::Event& event) override;
+  bool accessibilityPerformPress() override;
+  bool accessibilityPerformShowMenu() override;
+  void drawRect(const Rect& dirtyRect) override;
+
+ private:
+  void pointerCrossed(bool inside);
+  void updateBarMagnification();
+  bool panelShowsFocus() const;
+
+  kit::Application& application_;
+  const DockEntry entry_;
+  DockTileIcon icon_;
+  const double iconSize_;
+  const bool running_;
+  const bool active_;
+  const bool magnification_;
+  const double largeSize_;
+  bool hovered_ = false;
+  bool pressed_ = false;
+  DockBadgeValue badge_;
+  std::shared_ptr<kit::TrackingArea> tracking_;
+  std::optional<Point> mouseDownPoint_;
+  bool keyboardFocused_ = false;
+  std::optional<kit::Image> nativeTileImage_;
+  bool drawsNativeArtwork_ = false;
+};
+
+// The icon a tile of this entry shows, from the workspace for a file URL.
+DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace);
+
+}  // namespace velmora
