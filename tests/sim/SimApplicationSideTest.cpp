@@ -8,6 +8,7 @@
 
 #include "kit/Menu.h"
 #include "kit/StatusItem.h"
+#include "sim/RealDispatch.h"
 #include "sim/SimTestSupport.h"
 
 namespace velmora::sim {
@@ -94,6 +95,19 @@ TEST(SimApplication, TerminateWhileLaunchingEndsRunAtOnceAndAGoneDelegateIsNotCa
   other.dispatch.mainQueue().asyncAfter(2.0, [&] { other.services().application.terminate(); });
   other.services().application.run();  // no delegate: launching and the run loop still work
   EXPECT_TRUE(other.mac.application().hasTerminated());
+}
+
+TEST(SimApplication, OnRealTimeRunServicesTheMainRunLoopUntilTerminate) {
+  RealDispatch dispatch;
+  SimulatedMac mac(defaultScene(), DiskRoot::temporary(), dispatch);
+  bool ran = false;
+  dispatch.mainQueue().async([&] {
+    ran = mac.services().application.isRunning();
+    mac.services().application.terminate();
+  });
+  mac.services().application.run();
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(mac.application().hasTerminated());
 }
 
 TEST(SimMainBundle, ReadsTheOwnBundlesInfoPlistFromTheDisk) {
