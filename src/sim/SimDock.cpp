@@ -534,6 +534,7 @@ AXError SimDock::pressAppTileLocked(const SimDockItem& item) {
   for (const auto& app : host_.processes.runningApplications()) {
     if (!app.isTerminated && app.bundleURL && appKey(app.bundleURL->path()) == path) {
       activations_.push_back({path, app.processIdentifier, false});
+      host_.processes.activate(app.processIdentifier);
       return AXError::success;
     }
   }
@@ -552,6 +553,7 @@ AXError SimDock::pressAppTileLocked(const SimDockItem& item) {
   app.launchDate = host_.dispatch.wallNow();
   int32_t pid = host_.processes.launch(std::move(app));
   activations_.push_back({path, pid, true});
+  host_.processes.activate(pid);
   return AXError::success;
 }
 

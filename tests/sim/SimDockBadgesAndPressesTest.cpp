@@ -99,6 +99,7 @@ TEST(SimDockPresses, AnAcceptedPressActivatesARunningAppAndLaunchesAnotherOne) {
   ASSERT_FALSE(isRunning(world, stopped));
 
   EXPECT_EQ(accessibility.performAction(tileFor(dock, running), ax::kPress), AXError::success);
+  EXPECT_EQ(world.services().workspace.frontmostApplication()->processIdentifier, runningPid);
   EXPECT_EQ(accessibility.performAction(tileFor(dock, stopped), ax::kPress), AXError::success);
 
   auto activations = dock.activations();
@@ -114,6 +115,7 @@ TEST(SimDockPresses, AnAcceptedPressActivatesARunningAppAndLaunchesAnotherOne) {
   EXPECT_EQ(launched->bundleIdentifier, "local.test.app2");
   EXPECT_EQ(launched->bundleURL->path(), stopped);
   EXPECT_EQ(launched->activationPolicy, platform::ActivationPolicy::regular);
+  EXPECT_EQ(world.services().workspace.frontmostApplication()->processIdentifier, launched->processIdentifier);
   EXPECT_EQ(dock.pressLog(), (std::vector<std::string>{"App 1", "App 2"}));
 }
 
