@@ -260,6 +260,13 @@ void SimDock::terminateLocked() {
   tree_.reset();
   itemKeys_.clear();
   layout_ = SimDockLayout{};
+  if (layoutObserver_) layoutObserver_(nullptr);
+}
+
+void SimDock::setLayoutObserver(LayoutObserver observer) {
+  std::lock_guard lock(mutex_);
+  layoutObserver_ = std::move(observer);
+  if (layoutObserver_) layoutObserver_(running_ ? &layout_ : nullptr);
 }
 
 int SimDock::handleSignal(int32_t pid, int signal) {
@@ -509,6 +516,7 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
   layout_ = std::move(layout);
   itemKeys_ = std::move(keys);
   if (options_.customize) options_.customize(tree, layout_);
+  if (layoutObserver_) layoutObserver_(&layout_);
 }
 
 AXError SimDock::pressItem(SimAccessibilityTree::ObjectId object) {

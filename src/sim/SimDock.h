@@ -149,6 +149,12 @@ class SimDock final : public SimAccessibilityProcess {
 
   std::shared_ptr<SimAccessibilityTree> accessibilityTree(int32_t processIdentifier) override;
 
+  // Told the Dock's layout each time it launches or lays out its tree again, and null when it goes
+  // away, so that its on-screen window can follow. Called with the Dock's lock held: the observer
+  // must not call back into the Dock.
+  using LayoutObserver = std::function<void(const SimDockLayout*)>;
+  void setLayoutObserver(LayoutObserver observer);
+
  private:
   struct ItemSpec;
 
@@ -184,6 +190,7 @@ class SimDock final : public SimAccessibilityProcess {
   std::shared_ptr<BadgeBoard> badges_;  // shared with the tiles' status-label answers
   std::map<std::string, platform::AXError, std::less<>> pressResults_;
   std::vector<SimDockActivation> activations_;
+  LayoutObserver layoutObserver_;
 
   // From the preference file, read at launch.
   struct Preferences;

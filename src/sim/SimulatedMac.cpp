@@ -59,10 +59,34 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
   for (const auto& app : scene_.apps) {
     if (app.badge) dock_->setBadge(app.path, SimDockBadge::text(*app.badge));
   }
+  followDockWindow();
   dock_->launch();
 }
 
 SimulatedMac::~SimulatedMac() = default;
+
+void SimulatedMac::followDockWindow() {
+  // The Dock goes before the window server, so the observer never outlives it. Calls come one at a
+  // time, under the Dock's lock.
+  dock_->setLayoutObserver([this, window = 0](const SimDockLayout* layout) mutable {
+    if (!layout) {
+      if (window) windowServer_.removeForeignWindow(window);
+      window = 0;
+      return;
+    }
+    SimWindow dockWindow{.ownerPID = layout->processIdentifier,
+                         .ownerName = "Dock",
+                         .name = "Dock",
+                         .layer = 20,
+                         .alpha = 1.0,
+                         .bounds = layout->listFrame};
+    if (window) {
+      windowServer_.updateForeignWindow(window, std::move(dockWindow));
+    } else {
+      window = windowServer_.addForeignWindow(std::move(dockWindow));
+    }
+  });
+}
 
 std::string SimulatedMac::dockPreferencesPath() const { return preferences_.preferenceFilePath(kDockDomain); }
 

@@ -80,6 +80,8 @@ class SimulatedMac {
   void writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes);
   void launchRunningApps();
   void followActivations();
+  // Keeps the Dock's on-screen window in the window list while the Dock runs.
+  void followDockWindow();
 
   const Scene scene_;
   const DiskRoot root_;

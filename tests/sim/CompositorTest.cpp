@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "kit/Canvas.h"
+#include "kit/KitTestMac.h"
+#include "kit/View.h"
+#include "sim/Compositor.h"
+
+namespace velmora::sim {
+namespace {
+
+using kit::Rgba8;
+
+bool near(Rgba8 a, Rgba8 b) {
+  auto close = [](int x, int y) { return std::abs(x - y) <= 2; };
+  return close(a.red, b.red) && close(a.green, b.green) && close(a.blue, b.blue) && close(a.alpha, b.alpha);
+}
+
+struct CompositorTest : ::testing::Test {
+  kit::testing::KitTestMac mac;
+  SimulatedMac& sim = mac.sim.mac;
+};
+
+TEST_F(CompositorTest, OurPanelOnTheSecondDisplayLandsAtItsPixelsAtTheDisplaysScale) {
+  // "Side" is (1440, 0, 1920, 1080) at scale 2.
+  auto panel = mac.panel(Rect(1540, 200, 200, 100));
+  panel->setBackgroundColor(kit::Color::sRGB(1, 1, 1));
+  auto square = std::make_shared<kit::View>(Rect(20, 10, 40, 20));
+  square->setWantsLayer(true);
+  square->layer()->setBackgroundColor(kit::Color::sRGB(1, 0, 0));
+  panel->contentView()->addSubview(square);
+
+  auto image = renderDisplay(sim, 1);
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->pixelsWide(), 3840);
+  EXPECT_EQ(image->pixelsHigh(), 2160);
+  auto at = [&](double x, double y) {  // display points, y up
+    return image->pixel(static_cast<int>(x * 2), image->pixelsHigh() - 1 - static_cast<int>(y * 2));
+  };
+  const Rgba8 desktop = at(10, 10);
+  EXPECT_EQ(desktop.alpha, 255);
+  // The square's corners and centre, and the panel's white just beside it.
+  for (auto [x, y] : {std::pair{120.5, 210.5}, {159.5, 229.5}, {140.0, 220.0}}) {
+    EXPECT_TRUE(near(at(x, y), Rgba8{255, 0, 0, 255})) << x << "," << y;
+  }
+  EXPECT_TRUE(near(at(119.5, 220), Rgba8{255, 255, 255, 255}));
+  EXPECT_TRUE(near(at(100.5, 200.5), Rgba8{255, 255, 255, 255}));
+  EXPECT_TRUE(near(at(99.5, 220), desktop));
+  EXPECT_TRUE(near(at(200, 300.5), desktop));
+
+  // Nothing of it on the first display, which shows the desktop where the panel is not.
+  auto first = renderDisplay(sim, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->pixelsWide(), 1440);
+  EXPECT_FALSE(renderDisplay(sim, 2));
+}
+
+TEST_F(CompositorTest, TheDocksPlateShowsTranslucentAtTheBottomOfTheFirstDisplay) {
+  const Rect plate = sim.dock().layout().value().listFrame;  // top-left points
+  auto image = renderDisplay(sim, 0);
+  ASSERT_TRUE(image);
+  auto at = [&](double x, double y) { return image->pixel(static_cast<int>(x), static_cast<int>(y)); };
+  const Rgba8 desktop = at(10, 10);
+  const double midX = plate.origin.x + plate.size.width / 2;
+  const Rgba8 inside = at(midX, plate.origin.y + plate.size.height / 2);
+  EXPECT_EQ(plate.origin.y + plate.size.height, 900);
+  EXPECT_FALSE(near(inside, desktop));
+  // Translucent: lighter than the desktop, yet its blue still shows through more than the others.
+  EXPECT_GT(inside.red, desktop.red);
+  EXPECT_GT(inside.blue, inside.red);
+  EXPECT_TRUE(near(at(midX, plate.origin.y - 2), desktop));
+  EXPECT_TRUE(near(at(plate.origin.x - 2, 899), desktop));
+}
+
+TEST_F(CompositorTest, WritesOnePictureForEveryDisplay) {
+  const auto folder = mac.sim.root().hostRoot() / "render";
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(renderAllDisplays(sim, folder));
+  for (const char* name : {"display-1.png", "display-2.png"}) {
+    auto bytes = std::filesystem::file_size(folder / name);
+    EXPECT_GT(bytes, 0u) << name;
+  }
+  EXPECT_FALSE(std::filesystem::exists(folder / "display-3.png"));
+  EXPECT_FALSE(renderAllDisplays(sim, folder / "missing"));
+}
+
+}  // namespace
+}  // namespace velmora::sim
