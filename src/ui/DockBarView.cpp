@@ -1,0 +1,179 @@
+#include "ui/DockBarView.h"
+
+#include <algorithm>
+
+#include "kit/Animation.h"
+#include "kit/Color.h"
+#include "kit/GlassEffectView.h"
+#include "kit/Window.h"
+#include "model/DockPinDragSession.h"
+#include "platform/Pasteboard.h"
+#include "ui/BarAppearance.h"
+#include "ui/BarLayout.h"
+#include "ui/Magnification.h"
+
+namespace velmora {
+
+namespace {
+constexpr kit::AutoresizingMask kFillsBar =
+    kit::Autoresizing::widthSizable | kit::Autoresizing::heightSizable;
+}
+
+std::shared_ptr<DockBarView> DockBarView::make(kit::Application& application, std::vector<DockEntry> entries,
+                                               const DockPreferences& preferences, std::string edge,
+                                               const std::set<std::string>& runningBundleIDs,
+                                               const std::optional<std::string>& frontmostBundleID,
+                                               double availableLength, Callbacks callbacks) {
+  auto bar =
+      std::make_shared<DockBarView>(MakeKey{}, application, std::move(entries), preferences, std::move(edge));
+  // Tiles and handles need the bar's weak reference, which exists only once it is shared.
+  bar->build(preferences, runningBundleIDs, frontmostBundleID, availableLength, callbacks);
+  return bar;
+}
+
+DockBarView::DockBarView(MakeKey, kit::Application& application, std::vector<DockEntry> entries,
+                         const DockPreferences& preferences, std::string edge)
+    : application_(application),
+      entries_(std::move(entries)),
+      edge_(std::move(edge)),
+      magnificationEnabled_(preferences.magnification),
+      largeSize_(preferences.largeSize),
+      insertionMarker_(std::make_shared<kit::View>()),
+      background_(std::make_shared<kit::VisualEffectView>()),
+      nativeImage_(std::make_shared<kit::ImageView>()) {
+  if (hasGlassEffect(application_.services().process.operatingSystemVersion())) {
+    auto glass = std::make_shared<kit::GlassEffectView>();
+    glass->setStyle(1);
+    glass->setWantsLayer(true);
+    glass->setAccessibilityElement(false);
+    glass_ = std::move(glass);
+  }
+}
+
+void DockBarView::build(const DockPreferences& preferences, const std::set<std::string>& runningBundleIDs,
+                        const std::optional<std::string>& frontmostBundleID, double availableLength,
+                        const Callbacks& callbacks) {
+  const BarLayout layout = layoutBar(entries_, edge_, preferences.iconSize, availableLength);
+  tileSize_ = layout.tileSize;
+  setFrame(Rect({0, 0}, layout.size));
+  fallbackSize_ = layout.size;
+
+  background_->setFrame(bounds());
+  background_->setAutoresizingMask(kFillsBar);
+  addSubview(background_);
+  if (glass_) addSubview(glass_);
+
+  nativeImage_->setFrame(bounds());
+  nativeImage_->setAutoresizingMask(kFillsBar);
+  nativeImage_->setImageScaling(kit::ImageScaling::axesIndependently);
+  nativeImage_->setHidden(true);
+  nativeImage_->setAccessibilityElement(false);
+  addSubview(nativeImage_);
+
+  setWantsLayer(true);
+  layer()->setCornerRadius(barOwnCornerRadius(tileSize_));
+  layer()->setMasksToBounds(true);
+  layer()->setBorderWidth(0.7);
+  layer()->setBorderColor(kit::Color::white().withAlphaComponent(0.23));
+
+  const std::weak_ptr<DockBarView> weakBar = sharedAs<DockBarView>();
+  const bool bottom = isBottomBar(edge_);
+  // Handles and tiles go in bar order, so later subviews lie above earlier ones as they follow.
+  auto handle = layout.handles.begin();
+  auto slot = layout.tiles.begin();
+  for (std::size_t index = 0; index < entries_.size(); ++index) {
+    const DockEntry& entry = entries_[index];
+    if (handle != layout.handles.end() && handle->entryIndex == index) {
+      auto view = std::make_shared<DockResizeHandle>(application_, bottom, preferences.iconSize);
+      view->drawsSeparator = true;
+      view->setFrame(handle->frame);
+      view->resize = [weakBar](double size) {
+        if (auto bar = weakBar.lock(); bar && bar->resizeAction) bar->resizeAction(size);
+      };
+      fallbackHandleFrames_[handle->id] = handle->frame;
+      resizeHandles_.emplace_back(handle->id, view);
+      addSubview(view);
+      ++handle;
+    } else if (slot != layout.tiles.end() && slot->entryIndex == index) {
+      const bool running = entry.bundleID && runningBundleIDs.contains(*entry.bundleID);
+      const bool active = entry.bundleID && entry.bundleID == frontmostBundleID;
+      auto tile = std::make_shared<DockTileView>(application_, entry, running, active, magnificationEnabled_,
+                                                 preferences.showIndicators, tileSize_, largeSize_);
+      tile->setFrame(slot->frame);
+      tile->openAction = callbacks.openAction;
+      tile->menuAction = callbacks.menuAction;
+      tile->dropAction = callbacks.dropAction;
+      tile->pinDestination = weakBar;
+      fallbackFrames_[slot->id] = slot->frame;
+      addSubview(tile);
+      tiles_.push_back(std::move(tile));
+      ++slot;
+    }
+  }
+
+  registerForDraggedTypes({std::string(platform::pasteboardType::kFileURL),
+                           std::string(platform::pasteboardType::kURL),
+                           DockPinDragSession::pinPasteboardType()});
+
+  insertionMarker_->setWantsLayer(true);
+  insertionMarker_->layer()->setBackgroundColor(kit::Color::system(kit::SystemColor::controlAccent));
+  insertionMarker_->setHidden(true);
+  addSubview(insertionMarker_);
+
+  setAccessibilityElement(true);
+  setAccessibilityRole(kit::AccessibilityRole::list);
+  setAccessibilityLabel("Velmora");
+  setAccessibilityChildren({tiles_.begin(), tiles_.end()});
+}
+
+void DockBarView::setSpringAction(DockTileView::SpringAction action) {
+  springAction_ = std::move(action);
+  for (const auto& tile : tiles_) tile->springAction = springAction_;
+}
+
+void DockBarView::setFileManagementAction(DockTileView::FileManagementAction action) {
+  fileManagementAction_ = std::move(action);
+  for (const auto& tile : tiles_) tile->fileManagementAction = fileManagementAction_;
+}
+
+void DockBarView::updateMagnification() {
+  const MagnificationConditions conditions{
+      .magnificationEnabled = magnificationEnabled_,
+      .nativeArtworkApplied = nativeArtworkApplied_,
+      .pinDragActive = DockPinDragSession::isPinDragActive,
+      .reduceMotion = application_.services().workspace.accessibilityDisplayShouldReduceMotion(),
+  };
+  if (!conditions.allowsMagnification()) return;
+
+  Point pointer = application_.mouseLocation();
+  if (const kit::Window* window = this->window()) pointer = window->convertPointFromScreen(pointer);
+  pointer = convertPointFromView(pointer, nullptr);
+
+  std::vector<Rect> frames;
+  frames.reserve(tiles_.size());
+  for (const auto& tile : tiles_) frames.push_back(tile->frame());
+  const auto scales =
+      magnificationScales(conditions, edge_, tileSize_, largeSize_, frames, bounds(), pointer);
+  if (!scales) return;
+  kit::AnimationContext::runAnimationGroup(0.14, [&] {
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+      if (kit::Layer* layer = tiles_[i]->layer()) {
+        layer->setAffineTransform(kit::AffineTransform::scale((*scales)[i], (*scales)[i]));
+      }
+    }
+  });
+}
+
+void DockBarView::clearKeyboardFocus() {
+  for (const auto& tile : tiles_) {
+    tile->setKeyboardFocused(false);
+    tile->setNeedsDisplay(true);
+    tile->setAccessibilityFocused(false);
+  }
+}
+
+void DockBarView::drawRect(const Rect& dirtyRect) {
+  kit::View::drawRect(dirtyRect);
+}
+
+}  // namespace velmora

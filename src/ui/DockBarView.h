@@ -1,0 +1,123 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "base/Url.h"
+#include "kit/Application.h"
+#include "kit/ImageView.h"
+#include "kit/View.h"
+#include "kit/VisualEffectView.h"
+#include "model/DockEntry.h"
+#include "model/DockPinSection.h"
+#include "model/DockPreferences.h"
+#include "ui/DockPanel.h"
+#include "ui/DockResizeHandle.h"
+#include "ui/DockTileView.h"
+
+namespace velmora {
+
+// The content of one bar: a tile per entry, a resize handle at every separator and a gap at every
+// spacer (where layoutBar puts them), over a translucent background. The bar draws nothing itself.
+// Tiles and handles refer back to it weakly, so it is made through DockBarView::make only.
+class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFocusHolder {
+  struct MakeKey {};
+
+ public:
+  // Dragged entry id, dragged item's URL, id of the pin to insert before (absent: end of the section).
+  using PinAction =
+      std::function<void(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
+                         const std::optional<std::string>& destinationID, DockPinSection)>;
+  using ResizeAction = std::function<void(double)>;
+
+  struct Callbacks {
+    DockTileView::OpenAction openAction;
+    DockTileView::MenuAction menuAction;
+    DockTileView::DropAction dropAction;
+  };
+
+  // `availableLength`: how far along its edge the bar may reach; the tile size is fitted to it. The
+  // frame's origin is (0, 0): whoever hosts the bar positions it.
+  static std::shared_ptr<DockBarView> make(kit::Application& application, std::vector<DockEntry> entries,
+                                           const DockPreferences& preferences, std::string edge,
+                                           const std::set<std::string>& runningBundleIDs,
+                                           const std::optional<std::string>& frontmostBundleID,
+                                           double availableLength, Callbacks callbacks);
+  DockBarView(MakeKey, kit::Application& application, std::vector<DockEntry> entries,
+              const DockPreferences& preferences, std::string edge);
+
+  const std::vector<DockEntry>& entries() const { return entries_; }
+  const std::string& edge() const { return edge_; }
+  double tileSize() const { return tileSize_; }
+  const std::vector<std::shared_ptr<DockTileView>>& tiles() const { return tiles_; }
+  // Separator entry id and its handle, in bar order.
+  const std::vector<std::pair<std::string, std::shared_ptr<DockResizeHandle>>>& resizeHandles() const {
+    return resizeHandles_;
+  }
+  const std::map<std::string, Rect>& fallbackHandleFrames() const { return fallbackHandleFrames_; }
+  const std::map<std::string, Rect>& fallbackFrames() const { return fallbackFrames_; }
+  Size fallbackSize() const { return fallbackSize_; }
+  bool magnificationEnabled() const { return magnificationEnabled_; }
+  double largeSize() const { return largeSize_; }
+  bool nativeArtworkApplied() const { return nativeArtworkApplied_; }
+  const std::optional<std::size_t>& keyboardIndex() const { return keyboardIndex_; }
+
+  kit::VisualEffectView& background() const { return *background_; }
+  // The glass of newer systems; null before macOS 26.
+  kit::View* glass() const { return glass_.get(); }
+  kit::ImageView& nativeImage() const { return *nativeImage_; }
+  kit::View& insertionMarker() const { return *insertionMarker_; }
+
+  // Plain stores: the handles and the pin drag call them through the bar.
+  PinAction pinAction;
+  ResizeAction resizeAction;
+  // Stored and handed to every tile.
+  const DockTileView::SpringAction& springAction() const { return springAction_; }
+  void setSpringAction(DockTileView::SpringAction action);
+  const DockTileView::FileManagementAction& fileManagementAction() const { return fileManagementAction_; }
+  void setFileManagementAction(DockTileView::FileManagementAction action);
+
+  // DockTileBar.
+  std::string barEdge() const override { return edge_; }
+  // Scales the tiles under the pointer; nothing at all while magnification is stopped.
+  void updateMagnification() override;
+
+  // DockKeyboardFocusHolder: no tile shows the focus ring; the focused index is kept.
+  void clearKeyboardFocus() override;
+
+  void drawRect(const Rect& dirtyRect) override;
+
+ private:
+  void build(const DockPreferences& preferences, const std::set<std::string>& runningBundleIDs,
+             const std::optional<std::string>& frontmostBundleID, double availableLength,
+             const Callbacks& callbacks);
+
+  kit::Application& application_;
+  const std::vector<DockEntry> entries_;
+  const std::string edge_;
+  double tileSize_ = 0;
+  std::vector<std::shared_ptr<DockTileView>> tiles_;
+  DockTileView::SpringAction springAction_;
+  DockTileView::FileManagementAction fileManagementAction_;
+  std::optional<std::size_t> keyboardIndex_;
+  const bool magnificationEnabled_;
+  const double largeSize_;
+  std::vector<std::pair<std::string, std::shared_ptr<DockResizeHandle>>> resizeHandles_;
+  std::map<std::string, Rect> fallbackHandleFrames_;
+  std::shared_ptr<kit::View> insertionMarker_;
+  std::shared_ptr<kit::VisualEffectView> background_;
+  std::shared_ptr<kit::View> glass_;
+  std::shared_ptr<kit::ImageView> nativeImage_;
+  Size fallbackSize_;
+  std::map<std::string, Rect> fallbackFrames_;
+  bool nativeArtworkApplied_ = false;
+};
+
+}  // namespace velmora
