@@ -6,7 +6,6 @@
 #include "app/ToolModes.h"
 #include "sim/RealDispatch.h"
 #include "sim/SimEnvironment.h"
-#include "sim/SimWorkspaceIcons.h"
 
 int main(int argc, char** argv) {
   velmora::sim::RealDispatch dispatch;
@@ -17,9 +16,6 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto& simulated = *std::get<0>(mac);
-  auto icons = [&simulated](std::string_view path) {
-    return velmora::sim::workspaceIconForFile(simulated.diskRoot(), path);
-  };
   return velmora::runMain(velmora::Arguments(argv, argv + argc),
-                          velmora::modeHandlers(simulated.services(), std::cout, icons), std::cerr);
+                          velmora::modeHandlers(simulated.services(), std::cout), std::cerr);
 }

@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/BadgeFixtureMode.h"
+#include "kit/WorkspaceIcon.h"
 #include "live/DockPreferenceReader.h"
 
 namespace velmora {
@@ -24,11 +25,13 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
   return 0;
 }
 
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, FileIconSource iconForFile) {
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out) {
   ModeHandlers modes;
-  modes.renderBadgeFixtures = [iconForFile = std::move(iconForFile)](const std::string& imagePath) {
+  modes.renderBadgeFixtures = [&services](const std::string& imagePath) {
     DockBadgePainter::FixtureHost host;
-    host.iconForFile = iconForFile;
+    host.iconForFile = [&services](std::string_view path) {
+      return kit::workspaceIcon(services.workspace, path);
+    };
     return renderBadgeFixturesMode(imagePath, host, std::cerr);
   };
   modes.dumpDock = [&services, &out] {

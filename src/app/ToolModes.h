@@ -2,14 +2,11 @@
 
 // The headless tool modes: each runs without the application delegate and gives the exit status.
 
-#include <functional>
 #include <iosfwd>
-#include <string_view>
 #include <vector>
 
 #include "app/EntryPoint.h"
 #include "base/Json.h"
-#include "kit/Image.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Services.h"
@@ -24,11 +21,8 @@ Json dockDump(const std::vector<DockEntry>& entries);
 // nothing when it cannot be written as JSON. The dump always ends with status 0.
 int printDockDump(const DockPreferences& preferences, std::ostream& out);
 
-// The workspace's icon for a file path (NSWorkspace.icon(forFile:)), as the platform backend draws it.
-using FileIconSource = std::function<kit::Image(std::string_view path)>;
-
 // The modes of this build, working on `services`; what a mode prints for a person goes to `out`.
-// The badge fixtures take their app icon from `iconForFile` (none: boxes without an icon).
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, FileIconSource iconForFile = {});
+// The badge fixtures take their app icon from the workspace.
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out);
 
 }  // namespace velmora

@@ -4,6 +4,7 @@
 
 #include "kit/Canvas.h"
 #include "kit/CanvasPath.h"
+#include "kit/WorkspaceIcon.h"
 #include "live/DockBadgePainter.h"
 #include "model/DockPinDragSession.h"
 #include "platform/Pasteboard.h"
@@ -46,9 +47,7 @@ DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace
   }
   if (entry.url && entry.url->isFileURL()) {
     DockTileIcon icon;
-    if (auto png = workspace.iconForFile(entry.url->path())) {
-      if (auto image = kit::Image::decodePNG(*png)) icon.image = *image;
-    }
+    icon.image = kit::workspaceIcon(workspace, entry.url->path());
     return icon;
   }
   return symbolIcon("globe", entry.title);
