@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/Unicode.h"
 #include "model/AppOrderAlignment.h"
 
 namespace velmora {
@@ -14,8 +15,10 @@ constexpr std::size_t kMaximumRecentApps = 3;
 
 // A URL's path for matching pins: a file URL's path with "." and ".." taken out, any other URL's path
 // as it is.
+// Kept canonically composed, like every key of the pin lookups: a decomposed "é" names the same app
+// or path as a precomposed one.
 std::string standardizedPath(const Url& url) {
-  return url.isFileURL() ? url.standardized().path() : url.path();
+  return canonicalComposition(url.isFileURL() ? url.standardized().path() : url.path());
 }
 
 // Forgets the identifiers that no longer run, then adds the newly running ones in launch order.
@@ -72,14 +75,15 @@ std::vector<DockEntry> composeDisplayedEntries(const DockPreferences& preference
   std::unordered_set<std::string> pinnedBundleIDs;
   std::unordered_set<std::string> pinnedPaths;
   for (const auto& entry : preferences.entries) {
-    if (entry.bundleID) pinnedBundleIDs.insert(*entry.bundleID);
+    if (entry.bundleID) pinnedBundleIDs.insert(canonicalComposition(*entry.bundleID));
     if (entry.url) pinnedPaths.insert(standardizedPath(*entry.url));
   }
 
   std::vector<DockEntry> block;
   std::unordered_set<std::string> shownBundleIDs = pinnedBundleIDs;
   for (const auto& identifier : runningOrder) {
-    if (pinnedBundleIDs.contains(identifier)) continue;
+    const std::string key = canonicalComposition(identifier);
+    if (pinnedBundleIDs.contains(key)) continue;
     // Several processes of one app: the first in the workspace's list speaks for it.
     auto app = std::find_if(runningApps.begin(), runningApps.end(),
                             [&](const auto& running) { return running.bundleIdentifier == identifier; });
@@ -87,14 +91,14 @@ std::vector<DockEntry> composeDisplayedEntries(const DockPreferences& preference
     // Running from the very bundle of a pin that carries no identifier.
     if (pinnedPaths.contains(standardizedPath(Url::fileURL(app->bundleURL->path())))) continue;
     block.push_back(runningEntry(*app));
-    shownBundleIDs.insert(identifier);
+    shownBundleIDs.insert(key);
   }
 
   if (preferences.showRecents) {
     std::vector<DockEntry> recents;
     for (const auto& entry : preferences.recentEntries) {
       bool shown = entry.bundleID
-                       ? shownBundleIDs.contains(*entry.bundleID)
+                       ? shownBundleIDs.contains(canonicalComposition(*entry.bundleID))
                        : pinnedPaths.contains(entry.url ? standardizedPath(*entry.url) : std::string());
       if (!shown) recents.push_back(entry);
       if (recents.size() == kMaximumRecentApps) break;

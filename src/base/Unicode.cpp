@@ -1,5 +1,10 @@
 #include "base/Unicode.h"
 
+#include <glib.h>
+
+#include <algorithm>
+#include <memory>
+
 namespace velmora {
 
 void appendUtf8(std::string& out, uint32_t codePoint) {
@@ -79,6 +84,17 @@ std::u16string utf16FromUtf8(std::string_view text) {
     i += length;
   }
   return out;
+}
+
+std::string canonicalComposition(std::string_view text) {
+  // Plain ASCII is its own composition; bundle identifiers and most paths take this way.
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(text);
+  }
+  if (!isValidUtf8(text)) return std::string(text);
+  std::unique_ptr<gchar, decltype(&g_free)> composed(
+      g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFC), &g_free);
+  return composed ? std::string(composed.get()) : std::string(text);
 }
 
 }  // namespace velmora

@@ -15,4 +15,8 @@ bool isValidUtf8(std::string_view text);
 // UTF-16 for UTF-8 text; a malformed byte becomes U+FFFD rather than failing.
 std::u16string utf16FromUtf8(std::string_view text);
 
+// The canonical composition (NFC) of UTF-8 text, so that canonically equivalent strings compare
+// equal byte for byte. Malformed text comes back unchanged.
+std::string canonicalComposition(std::string_view text);
+
 }  // namespace velmora

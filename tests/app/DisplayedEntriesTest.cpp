@@ -127,6 +127,22 @@ TEST_F(Composition, OnlyRunningAppsThatArePinnedNeitherByIdentifierNorByPathGetA
   EXPECT_EQ(last[3].url->absoluteString(), "file:///Applications/Zeta%20Tool.app/");
 }
 
+TEST_F(Composition, CanonicallyEquivalentIdentifiersAndPathsMatchTheirPins) {
+  // The pins spell "é" precomposed; the running apps report it decomposed (e + U+0301).
+  DockPreferences preferences = pinned();
+  preferences.entries.insert(preferences.entries.begin() + 2,
+                             app("app-102", "Caf\u00e9", "/Applications/Caf\u00e9.app", "local.qa.Caf\u00e9"));
+  preferences.entries.insert(preferences.entries.begin() + 3,
+                             app("app-103", "R\u00e9sum\u00e9", "/Applications/R\u00e9sum\u00e9.app", std::nullopt));
+  auto cafe = running("local.qa.Cafe\u0301", "Cafe\u0301", kNine);
+  auto resume = running("local.qa.Resume", "Resume", kNine, "/Applications/Re\u0301sume\u0301.app");
+  auto other = running("local.qa.Cafe", "Cafe", kNine);  // no accent: a different app
+
+  EXPECT_EQ(compose(preferences, {cafe, resume, other}),
+            (std::vector<std::string>{"finder", "app-101", "app-102", "app-103", "running-local.qa.Cafe",
+                                      kSectionOthersID, "other-201", "trash"}));
+}
+
 TEST_F(Composition, AtMostThreeRecentAppsThatAreNotShownYetFollowTheirSeparator) {
   DockPreferences preferences = pinned();
   preferences.showRecents = true;
