@@ -1,0 +1,24 @@
+#include "app/LaunchRules.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+bool anotherCopyRuns(const std::vector<platform::RunningApplication>& runningApplications,
+                     std::string_view bundleIdentifier, int ownProcessIdentifier) {
+  return std::any_of(runningApplications.begin(), runningApplications.end(), [&](const auto& app) {
+    return app.bundleIdentifier == bundleIdentifier && app.processIdentifier != ownProcessIdentifier;
+  });
+}
+
+PlistValue::Dictionary registeredSettingDefaults(const platform::OperatingSystemVersion& system) {
+  return {{SettingKey::reserveSpace, PlistValue(false)},
+          {SettingKey::rememberAppWindows, PlistValue(true)},
+          {SettingKey::nativeArtwork, PlistValue(system.majorVersion >= 14)}};
+}
+
+bool isSetupPreviouslyCompleted(std::int64_t permissionSetupRevision) {
+  return permissionSetupRevision > 2;
+}
+
+}  // namespace velmora

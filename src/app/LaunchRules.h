@@ -1,0 +1,41 @@
+#pragma once
+
+// What launching decides before the runtime starts: whether another copy already runs, and the
+// setting defaults registered at every launch. Also the names of the application's settings.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/PlistValue.h"
+#include "platform/Process.h"
+#include "platform/Workspace.h"
+
+namespace velmora {
+
+// The application's settings in the standard user defaults.
+namespace SettingKey {
+inline constexpr const char* autoHideVelmora = "autoHideVelmora";
+inline constexpr const char* targetDisplay = "targetDisplay";
+inline constexpr const char* edgeOverride = "edgeOverride";
+inline constexpr const char* manuallyHidden = "manuallyHidden";
+inline constexpr const char* reserveSpace = "reserveSpace";
+inline constexpr const char* rememberAppWindows = "rememberAppWindows";
+inline constexpr const char* nativeArtwork = "nativeArtwork";
+inline constexpr const char* permissionSetupRevision = "permissionSetupRevision";
+}  // namespace SettingKey
+
+// The identifier the single-copy test uses when the main bundle has none.
+inline constexpr const char* kFallbackBundleIdentifier = "local.Velmora";
+
+// Some running application other than this process (`ownProcessIdentifier`) has `bundleIdentifier`.
+bool anotherCopyRuns(const std::vector<platform::RunningApplication>& runningApplications,
+                     std::string_view bundleIdentifier, int ownProcessIdentifier);
+
+// reserveSpace false, rememberAppWindows true, nativeArtwork true from macOS 14.0 on.
+PlistValue::Dictionary registeredSettingDefaults(const platform::OperatingSystemVersion& system);
+
+// Setup counts as completed once the wizard's Done has stored a revision above 2.
+bool isSetupPreviouslyCompleted(std::int64_t permissionSetupRevision);
+
+}  // namespace velmora

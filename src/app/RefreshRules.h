@@ -1,0 +1,78 @@
+#pragma once
+
+// The decisions of a sync refresh, as pure functions over values the delegate gathers: whether the
+// refresh runs at all, which displays get a bar, which edge the bars use, the text signature that
+// tells whether anything the bars show has changed, and the status button's look afterwards.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "model/DockEntry.h"
+#include "ui/DockLayout.h"
+
+namespace velmora {
+
+// What may hold a refresh back.
+struct RefreshGuards {
+  bool runtimeStarted = false;
+  int menuDepth = 0;
+  unsigned pressedMouseButtons = 0;  // NSEvent.pressedMouseButtons
+  bool pinDragActive = false;
+  bool pinEditorBusy = false;
+};
+
+// A refresh is skipped, changing nothing, unless the runtime runs, no menu or stack is open, no mouse
+// button is down and no pin drag or pin edit is under way.
+bool shouldSkipRefresh(const RefreshGuards& guards);
+
+// The edge of the bars: the edgeOverride setting as stored unless it is unset or "match", else the
+// Dock's orientation.
+std::string effectiveEdge(const std::optional<std::string>& edgeOverride, const std::string& dockOrientation);
+
+// Indexes into `screens` (one choice per screen of the system, in its order) of the screens that get
+// a bar: with `preview` the first screen only; otherwise those whose identifier targetDisplays picks
+// for the targetDisplay setting ("auto" when unset), in the system's order.
+std::vector<std::size_t> targetScreenIndexes(const std::vector<DisplayChoice>& screens, bool preview,
+                                             const std::optional<std::string>& targetDisplay);
+
+// One target display as the signature sees it.
+struct SignatureDisplay {
+  std::string id;
+  Rect frame;
+  Rect visibleFrame;
+};
+
+struct RefreshSignatureParts {
+  std::string preferencesSignature;  // DockPreferences::signature
+  std::vector<DockEntry> entries;    // the displayed entries
+  // The bundle identifiers of the regular running apps, in any order (duplicates count once).
+  std::vector<std::string> runningBundleIDs;
+  std::optional<std::string> frontmostBundleID;
+  std::string edge;
+  bool autoHide = false;                     // the autoHideVelmora setting
+  std::optional<std::string> targetDisplay;  // the setting; unset reads "auto"
+  std::vector<SignatureDisplay> targetDisplays;
+};
+
+// The parts concatenated with nothing between them: the preferences' signature; "id:title" per entry
+// joined with ","; the sorted running identifiers joined with ","; the frontmost identifier; the
+// edge; "true"/"false"; the display choice; per target display its id, frame and visible frame as
+// rectangle strings, displays joined with ";".
+std::string refreshSignature(const RefreshSignatureParts& parts);
+
+// The status item's button after a refresh.
+struct StatusButtonState {
+  bool appearsDisabled = false;
+  std::string toolTip;
+
+  friend bool operator==(const StatusButtonState&, const StatusButtonState&) = default;
+};
+
+// Greyed out while the bars are hidden by hand or no display gets one; the tooltip counts the bars, or
+// says the app waits for another display.
+StatusButtonState statusButtonState(bool manuallyHidden, bool hasTargetScreens, std::size_t surfaceCount);
+
+}  // namespace velmora

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/DockPresenceScan.h"
+#include "app/LaunchRules.h"
+#include "app/RefreshRules.h"
+
+namespace velmora {
+namespace {
+
+DisplayChoice display(std::string id, double x, bool primary = false) {
+  return {std::move(id), "Display", Rect(x, 0, 1440, 900), primary};
+}
+
+TEST(RefreshRules, EachGuardSkipsTheRefresh) {
+  const RefreshGuards running{.runtimeStarted = true};
+  EXPECT_FALSE(shouldSkipRefresh(running));
+
+  struct Case {
+    const char* what;
+    RefreshGuards guards;
+  };
+  const std::vector<Case> cases = {
+      {"runtime stopped", {}},
+      {"a menu open", {.runtimeStarted = true, .menuDepth = 1}},
+      {"left button down", {.runtimeStarted = true, .pressedMouseButtons = 1}},
+      {"right button down", {.runtimeStarted = true, .pressedMouseButtons = 2}},
+      {"pin drag", {.runtimeStarted = true, .pinDragActive = true}},
+      {"pin editor busy", {.runtimeStarted = true, .pinEditorBusy = true}},
+  };
+  for (const auto& c : cases) EXPECT_TRUE(shouldSkipRefresh(c.guards)) << c.what;
+}
+
+TEST(RefreshRules, EffectiveEdgeFollowsTheDockUnlessOverridden) {
+  EXPECT_EQ(effectiveEdge(std::nullopt, "left"), "left");
+  EXPECT_EQ(effectiveEdge("match", "right"), "right");
+  EXPECT_EQ(effectiveEdge("left", "bottom"), "left");
+  // Stored values are taken as they are, even ones no menu offers.
+  EXPECT_EQ(effectiveEdge("top", "bottom"), "top");
+}
+
+TEST(RefreshRules, TargetScreensByPreviewAndSetting) {
+  const std::vector<DisplayChoice> one = {display("A", 0, true)};
+  const std::vector<DisplayChoice> two = {display("A", 0, true), display("B", 1440)};
+  using Indexes = std::vector<std::size_t>;
+
+  EXPECT_EQ(targetScreenIndexes(one, false, std::nullopt), Indexes{});
+  EXPECT_EQ(targetScreenIndexes(two, false, std::nullopt), (Indexes{0, 1}));
+  EXPECT_EQ(targetScreenIndexes(two, false, "auto"), (Indexes{0, 1}));
+  EXPECT_EQ(targetScreenIndexes(two, false, "B"), Indexes{1});
+  EXPECT_EQ(targetScreenIndexes(two, false, "Disconnected"), Indexes{});
+  // The preview copy goes to the first screen, whatever the setting says.
+  EXPECT_EQ(targetScreenIndexes(one, true, std::nullopt), Indexes{0});
+  EXPECT_EQ(targetScreenIndexes(two, true, "B"), Indexes{0});
+  EXPECT_EQ(targetScreenIndexes({}, true, std::nullopt), Indexes{});
+}
+
+TEST(RefreshRules, SignatureConcatenatesItsPartsInOrder) {
+  RefreshSignatureParts parts;
+  parts.preferencesSignature = "{prefs}";
+  parts.entries = {{"finder", "Finder", std::nullopt, std::nullopt, DockEntryKind::app},
+                   {"trash", "Trash", std::nullopt, std::nullopt, DockEntryKind::trash}};
+  parts.runningBundleIDs = {"com.b", "com.a", "com.b"};
+  parts.frontmostBundleID = "com.a";
+  parts.edge = "bottom";
+  parts.autoHide = false;
+  parts.targetDisplays = {{"A", Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)},
+                          {"B", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)}};
+  EXPECT_EQ(
+      refreshSignature(parts),
+      "{prefs}finder:Finder,trash:Trash"
+      "com.a,com.b"
+      "com.a"
+      "bottom"
+      "false"
+      "auto"
+      "A{{0, 0}, {1440, 900}}{{0, 70}, {1440, 805}};B{{1440, 0}, {1920, 1080}}{{1440, 0}, {1920, 1055}}");
+
+  parts.frontmostBundleID.reset();
+  parts.autoHide = true;
+  parts.targetDisplay = "B";
+  parts.targetDisplays.erase(parts.targetDisplays.begin());
+  parts.runningBundleIDs.clear();
+  EXPECT_EQ(refreshSignature(parts),
+            "{prefs}finder:Finder,trash:Trash"
+            "bottomtrueB"
+            "B{{1440, 0}, {1920, 1080}}{{1440, 0}, {1920, 1055}}");
+}
+
+TEST(RefreshRules, SignatureChangesWithTitlesFrontmostAndVisibleFrames) {
+  RefreshSignatureParts base;
+  base.entries = {{"app-1", "Alpha", std::nullopt, std::nullopt, DockEntryKind::app}};
+  base.targetDisplays = {{"A", Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}};
+  const std::string signature = refreshSignature(base);
+
+  RefreshSignatureParts renamed = base;
+  renamed.entries[0].title = "Alpha 2";
+  RefreshSignatureParts front = base;
+  front.frontmostBundleID = "com.other";
+  RefreshSignatureParts menuBar = base;
+  menuBar.targetDisplays[0].visibleFrame = Rect(0, 0, 1440, 875);
+  for (const auto* changed : {&renamed, &front, &menuBar}) EXPECT_NE(refreshSignature(*changed), signature);
+}
+
+TEST(RefreshRules, StatusButtonCountsBarsOrWaits) {
+  EXPECT_EQ(statusButtonState(false, true, 2), (StatusButtonState{false, "Velmora — 2 display(s)"}));
+  EXPECT_EQ(statusButtonState(true, true, 2), (StatusButtonState{true, "Velmora — 2 display(s)"}));
+  EXPECT_EQ(statusButtonState(false, false, 0),
+            (StatusButtonState{true, "Velmora — waiting for an additional display"}));
+}
+
+platform::WindowInfo dockOwned(Rect bounds, int layer = 20) {
+  platform::WindowInfo window;
+  window.ownerName = "Dock";
+  window.name = "Dock";
+  window.layer = layer;
+  window.alpha = 1.0;
+  window.bounds = bounds;
+  window.isOnscreen = true;
+  return window;
+}
+
+TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
+  const Rect plate(120, 820, 1200, 80);
+  platform::WindowInfo unnamed = dockOwned(plate);
+  unnamed.name.reset();
+  platform::WindowInfo otherName = dockOwned(plate);
+  otherName.name = "Magnification";
+  platform::WindowInfo transparent = dockOwned(plate);
+  transparent.alpha = 0.0;
+  platform::WindowInfo noAlpha = dockOwned(plate);
+  noAlpha.alpha.reset();
+  platform::WindowInfo foreign = dockOwned(plate);
+  foreign.ownerName = "Finder";
+  platform::WindowInfo noOwner = dockOwned(plate);
+  noOwner.ownerName.reset();
+
+  struct Case {
+    const char* what;
+    platform::WindowInfo window;
+    bool dockWindow;
+    bool dockSized;
+  };
+  const std::vector<Case> cases = {
+      {"the Dock's window", dockOwned(plate), true, true},
+      {"without a name", unnamed, true, true},
+      {"another name", otherName, false, true},
+      {"layer 19", dockOwned(plate, 19), false, true},
+      {"alpha 0", transparent, false, false},
+      {"no alpha", noAlpha, true, true},
+      {"another owner", foreign, false, false},
+      {"no owner", noOwner, false, false},
+      {"1200 x 80", dockOwned(Rect(0, 0, 1200, 80), 0), false, true},
+      {"1200 x 20", dockOwned(Rect(0, 0, 1200, 20), 0), false, false},
+      {"1200 x 240", dockOwned(Rect(0, 0, 1200, 240), 0), false, false},
+      {"150 x 80", dockOwned(Rect(0, 0, 150, 80), 0), false, false},
+      {"80 x 1200 (a side Dock)", dockOwned(Rect(0, 0, 80, 1200), 0), false, true},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(isDockWindow(c.window), c.dockWindow) << c.what;
+    EXPECT_EQ(isDockSizedWindow(c.window), c.dockSized) << c.what;
+  }
+}
+
+TEST(DockPresenceScan, CollectsInListOrderInScreenCoordinates) {
+  platform::WindowInfo app = dockOwned(Rect(0, 0, 800, 600), 0);
+  app.ownerName = "Safari";
+  const std::vector<platform::WindowInfo> list = {app, dockOwned(Rect(120, 820, 1200, 80)),
+                                                  dockOwned(Rect(1500, 1000, 300, 60), 0)};
+  const DockWindowFrames frames = collectDockWindowFrames(list, 900);
+  EXPECT_EQ(frames.dockWindows, std::vector<Rect>{Rect(120, 0, 1200, 80)});
+  EXPECT_EQ(frames.dockSizedWindows, (std::vector<Rect>{Rect(120, 0, 1200, 80), Rect(1500, -160, 300, 60)}));
+}
+
+TEST(LaunchRules, AnotherCopyIsAnyOtherProcessWithTheIdentifier) {
+  platform::RunningApplication self{.bundleIdentifier = "local.tovan.Velmora", .processIdentifier = 500};
+  platform::RunningApplication other = self;
+  other.processIdentifier = 480;
+  platform::RunningApplication stranger{.bundleIdentifier = "com.apple.finder", .processIdentifier = 401};
+  EXPECT_FALSE(anotherCopyRuns({stranger, self}, "local.tovan.Velmora", 500));
+  EXPECT_TRUE(anotherCopyRuns({other, stranger, self}, "local.tovan.Velmora", 500));
+  EXPECT_FALSE(anotherCopyRuns({}, kFallbackBundleIdentifier, 500));
+}
+
+TEST(LaunchRules, NativeArtworkIsOnByDefaultFromMacOS14) {
+  const auto sonoma = registeredSettingDefaults({14, 0, 0});
+  const auto ventura = registeredSettingDefaults({13, 6, 1});
+  EXPECT_EQ(sonoma.at(SettingKey::nativeArtwork), PlistValue(true));
+  EXPECT_EQ(ventura.at(SettingKey::nativeArtwork), PlistValue(false));
+  EXPECT_EQ(ventura.at(SettingKey::reserveSpace), PlistValue(false));
+  EXPECT_EQ(ventura.at(SettingKey::rememberAppWindows), PlistValue(true));
+  EXPECT_EQ(ventura.size(), 3u);
+}
+
+}  // namespace
+}  // namespace velmora
