@@ -172,6 +172,30 @@ void DockBarView::clearKeyboardFocus() {
   }
 }
 
+void DockBarView::applyAppearance() {}
+
+void DockBarView::beginKeyboardNavigation() {
+  focusTile(static_cast<std::ptrdiff_t>(keyboardIndex_.value_or(0)));
+}
+
+void DockBarView::focusTile(std::ptrdiff_t index) {
+  const auto wrapped = wrappedTileIndex(index, tiles_.size());
+  if (!wrapped) return;
+  clearKeyboardFocus();
+  keyboardIndex_ = wrapped;
+  tiles_[*wrapped]->setKeyboardFocused(true);
+  tiles_[*wrapped]->setAccessibilityFocused(true);
+  tiles_[*wrapped]->setNeedsDisplay(true);
+}
+
+std::optional<Rect> DockBarView::plateFrame() const {
+  return barPlateFrame(nativeArtworkApplied_, nativePlateFrame_, bounds());
+}
+
+double DockBarView::plateCornerRadius() const {
+  return barPlateCornerRadius(nativeArtworkApplied_, nativePlateFrame_, bounds(), tileSize_);
+}
+
 void DockBarView::drawRect(const Rect& dirtyRect) {
   kit::View::drawRect(dirtyRect);
 }

@@ -21,6 +21,7 @@
 #include "ui/DockPanel.h"
 #include "ui/DockResizeHandle.h"
 #include "ui/DockTileView.h"
+#include "ui/KeyboardNavigation.h"
 
 namespace velmora {
 
@@ -92,6 +93,23 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   // DockKeyboardFocusHolder: no tile shows the focus ring; the focused index is kept.
   void clearKeyboardFocus() override;
 
+  // Sets the background, glass, border and plate for the current appearance and display options.
+  void applyAppearance();
+  // Takes the keyboard and focuses the last focused tile (the first at the start).
+  void beginKeyboardNavigation();
+  // Focuses the tile at `index`, wrapping both ways.
+  void focusTile(std::ptrdiff_t index);
+
+  // The plate drawn by the bar itself; absent while the captured image shows the Dock's own.
+  std::optional<Rect> plateFrame() const;
+  double plateCornerRadius() const;
+  // The Dock's plate inside the captured image, in bar coordinates.
+  const std::optional<Rect>& nativePlateFrame() const { return nativePlateFrame_; }
+
+  // Type-to-select: the typed prefix and the time of its last key.
+  const std::string& searchPrefix() const { return search_.prefix; }
+  const std::optional<double>& searchAt() const { return search_.at; }
+
   void drawRect(const Rect& dirtyRect) override;
 
  private:
@@ -118,6 +136,8 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   Size fallbackSize_;
   std::map<std::string, Rect> fallbackFrames_;
   bool nativeArtworkApplied_ = false;
+  std::optional<Rect> nativePlateFrame_;
+  TypeSelectState search_;
 };
 
 }  // namespace velmora
