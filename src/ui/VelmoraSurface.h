@@ -1,0 +1,126 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/Geometry.h"
+#include "kit/Application.h"
+#include "kit/Panel.h"
+#include "live/DockBadgeSnapshot.h"
+#include "model/DockEntry.h"
+#include "model/DockPreferences.h"
+#include "platform/Screens.h"
+#include "ui/DockBarView.h"
+#include "ui/DockPanel.h"
+#include "ui/DockTileView.h"
+
+namespace velmora {
+
+namespace kit {
+class ScrollView;
+}
+
+// One bar on one display: its panel and bar view (inside a scroll view when the bar is longer than
+// the display allows), and on macOS 26 and later a tint panel just above the desktop behind the
+// bar's glass. Every presence tick decides whether the bar shows: it gives way to Apple's Dock at
+// the same edge of the same display, honours manual hiding, auto-hides and stays out of the way of
+// full-screen windows, and keeps the Trash icon current. Main thread only.
+//
+// The shell builds one per target display, writes `nativeDockPresent` and `fullScreenOnDisplay`, and
+// calls closeWindows before dropping it (or hideWindows when the runtime stops).
+class VelmoraSurface {
+ public:
+  // Builds the bar for `screen` and places its panel there without ordering it front: the next
+  // visibility tick shows it.
+  VelmoraSurface(kit::Application& application, const platform::Screen& screen, std::vector<DockEntry> entries,
+                 const DockPreferences& preferences, std::string edge, bool autoHide,
+                 const std::set<std::string>& runningBundleIDs, const std::optional<std::string>& frontmostBundleID,
+                 DockBarView::Callbacks callbacks, DockBarView::PinAction pinAction);
+  ~VelmoraSurface();
+  VelmoraSurface(const VelmoraSurface&) = delete;
+  VelmoraSurface& operator=(const VelmoraSurface&) = delete;
+
+  // Written by the shell: Apple's Dock shows on this display at this edge (the bar gives way), and a
+  // full-screen window covers this display (the bar then auto-hides).
+  bool nativeDockPresent = false;
+  bool fullScreenOnDisplay = false;
+
+  DockPanel& panel() const { return *panel_; }
+  // The tint panel behind a glass bar; null until first needed.
+  kit::Panel* wallpaperTint() const { return wallpaperTint_.get(); }
+  // The appearance the tint colour was last set for (true: dark).
+  const std::optional<bool>& wallpaperIsDark() const { return wallpaperIsDark_; }
+  // The display identifier of the bar's display, and its frame when the surface was built.
+  const std::string& screenID() const { return screenID_; }
+  const Rect& screenFrame() const { return screenFrame_; }
+  const std::string& edge() const { return edge_; }
+  bool autoHide() const { return autoHide_; }
+  // Main-clock time of the last tick that held an auto-hiding bar open; absent: never.
+  const std::optional<double>& lastInside() const { return lastInside_; }
+  // Main-clock time of the last Trash listing; absent: never.
+  const std::optional<double>& lastTrashRefresh() const { return lastTrashRefresh_; }
+  // The tiles that take badges, bounces, lookups and the Trash refresh: the bar's tiles.
+  const std::vector<std::shared_ptr<DockTileView>>& badgeTiles() const { return badgeTiles_; }
+  DockBarView* bar() const { return bar_.get(); }
+  // The scroll view around a bar too long for its display; null when the bar is the panel's content.
+  kit::ScrollView* scrollView() const { return scrollView_.get(); }
+
+  // Sets the spring, file-management and resize callbacks on the bar (which hands the first two to
+  // every tile).
+  void installActions(DockTileView::SpringAction springAction,
+                      DockTileView::FileManagementAction fileManagementAction,
+                      DockBarView::ResizeAction resizeAction);
+  // Every tile's badge from `snapshot`.
+  void applyBadges(const DockBadgeSnapshot& snapshot);
+  // The first tile whose entry has this id; null when none has.
+  DockTileView* tileForEntryID(std::string_view id) const;
+  void beginKeyboardNavigation();
+  // The launch bounce on every tile whose entry's bundle identifier is `bundleID`.
+  void bounceTiles(std::string_view bundleID);
+  // The bar re-applies its appearance after a change of the display options or the system look,
+  // then the tint panel follows.
+  void appearanceDidChange();
+  bool usesNativeArtwork() const;
+  // The visible part of the bar's plate in global screen coordinates; absent while the panel is out,
+  // without a bar, or when nothing of the plate is visible. Window spacing keeps it clear.
+  std::optional<Rect> visibleBarScreenRect() const;
+
+  // One presence tick. `keepVisible`: a menu or stack of the application is open; `manuallyHidden`:
+  // the user hid the bar from the status menu. A tick that changes nothing draws nothing.
+  void updateVisibility(bool keepVisible, bool manuallyHidden);
+
+  // Orders the tint panel (if any) and then the bar panel out; closeWindows closes them.
+  void hideWindows();
+  void closeWindows();
+
+ private:
+  void refreshTrashIcons();
+  void updateWallpaperTint();
+  void orderTintOut();
+  // The visible part of the plate in screen coordinates, or nothing.
+  std::optional<Rect> visiblePlateScreenRect() const;
+  void makeWallpaperTint(const Rect& frame);
+
+  kit::Application& application_;
+  std::shared_ptr<DockPanel> panel_;
+  std::shared_ptr<kit::Panel> wallpaperTint_;
+  std::optional<bool> wallpaperIsDark_;
+  std::string screenID_;
+  Rect screenFrame_;
+  std::string edge_;
+  bool autoHide_ = false;
+  std::optional<double> lastInside_;
+  std::vector<std::shared_ptr<DockTileView>> badgeTiles_;
+  std::shared_ptr<DockBarView> bar_;
+  std::optional<double> lastTrashRefresh_;
+  std::shared_ptr<kit::ScrollView> scrollView_;
+  // The named image each Trash tile shows, so that a listing that finds the Trash as it was leaves
+  // the tile alone.
+  std::vector<std::pair<const DockTileView*, std::string>> trashImageNames_;
+};
+
+}  // namespace velmora
