@@ -124,6 +124,8 @@ void DockBarView::build(const DockPreferences& preferences, const std::set<std::
   setAccessibilityRole(kit::AccessibilityRole::list);
   setAccessibilityLabel("Velmora");
   setAccessibilityChildren({tiles_.begin(), tiles_.end()});
+
+  applyAppearance();
 }
 
 void DockBarView::setSpringAction(DockTileView::SpringAction action) {
@@ -170,22 +172,172 @@ void DockBarView::clearKeyboardFocus() {
     tile->setNeedsDisplay(true);
     tile->setAccessibilityFocused(false);
   }
+  search_ = {};
 }
 
-void DockBarView::applyAppearance() {}
+void DockBarView::applyAppearance() {
+  platform::Workspace& workspace = application_.services().workspace;
+  BarAppearanceInput input;
+  input.reduceTransparency = workspace.accessibilityDisplayShouldReduceTransparency();
+  input.increaseContrast = workspace.accessibilityDisplayShouldIncreaseContrast();
+  input.appearance = effectiveAppearance();
+  input.nativeArtworkApplied = nativeArtworkApplied_;
+  input.nativePlateFrame = nativePlateFrame_;
+  input.bounds = bounds();
+  input.tileSize = tileSize_;
+  input.hasGlass = glass_ != nullptr;
+  input.glassAppearance = glassAppearance_;
+  const BarAppearance look = barAppearance(input);
+
+  background_->setState(look.backgroundState);
+  background_->setBlendingMode(look.backgroundBlending);
+  background_->setMaterial(look.backgroundMaterial);
+  background_->setHidden(look.backgroundHidden);
+  if (glass_) glass_->setHidden(look.glassHidden);
+
+  if (!look.plateSuppressed) {
+    background_->setFrame(look.plateFrame);
+    background_->setWantsLayer(true);
+    background_->layer()->setCornerRadius(look.plateCornerRadius);
+    background_->layer()->setMasksToBounds(true);
+    auto* glass = dynamic_cast<kit::GlassEffectView*>(glass_.get());
+    if (look.glassInUse && glass) {
+      glass->setFrame(look.plateFrame);
+      glass->setCornerRadius(look.plateCornerRadius);
+      if (look.glassUpdate) {
+        const GlassColorControls& controls = look.glassUpdate->controls;
+        glass->setTintColor(controls.tint);
+        std::vector<kit::LayerFilter> filters;
+        if (auto filter = kit::LayerFilter::named("CIColorControls")) {
+          filter->parameters["inputSaturation"] = controls.saturation;
+          filter->parameters["inputContrast"] = controls.contrast;
+          filter->parameters["inputBrightness"] = controls.brightness;
+          filters.push_back(std::move(*filter));
+        }
+        glass->layer()->setFilters(std::move(filters));
+        glassAppearance_ = look.glassUpdate->appearance;
+      }
+    }
+  }
+
+  layer()->setBorderWidth(look.borderWidth);
+  // Colours stay dynamic and resolve for the bar's own look when drawn.
+  if (kit::Layer* backgroundLayer = background_->layer())
+    backgroundLayer->setBackgroundColor(look.backgroundLayerColor);
+  layer()->setBorderColor(look.borderColor);
+}
+
+void DockBarView::viewDidChangeEffectiveAppearance() {
+  kit::View::viewDidChangeEffectiveAppearance();
+  applyAppearance();
+}
+
+DockPanel* DockBarView::keyboardPanel() const {
+  auto* panel = dynamic_cast<DockPanel*>(window());
+  return panel && panel->keyboardNavigationEnabled() ? panel : nullptr;
+}
+
+std::ptrdiff_t DockBarView::currentIndex() const {
+  return static_cast<std::ptrdiff_t>(keyboardIndex_.value_or(0));
+}
 
 void DockBarView::beginKeyboardNavigation() {
-  focusTile(static_cast<std::ptrdiff_t>(keyboardIndex_.value_or(0)));
+  auto* panel = dynamic_cast<DockPanel*>(window());
+  if (!panel) return;
+  panel->setKeyboardNavigationEnabled(true);
+  panel->makeKeyAndOrderFront();
+  if (panel->firstResponder() == this) {
+    focusTile(currentIndex());
+  } else {
+    panel->makeFirstResponder(this);
+  }
 }
 
 void DockBarView::focusTile(std::ptrdiff_t index) {
-  const auto wrapped = wrappedTileIndex(index, tiles_.size());
-  if (!wrapped) return;
+  const auto focused = wrappedTileIndex(index, tiles_.size());
+  if (!focused) return;
+  keyboardIndex_ = focused;
+  for (std::size_t i = 0; i < tiles_.size(); ++i) {
+    tiles_[i]->setKeyboardFocused(i == *focused);
+    tiles_[i]->setNeedsDisplay(true);
+    tiles_[i]->setAccessibilityFocused(i == *focused);
+  }
+  DockTileView& tile = *tiles_[*focused];
+  // Matters when the bar is longer than its display and sits in a scroll view.
+  tile.scrollRectToVisible(tile.bounds());
+  application_.postAccessibilityNotification(tile,
+                                             kit::AccessibilityNotificationName::focusedUIElementChanged);
+}
+
+bool DockBarView::acceptsFirstResponder() {
+  return keyboardPanel() != nullptr;
+}
+
+bool DockBarView::becomeFirstResponder() {
+  if (!keyboardPanel()) {
+    clearKeyboardFocus();
+    return false;
+  }
+  focusTile(currentIndex());
+  return true;
+}
+
+bool DockBarView::resignFirstResponder() {
   clearKeyboardFocus();
-  keyboardIndex_ = wrapped;
-  tiles_[*wrapped]->setKeyboardFocused(true);
-  tiles_[*wrapped]->setAccessibilityFocused(true);
-  tiles_[*wrapped]->setNeedsDisplay(true);
+  return true;
+}
+
+void DockBarView::keyDown(const kit::Event& event) {
+  DockPanel* panel = keyboardPanel();
+  if (!panel) {
+    kit::View::keyDown(event);
+    return;
+  }
+  const KeyboardAction action =
+      keyboardAction(event.keyCode(), event.modifierFlags(), edge_, keyboardIndex_, tiles_.size());
+  switch (action.kind) {
+    case KeyboardAction::Kind::none:
+      return;
+    case KeyboardAction::Kind::focus:
+      focusTile(static_cast<std::ptrdiff_t>(action.index));
+      return;
+    case KeyboardAction::Kind::open: {
+      // The callback may rebuild the bar; the tile and its callback outlive the call.
+      const std::shared_ptr<DockTileView> tile = tiles_[action.index];
+      if (const auto open = tile->openAction) open(tile->entry());
+      return;
+    }
+    case KeyboardAction::Kind::showMenu: {
+      const std::shared_ptr<DockTileView> tile = tiles_[action.index];
+      if (const auto menu = tile->menuAction) menu(tile->entry(), nullptr, *tile);
+      return;
+    }
+    case KeyboardAction::Kind::exitKeyboardMode:
+      panel->exitKeyboardNavigation();
+      return;
+    case KeyboardAction::Kind::typeToSelect:
+      break;
+  }
+
+  std::vector<std::string> titles;
+  titles.reserve(tiles_.size());
+  for (const auto& tile : tiles_) titles.push_back(tile->entry().title);
+  const TypeSelectResult typed =
+      typeToSelect(search_, event.charactersIgnoringModifiers(), event.modifierFlags(),
+                   application_.services().dispatch.now(), titles);
+  if (!typed.consumed) {
+    kit::View::keyDown(event);
+    return;
+  }
+  search_ = typed.state;
+  if (typed.match) focusTile(static_cast<std::ptrdiff_t>(*typed.match));
+}
+
+kit::View* DockBarView::accessibilityFocusedUIElement() {
+  for (const auto& tile : tiles_) {
+    if (tile->keyboardFocused()) return tile.get();
+  }
+  return kit::View::accessibilityFocusedUIElement();
 }
 
 std::optional<Rect> DockBarView::plateFrame() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <memory>
@@ -90,14 +91,17 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   // Scales the tiles under the pointer; nothing at all while magnification is stopped.
   void updateMagnification() override;
 
-  // DockKeyboardFocusHolder: no tile shows the focus ring; the focused index is kept.
+  // DockKeyboardFocusHolder: no tile shows the focus ring and the typed prefix is forgotten; the
+  // focused index is kept, so the next keyboard navigation resumes there.
   void clearKeyboardFocus() override;
 
   // Sets the background, glass, border and plate for the current appearance and display options.
   void applyAppearance();
-  // Takes the keyboard and focuses the last focused tile (the first at the start).
+  // Puts the panel in keyboard mode, makes it key and focuses the last focused tile (the first at
+  // the start); nothing outside a bar panel.
   void beginKeyboardNavigation();
-  // Focuses the tile at `index`, wrapping both ways.
+  // Focuses the tile at `index`, wrapping both ways (-1 is the last tile), scrolls it into view and
+  // tells assistive technologies; nothing without tiles.
   void focusTile(std::ptrdiff_t index);
 
   // The plate drawn by the bar itself; absent while the captured image shows the Dock's own.
@@ -110,9 +114,25 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   const std::string& searchPrefix() const { return search_.prefix; }
   const std::optional<double>& searchAt() const { return search_.at; }
 
+  // The glass's appearance as last given to it; absent until the glass is first coloured.
+  const std::optional<kit::Appearance>& glassAppearance() const { return glassAppearance_; }
+
+  // Keyboard navigation: the bar takes the first responder only while its panel is in keyboard mode.
+  bool acceptsFirstResponder() override;
+  bool becomeFirstResponder() override;
+  bool resignFirstResponder() override;
+  void keyDown(const kit::Event& event) override;
+  // The keyboard-focused tile, else whatever the view tree has focused.
+  kit::View* accessibilityFocusedUIElement() override;
+
+  void viewDidChangeEffectiveAppearance() override;
   void drawRect(const Rect& dirtyRect) override;
 
  private:
+  // The bar's panel while it is in keyboard mode, else null.
+  DockPanel* keyboardPanel() const;
+  std::ptrdiff_t currentIndex() const;
+
   void build(const DockPreferences& preferences, const std::set<std::string>& runningBundleIDs,
              const std::optional<std::string>& frontmostBundleID, double availableLength,
              const Callbacks& callbacks);
@@ -136,6 +156,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   Size fallbackSize_;
   std::map<std::string, Rect> fallbackFrames_;
   bool nativeArtworkApplied_ = false;
+  std::optional<kit::Appearance> glassAppearance_;
   std::optional<Rect> nativePlateFrame_;
   TypeSelectState search_;
 };

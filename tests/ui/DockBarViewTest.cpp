@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "kit/GlassEffectView.h"
 #include "kit/KitTestMac.h"
 #include "model/DockPinDragSession.h"
 #include "ui/DockBarView.h"
 #include "ui/DockPanel.h"
+#include "ui/KeyboardNavigation.h"
 
 namespace velmora {
 namespace {
@@ -32,18 +36,45 @@ std::vector<DockEntry> mixedEntries() {
           app("c", "com.example.c")};
 }
 
+// The two displays of the toolkit's test Mac, on a chosen macOS version (the glass comes with 26).
+struct BarTestMac {
+  explicit BarTestMac(int osMajorVersion) : sim(scene(osMajorVersion)), app(sim.services()) {}
+
+  static sim::Scene scene(int osMajorVersion) {
+    sim::Scene scene = kit::testing::twoDisplayScene();
+    scene.osVersion = {osMajorVersion, 0, 0};
+    return scene;
+  }
+  sim::SimWindowServer& server() { return sim.mac.windowServer(); }
+
+  sim::testing::SimTestMac sim;
+  kit::Application app;
+};
+
+struct MenuRequest {
+  std::string id;
+  bool hasEvent = false;
+  const kit::View* anchor = nullptr;
+  friend bool operator==(const MenuRequest&, const MenuRequest&) = default;
+};
+
 struct BarFixture : ::testing::Test {
+  explicit BarFixture(int osMajorVersion = 15) : mac(osMajorVersion) {}
   void TearDown() override { DockPinDragSession::isPinDragActive = false; }
 
   // The bar as the content of a panel with its lower left at (100, 100) on the main display.
-  void build(std::string edge, double availableLength = 1000) {
+  void build(std::string edge, double availableLength = 1000,
+             std::vector<DockEntry> entries = mixedEntries()) {
     DockPreferences preferences;
     preferences.iconSize = 48;
     preferences.largeSize = largeSize;
     preferences.magnification = magnification;
     DockBarView::Callbacks callbacks;
     callbacks.openAction = [this](const DockEntry& e) { opened.push_back(e.id); };
-    bar = DockBarView::make(mac.app, mixedEntries(), preferences, std::move(edge), {"com.example.b"},
+    callbacks.menuAction = [this](const DockEntry& e, const kit::Event* event, kit::View& anchor) {
+      menus.push_back({e.id, event != nullptr, &anchor});
+    };
+    bar = DockBarView::make(mac.app, std::move(entries), preferences, std::move(edge), {"com.example.b"},
                             std::string("com.example.b"), availableLength, callbacks);
     panel->setFrame(Rect({100, 100}, bar->frame().size), false);
     panel->contentView()->addSubview(bar);
@@ -71,12 +102,13 @@ struct BarFixture : ::testing::Test {
     bar->updateMagnification();
   }
 
-  kit::testing::KitTestMac mac;
+  BarTestMac mac;
   std::shared_ptr<DockPanel> panel = std::make_shared<DockPanel>(mac.app);
   std::shared_ptr<DockBarView> bar;
   bool magnification = true;
   double largeSize = 96;
   std::vector<std::string> opened;
+  std::vector<MenuRequest> menus;
 };
 
 TEST_F(BarFixture, ABottomBarLaysTilesAndHandlesLeftToRight) {
@@ -210,6 +242,417 @@ TEST_F(BarFixture, ALargeSizeBelowTheTileSizeLeavesEveryScaleAtOne) {
   build("bottom");
   pointAt({36, 30});
   EXPECT_EQ(scales(), (std::vector<double>{1, 1, 1}));
+}
+
+// Appearance.
+
+TEST_F(BarFixture, ThePlateFollowsTheLookAndTheDisplayOptions) {
+  using kit::VisualEffectBlendingMode;
+  using kit::VisualEffectMaterial;
+  using Options = sim::SimWorkspace::DisplayOptions;
+  struct Case {
+    const char* name;
+    platform::InterfaceStyle style;
+    Options options;
+    VisualEffectMaterial material;
+    VisualEffectBlendingMode blending;
+    std::optional<kit::Color> backgroundColor;
+    double borderWidth;
+    kit::SystemColor borderColor;
+  };
+  const kit::Color windowBackground = kit::Color::system(kit::SystemColor::windowBackground);
+  for (const Case& c : {
+           Case{"light", platform::InterfaceStyle::light, Options{}, VisualEffectMaterial::menu,
+                VisualEffectBlendingMode::behindWindow, std::nullopt, 0.7, kit::SystemColor::separator},
+           Case{"dark", platform::InterfaceStyle::dark, Options{}, VisualEffectMaterial::hudWindow,
+                VisualEffectBlendingMode::behindWindow, std::nullopt, 0.7, kit::SystemColor::separator},
+           Case{"increase contrast", platform::InterfaceStyle::light, Options{.increaseContrast = true},
+                VisualEffectMaterial::menu, VisualEffectBlendingMode::behindWindow, std::nullopt, 2.0,
+                kit::SystemColor::label},
+           Case{"reduce transparency", platform::InterfaceStyle::dark, Options{.reduceTransparency = true},
+                VisualEffectMaterial::windowBackground, VisualEffectBlendingMode::withinWindow,
+                windowBackground, 0.7, kit::SystemColor::separator},
+       }) {
+    SCOPED_TRACE(c.name);
+    mac.server().setInterfaceStyle(c.style);
+    mac.sim.mac.workspace().setDisplayOptions(c.options);
+    build("bottom");
+    const kit::VisualEffectView& background = bar->background();
+    EXPECT_EQ(background.state(), kit::VisualEffectState::active);
+    EXPECT_EQ(background.material(), c.material);
+    EXPECT_EQ(background.blendingMode(), c.blending);
+    ASSERT_NE(background.layer(), nullptr);
+    EXPECT_EQ(background.layer()->backgroundColor(), c.backgroundColor);
+    EXPECT_EQ(bar->layer()->borderWidth(), c.borderWidth);
+    EXPECT_EQ(bar->layer()->borderColor(), kit::Color::system(c.borderColor));
+    // Before macOS 26 the background alone is the plate: the bar's bounds with the bar's corners.
+    EXPECT_EQ(bar->glass(), nullptr);
+    EXPECT_FALSE(background.isHidden());
+    EXPECT_EQ(background.frame(), bar->bounds());
+    EXPECT_EQ(background.layer()->cornerRadius(), 20);
+    EXPECT_TRUE(background.layer()->masksToBounds());
+    EXPECT_EQ(bar->plateFrame(), bar->bounds());
+    EXPECT_EQ(bar->plateCornerRadius(), 20);
+    bar->removeFromSuperview();
+  }
+}
+
+TEST_F(BarFixture, AChangeOfTheSystemOrPanelLookReachesTheBar) {
+  build("bottom");
+  EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::menu);
+  mac.server().setInterfaceStyle(platform::InterfaceStyle::dark);
+  EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::hudWindow);
+  panel->setAppearance(kit::Appearance::aqua);
+  EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::menu);
+}
+
+struct GlassBarFixture : BarFixture {
+  GlassBarFixture() : BarFixture(26) {}
+
+  kit::GlassEffectView& glass() const { return dynamic_cast<kit::GlassEffectView&>(*bar->glass()); }
+  std::map<std::string, double> colorControls() const {
+    const auto& filters = glass().layer()->filters();
+    if (filters.size() != 1 || filters[0].name != "CIColorControls") return {};
+    return filters[0].parameters;
+  }
+};
+
+using Controls = std::map<std::string, double>;
+
+TEST_F(GlassBarFixture, TheGlassTakesThePlateAndIsColouredOncePerLook) {
+  build("bottom");
+  ASSERT_NE(dynamic_cast<kit::GlassEffectView*>(bar->glass()), nullptr);
+  EXPECT_EQ(glass().style(), 1);
+  EXPECT_FALSE(glass().isAccessibilityElement());
+  EXPECT_TRUE(bar->background().isHidden());
+  EXPECT_FALSE(glass().isHidden());
+  EXPECT_EQ(glass().frame(), bar->bounds());
+  EXPECT_EQ(glass().cornerRadius(), 20);
+  EXPECT_EQ(colorControls(),
+            (Controls{{"inputSaturation", 1.2}, {"inputContrast", 1.0}, {"inputBrightness", -0.056}}));
+  EXPECT_EQ(glass().tintColor(), kit::Color::black().withAlphaComponent(0.025));
+  EXPECT_EQ(bar->glassAppearance(), kit::Appearance::aqua);
+
+  // Re-applying in the same look leaves the glass's colours alone.
+  glass().setTintColor(kit::Color::white());
+  glass().layer()->setFilters({});
+  bar->applyAppearance();
+  EXPECT_EQ(glass().tintColor(), kit::Color::white());
+  EXPECT_TRUE(glass().layer()->filters().empty());
+
+  mac.server().setInterfaceStyle(platform::InterfaceStyle::dark);
+  EXPECT_EQ(colorControls(),
+            (Controls{{"inputSaturation", 1.15}, {"inputContrast", 0.94}, {"inputBrightness", -0.034}}));
+  EXPECT_EQ(glass().tintColor(), std::nullopt);
+  EXPECT_EQ(bar->glassAppearance(), kit::Appearance::darkAqua);
+  EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::hudWindow);
+}
+
+TEST_F(GlassBarFixture, ReduceTransparencyPutsTheBackgroundInPlaceOfTheGlass) {
+  build("bottom");
+  mac.sim.mac.workspace().setDisplayOptions({.reduceTransparency = true});
+  bar->applyAppearance();
+  EXPECT_TRUE(glass().isHidden());
+  EXPECT_FALSE(bar->background().isHidden());
+  EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::windowBackground);
+  EXPECT_EQ(bar->background().frame(), bar->bounds());
+}
+
+// Keyboard navigation.
+
+namespace key {
+constexpr std::uint16_t a = 0, s = 1, x = 7, five = 23, hyphen = 27, e = 14;
+}
+
+// Four tiles: "Mail", "Sketch", "Safari", "Atlas".
+std::vector<DockEntry> keyboardEntries() {
+  return {app("Mail", "com.example.mail"), app("Sketch", "com.example.sketch"),
+          app("Safari", "com.example.safari"), app("Atlas", "com.example.atlas")};
+}
+
+// Encloses the bar as a scroll view would: takes the keys that the bar hands on and the rectangles it
+// asks to bring into sight.
+struct EnclosingView : kit::View {
+  using kit::View::View;
+  void keyDown(const kit::Event& event) override { passed.push_back(event.charactersIgnoringModifiers()); }
+  bool scrollRectToVisible(const Rect& rect) override {
+    scrolledTo.push_back(rect);
+    return true;
+  }
+  std::vector<std::string> passed;
+  std::vector<Rect> scrolledTo;
+};
+
+struct KeyboardFixture : BarFixture {
+  void build(std::string edge = "bottom", std::vector<DockEntry> entries = keyboardEntries()) {
+    BarFixture::build(std::move(edge), 1000, std::move(entries));
+  }
+  void press(std::uint16_t keyCode, std::string characters = "", platform::ModifierFlags flags = 0) {
+    mac.server().keyDown(keyCode, std::move(characters), flags);
+  }
+  std::vector<bool> focused() const {
+    std::vector<bool> result;
+    for (const auto& tile : bar->tiles()) result.push_back(tile->keyboardFocused());
+    return result;
+  }
+  std::vector<bool> accessibilityFocused() const {
+    std::vector<bool> result;
+    for (const auto& tile : bar->tiles()) result.push_back(tile->isAccessibilityFocused());
+    return result;
+  }
+  // Whether the first tile's focus ring shows on the panel as the window server draws it: the left
+  // edge of the ring (3 points wide about x = 9 in the bar) is blue over the grey plate.
+  std::shared_ptr<EnclosingView> enclose() {
+    auto enclosing = std::make_shared<EnclosingView>(bar->frame());
+    panel->contentView()->addSubview(enclosing);
+    enclosing->addSubview(bar);
+    return enclosing;
+  }
+  bool firstTileRingDrawn() {
+    const auto image = mac.server().windowContent(panel->windowNumber());
+    if (!image) return false;
+    const kit::Rgba8 pixel = image->pixel(9, image->pixelsHigh() - 1 - 32);
+    return pixel.blue > pixel.red + 40;
+  }
+};
+
+using Focus = std::vector<bool>;
+
+TEST_F(KeyboardFixture, BeginningMakesThePanelKeyAndFocusesTheFirstTile) {
+  build();
+  // Outside keyboard mode the bar takes no first responder.
+  EXPECT_FALSE(panel->makeFirstResponder(bar.get()));
+  mac.server().clearAccessibilityNotifications();
+
+  bar->beginKeyboardNavigation();
+  EXPECT_TRUE(panel->keyboardNavigationEnabled());
+  EXPECT_TRUE(panel->isKeyWindow());
+  EXPECT_EQ(mac.server().keyWindowNumber(), panel->windowNumber());
+  EXPECT_EQ(panel->firstResponder(), bar.get());
+  EXPECT_EQ(bar->keyboardIndex(), 0u);
+  EXPECT_EQ(focused(), (Focus{true, false, false, false}));
+  EXPECT_EQ(accessibilityFocused(), (Focus{true, false, false, false}));
+  EXPECT_EQ(bar->accessibilityFocusedUIElement(), bar->tiles()[0].get());
+  auto notifications = mac.server().accessibilityNotifications();
+  ASSERT_FALSE(notifications.empty());
+  EXPECT_EQ(notifications.back().name, kit::AccessibilityNotificationName::focusedUIElementChanged);
+  EXPECT_EQ(notifications.back().element, bar->tiles()[0]->accessibilityIdentity());
+
+  press(BarKey::rightArrow);
+  EXPECT_EQ(accessibilityFocused(), (Focus{false, true, false, false}));
+  EXPECT_EQ(bar->accessibilityFocusedUIElement(), bar->tiles()[1].get());
+  notifications = mac.server().accessibilityNotifications();
+  EXPECT_EQ(notifications.back().element, bar->tiles()[1]->accessibilityIdentity());
+}
+
+TEST_F(KeyboardFixture, ABarOutsideABarPanelDoesNotBegin) {
+  build();
+  auto plain =
+      std::make_shared<kit::Panel>(mac.app, Rect(100, 300, 300, 80), kit::WindowStyle::nonactivatingPanel);
+  plain->contentView()->addSubview(bar);
+  plain->orderFront();
+  bar->beginKeyboardNavigation();
+  EXPECT_FALSE(plain->isKeyWindow());
+  EXPECT_EQ(bar->keyboardIndex(), std::nullopt);
+  EXPECT_EQ(focused(), (Focus{false, false, false, false}));
+}
+
+TEST_F(KeyboardFixture, ArrowsTabHomeAndEndMoveTheFocusByTheBarsEdge) {
+  using platform::ModifierFlag;
+  struct Case {
+    const char* name;
+    const char* edge;
+    std::size_t from;
+    std::uint16_t key;
+    platform::ModifierFlags flags;
+    std::size_t to;
+  };
+  for (const Case& c : {
+           Case{"bottom: left", "bottom", 1, BarKey::leftArrow, 0, 0},
+           Case{"bottom: right", "bottom", 1, BarKey::rightArrow, 0, 2},
+           Case{"bottom: left from the first wraps", "bottom", 0, BarKey::leftArrow, 0, 3},
+           Case{"bottom: up refocuses", "bottom", 1, BarKey::upArrow, 0, 1},
+           Case{"bottom: down refocuses", "bottom", 1, BarKey::downArrow, 0, 1},
+           Case{"side: down is the next tile", "right", 1, BarKey::downArrow, 0, 2},
+           Case{"side: up", "left", 1, BarKey::upArrow, 0, 0},
+           Case{"side: left refocuses", "right", 1, BarKey::leftArrow, 0, 1},
+           Case{"side: right refocuses", "left", 1, BarKey::rightArrow, 0, 1},
+           Case{"tab", "bottom", 1, BarKey::tab, 0, 2},
+           Case{"tab on the last wraps", "bottom", 3, BarKey::tab, 0, 0},
+           Case{"shift-tab on the first wraps", "bottom", 0, BarKey::tab, ModifierFlag::shift, 3},
+           Case{"home", "bottom", 2, BarKey::home, 0, 0},
+           Case{"end", "right", 0, BarKey::end, 0, 3},
+       }) {
+    SCOPED_TRACE(c.name);
+    build(c.edge);
+    bar->beginKeyboardNavigation();
+    bar->focusTile(static_cast<std::ptrdiff_t>(c.from));
+    press(c.key, "", c.flags);
+    EXPECT_EQ(bar->keyboardIndex(), c.to);
+    Focus expected(4, false);
+    expected[c.to] = true;
+    EXPECT_EQ(focused(), expected);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(menus.empty());
+    panel->exitKeyboardNavigation();
+    bar->removeFromSuperview();
+  }
+}
+
+TEST_F(KeyboardFixture, TheFocusedTileIsBroughtIntoSight) {
+  build();
+  auto enclosing = enclose();
+  bar->beginKeyboardNavigation();
+  press(BarKey::end);
+  EXPECT_EQ(enclosing->scrolledTo, (std::vector<Rect>{bar->tiles()[0]->frame(), bar->tiles()[3]->frame()}));
+}
+
+TEST_F(KeyboardFixture, FocusingWrapsBothWays) {
+  build();
+  bar->focusTile(-1);
+  EXPECT_EQ(bar->keyboardIndex(), 3u);
+  bar->focusTile(4);
+  EXPECT_EQ(bar->keyboardIndex(), 0u);
+  bar->focusTile(-6);
+  EXPECT_EQ(bar->keyboardIndex(), 2u);
+}
+
+TEST_F(KeyboardFixture, ReturnAndSpaceOpenTheFocusedEntryOrAskForItsMenu) {
+  using platform::ModifierFlag;
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    platform::ModifierFlags flags;
+    bool menu;
+  };
+  for (const Case& c : {Case{"return", BarKey::returnKey, 0, false}, Case{"space", BarKey::space, 0, false},
+                        Case{"control-return", BarKey::returnKey, ModifierFlag::control, true},
+                        Case{"option-return", BarKey::returnKey, ModifierFlag::option, true},
+                        Case{"option-space", BarKey::space, ModifierFlag::option, true}}) {
+    SCOPED_TRACE(c.name);
+    opened.clear();
+    menus.clear();
+    build();
+    bar->beginKeyboardNavigation();
+    bar->focusTile(2);
+    press(c.key, c.key == BarKey::space ? " " : "\r", c.flags);
+    if (c.menu) {
+      EXPECT_TRUE(opened.empty());
+      // No event: the menu is asked for from the keyboard, anchored at the tile.
+      EXPECT_EQ(menus, (std::vector<MenuRequest>{{"Safari", false, bar->tiles()[2].get()}}));
+    } else {
+      EXPECT_EQ(opened, (std::vector<std::string>{"Safari"}));
+      EXPECT_TRUE(menus.empty());
+    }
+    EXPECT_EQ(bar->keyboardIndex(), 2u);
+    panel->exitKeyboardNavigation();
+    bar->removeFromSuperview();
+  }
+}
+
+TEST_F(KeyboardFixture, KeysOnABarWithoutTilesChangeNothing) {
+  build("bottom", {});
+  bar->beginKeyboardNavigation();
+  for (std::uint16_t keyCode : {BarKey::returnKey, BarKey::rightArrow, BarKey::tab, BarKey::end, key::s})
+    press(keyCode, keyCode == key::s ? "s" : "");
+  EXPECT_EQ(bar->keyboardIndex(), std::nullopt);
+  EXPECT_TRUE(opened.empty());
+  EXPECT_TRUE(menus.empty());
+}
+
+TEST_F(KeyboardFixture, EscapeGivesUpTheKeyboardAndBeginningAgainResumes) {
+  build();
+  bar->beginKeyboardNavigation();
+  press(key::s, "s");  // "Sketch"
+  press(BarKey::rightArrow);
+  ASSERT_EQ(bar->keyboardIndex(), 2u);
+  ASSERT_EQ(bar->searchPrefix(), "s");
+
+  press(BarKey::escape);
+  EXPECT_FALSE(panel->keyboardNavigationEnabled());
+  EXPECT_FALSE(panel->isKeyWindow());
+  EXPECT_EQ(mac.server().keyWindowNumber(), 0);
+  EXPECT_EQ(panel->firstResponder(), panel.get());
+  EXPECT_EQ(focused(), (Focus{false, false, false, false}));
+  EXPECT_EQ(accessibilityFocused(), (Focus{false, false, false, false}));
+  EXPECT_EQ(bar->accessibilityFocusedUIElement(), nullptr);
+  EXPECT_EQ(bar->keyboardIndex(), 2u);
+  EXPECT_EQ(bar->searchPrefix(), "");
+  EXPECT_EQ(bar->searchAt(), std::nullopt);
+  // The panel is no longer key, so keys no longer reach the bar.
+  press(BarKey::rightArrow);
+  EXPECT_EQ(bar->keyboardIndex(), 2u);
+
+  bar->beginKeyboardNavigation();
+  EXPECT_TRUE(panel->isKeyWindow());
+  EXPECT_EQ(focused(), (Focus{false, false, true, false}));
+
+  // Another application taking the keyboard ends keyboard mode too; the bar stays first responder
+  // and beginning again refocuses the same tile.
+  mac.server().activateApplication(77);
+  EXPECT_FALSE(panel->keyboardNavigationEnabled());
+  EXPECT_EQ(focused(), (Focus{false, false, false, false}));
+  EXPECT_EQ(panel->firstResponder(), bar.get());
+  bar->beginKeyboardNavigation();
+  EXPECT_TRUE(panel->isKeyWindow());
+  EXPECT_EQ(focused(), (Focus{false, false, true, false}));
+}
+
+TEST_F(KeyboardFixture, TypingSelectsTheFirstTitleWithThePrefixTypedWithinASecond) {
+  build();
+  auto catcher = enclose();
+  bar->beginKeyboardNavigation();
+
+  press(key::s, "s");
+  EXPECT_EQ(bar->keyboardIndex(), 1u);  // "Sketch"
+  EXPECT_EQ(bar->searchAt(), mac.sim.dispatch.now());
+  mac.sim.dispatch.advance(0.5);
+  press(key::a, "a");
+  EXPECT_EQ(bar->searchPrefix(), "sa");
+  EXPECT_EQ(bar->keyboardIndex(), 2u);  // "Safari"
+  mac.sim.dispatch.advance(1.5);
+  press(key::a, "a");
+  EXPECT_EQ(bar->searchPrefix(), "a");
+  EXPECT_EQ(bar->keyboardIndex(), 3u);  // "Atlas"
+  // A prefix that matches no title keeps the focus and still takes the key.
+  press(key::x, "x");
+  EXPECT_EQ(bar->searchPrefix(), "ax");
+  EXPECT_EQ(bar->keyboardIndex(), 3u);
+
+  // Accented letters and digits are searched.
+  mac.sim.dispatch.advance(2);
+  press(key::e, "\u00e9");
+  press(key::five, "5");
+  EXPECT_EQ(bar->searchPrefix(), "\u00e95");
+  EXPECT_TRUE(catcher->passed.empty());
+
+  // A hyphen and Command-A go on to the next responder and leave the prefix as it is.
+  press(key::hyphen, "-");
+  press(key::a, "a", platform::ModifierFlag::command);
+  EXPECT_EQ(catcher->passed, (std::vector<std::string>{"-", "a"}));
+  EXPECT_EQ(bar->searchPrefix(), "\u00e95");
+  EXPECT_EQ(bar->keyboardIndex(), 3u);
+}
+
+TEST_F(KeyboardFixture, TheFocusRingShowsOnlyWhileThePanelIsKeyInKeyboardMode) {
+  build();
+  // A focused tile on a panel outside keyboard mode draws no ring.
+  bar->focusTile(0);
+  ASSERT_TRUE(bar->tiles()[0]->keyboardFocused());
+  EXPECT_FALSE(firstTileRingDrawn());
+
+  bar->beginKeyboardNavigation();
+  EXPECT_TRUE(firstTileRingDrawn());
+  press(BarKey::escape);
+  EXPECT_FALSE(firstTileRingDrawn());
+  // Escape really gave up key status, so beginning again must take it back for the ring to show.
+  bar->beginKeyboardNavigation();
+  EXPECT_TRUE(panel->isKeyWindow());
+  EXPECT_TRUE(firstTileRingDrawn());
+
+  // Keyboard mode left without Escape (a press elsewhere on the panel) takes the ring away too.
+  mac.server().click({100 + 150, 100 + 30});
+  EXPECT_FALSE(firstTileRingDrawn());
 }
 
 }  // namespace
