@@ -1,0 +1,19 @@
+#include "app/NormalRun.h"
+
+#include "app/VelmoraDelegate.h"
+#include "kit/Application.h"
+
+namespace velmora {
+
+int runVelmora(platform::Services& services, const Arguments& arguments,
+               std::function<void()> surfacesRebuilt) {
+  // The toolkit's application outlives the delegate and with it every bar window.
+  kit::Application application(services);
+  // The application object refers to its delegate weakly; this reference keeps it alive.
+  auto delegate = VelmoraDelegate::make(application, services, arguments, std::move(surfacesRebuilt));
+  services.application.setDelegate(delegate);
+  services.application.run();
+  return 0;
+}
+
+}  // namespace velmora

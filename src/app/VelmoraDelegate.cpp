@@ -1,0 +1,539 @@
+#include "app/VelmoraDelegate.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "app/DisplayedEntries.h"
+#include "app/DockPresenceScan.h"
+#include "app/LaunchRules.h"
+#include "app/RefreshRules.h"
+#include "live/DockPreferenceReader.h"
+#include "model/DockPinDragSession.h"
+#include "model/DockPreferenceEditing.h"
+#include "model/DockReader.h"
+#include "ui/SurfaceVisibility.h"
+#include "ui/VelmoraSurface.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr const char* kStatusSymbol = "rectangle.bottomthird.inset.filled";
+constexpr const char* kStatusToolTip = "Velmora — synchronized with your Dock";
+constexpr const char* kDockSizeNotSaved = "The Dock size is managed or could not be saved.";
+
+// The workspace events that force a refresh, in the order they are observed.
+constexpr const char* kRefreshingWorkspaceEvents[] = {
+    platform::WorkspaceNotificationName::didLaunchApplication,
+    platform::WorkspaceNotificationName::didTerminateApplication,
+    platform::WorkspaceNotificationName::didActivateApplication,
+    platform::WorkspaceNotificationName::didHideApplication,
+    platform::WorkspaceNotificationName::didUnhideApplication,
+    platform::WorkspaceNotificationName::didWake,
+    platform::WorkspaceNotificationName::screensDidWake,
+    platform::WorkspaceNotificationName::activeSpaceDidChange,
+};
+
+// Halves away from zero, as the icon-size handle's size is stored.
+std::int64_t roundedIconSize(double size) {
+  return static_cast<std::int64_t>(std::round(size));
+}
+
+}  // namespace
+
+std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& application,
+                                                       platform::Services& services, Arguments arguments,
+                                                       std::function<void()> surfacesRebuilt) {
+  auto delegate = std::make_shared<VelmoraDelegate>(PassKey{}, application, services, std::move(arguments),
+                                                    std::move(surfacesRebuilt));
+  delegate->connectActivation();
+  return delegate;
+}
+
+// The member initializers run in the declared order: the Dock's preferences are read before the badge
+// reader exists, and the settings store and the preview flag come last.
+VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platform::Services& services,
+                                 Arguments arguments, std::function<void()> surfacesRebuilt)
+    : services_(services),
+      application_(application),
+      arguments_(std::move(arguments)),
+      surfacesRebuilt_(std::move(surfacesRebuilt)),
+      preferences_(DockReader::readDockPreferences(services)),
+      badgeReader_(services),
+      settings_(services.userDefaults),
+      preview_(hasFlag(arguments_, "--preview")) {}
+
+VelmoraDelegate::~VelmoraDelegate() = default;
+
+// The activation executor's hooks hold the delegate weakly, so they are handed out once the delegate
+// is shared.
+void VelmoraDelegate::connectActivation() {
+  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
+  EntryActivation::Hooks hooks;
+  hooks.modifierFlags = [weak]() -> std::uint64_t {
+    auto self = weak.lock();
+    return self ? self->application_.modifierFlags() : 0;
+  };
+  hooks.activateThroughNativeDock = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
+    if (auto self = weak.lock()) self->badgeReader_.activateThroughNativeDock(entry, std::move(done));
+  };
+  hooks.windowRestoreReported = [weak] {
+    if (auto self = weak.lock()) self->writeDiagnosticsIfRequested();
+  };
+  activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
+}
+
+// Application delegate.
+
+void VelmoraDelegate::applicationDidFinishLaunching() {
+  finishLaunching();
+}
+
+void VelmoraDelegate::applicationWillTerminate() {
+  stopRuntime();
+}
+
+bool VelmoraDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
+  handleReopen();
+  return false;
+}
+
+void VelmoraDelegate::menuNeedsUpdate(kit::Menu& /*menu*/) {
+  // The status menu's items are built here once the status menu exists; until then it opens empty.
+}
+
+void VelmoraDelegate::menuWillOpen(kit::Menu& /*menu*/) {
+  ++menuDepth_;
+}
+
+void VelmoraDelegate::menuDidClose(kit::Menu& /*menu*/) {
+  menuDepth_ = std::max(0, menuDepth_ - 1);
+}
+
+std::optional<std::string> VelmoraDelegate::ownBundleIdentifier() {
+  return services_.mainBundle.bundleIdentifier();
+}
+
+void VelmoraDelegate::finishLaunching() {
+  const std::string identifier = ownBundleIdentifier().value_or(kFallbackBundleIdentifier);
+  if (!preview_ && anotherCopyRuns(services_.workspace.runningApplications(), identifier,
+                                   services_.process.processIdentifier())) {
+    services_.application.terminate();
+    return;
+  }
+
+  services_.application.setActivationPolicy(isQAForeground(arguments_, ownBundleIdentifier().value_or(""))
+                                                ? platform::ActivationPolicy::regular
+                                                : platform::ActivationPolicy::accessory);
+  settings_.registerDefaults(registeredSettingDefaults(services_.process.operatingSystemVersion()));
+
+  status_ = kit::StatusBar(services_).statusItem(kit::StatusBar::kSquareLength);
+  if (kit::StatusBarButton* button = status_->button()) {
+    button->setImage(kStatusSymbol, "Velmora");
+    button->setToolTip(kStatusToolTip);
+  }
+  auto menu = std::make_shared<kit::Menu>();
+  menu->setDelegate(weak_from_this());
+  status_->setMenu(std::move(menu));
+
+  startRuntime();
+}
+
+// Runtime.
+
+std::shared_ptr<platform::Timer> VelmoraDelegate::scheduleTimer(double interval, double tolerance,
+                                                                platform::RunLoopMode mode,
+                                                                void (VelmoraDelegate::*tick)()) {
+  auto timer = services_.dispatch.scheduleTimer(interval, true, mode, [weak = weak_from_this(), tick] {
+    if (auto self = weak.lock()) (self.get()->*tick)();
+  });
+  timer->setTolerance(tolerance);
+  return timer;
+}
+
+void VelmoraDelegate::startRuntime() {
+  if (runtimeStarted_) return;
+  runtimeStarted_ = true;
+  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
+
+  for (const char* name : kRefreshingWorkspaceEvents) {
+    auto token = services_.workspace.addObserver(name, [weak](const platform::WorkspaceNotification& note) {
+      if (auto self = weak.lock()) self->handleWorkspaceNotification(note);
+    });
+    observers_.push_back({ObserverToken::Centre::workspace, token});
+  }
+  auto appearance = services_.workspace.addObserver(
+      platform::WorkspaceNotificationName::accessibilityDisplayOptionsDidChange,
+      [weak](const platform::WorkspaceNotification&) {
+        auto self = weak.lock();
+        if (!self) return;
+        for (const auto& surface : std::vector(self->surfaces_)) surface->appearanceDidChange();
+      });
+  observers_.push_back({ObserverToken::Centre::workspace, appearance});
+  auto screens = services_.screens.addScreenParametersObserver([weak] {
+    if (auto self = weak.lock()) self->refreshSurfaces(true);
+  });
+  observers_.push_back({ObserverToken::Centre::screens, screens});
+
+  timer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
+                         &VelmoraDelegate::refreshTick);
+  hoverTimer_ = scheduleTimer(kHoverInterval, kHoverTolerance, platform::RunLoopMode::defaultMode,
+                              &VelmoraDelegate::hoverTick);
+
+  refreshSurfaces(true);
+
+  badgeTimer_ = scheduleTimer(kBadgeInterval, kBadgeTolerance, platform::RunLoopMode::common,
+                              &VelmoraDelegate::badgeTick);
+  badgeTick();
+
+  if (isQAForeground(arguments_, ownBundleIdentifier().value_or(""))) {
+    services_.application.activate(true);
+    qaExitTimer_ =
+        services_.dispatch.scheduleTimer(qaSessionSeconds(arguments_), false, platform::RunLoopMode::common,
+                                         [&application = services_.application] { application.terminate(); });
+  }
+
+  if (auto values = flagValues(arguments_, "--smoke-test", 1)) {
+    services_.dispatch.mainQueue().asyncAfter(kSmokeTestDelay,
+                                              [weak, &services = services_, path = values->front()] {
+                                                if (auto self = weak.lock()) {
+                                                  self->finishSmokeTest(path);
+                                                } else {
+                                                  services.application.terminate();
+                                                }
+                                              });
+  }
+}
+
+void VelmoraDelegate::refreshTick() {
+  refreshSurfaces(false);
+}
+
+void VelmoraDelegate::hoverTick() {
+  updatePresenceAndSpacing();
+}
+
+void VelmoraDelegate::badgeTick() {
+  if (!runtimeStarted_ || lastDisplayedEntries_.empty()) return;
+  badgeReader_.refreshBadges(lastDisplayedEntries_, [weak = weak_from_this()](DockBadgeSnapshot snapshot) {
+    if (auto self = weak.lock()) self->applyBadgeSnapshot(std::move(snapshot));
+  });
+}
+
+void VelmoraDelegate::stopRuntime() {
+  runtimeStarted_ = false;
+  for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &qaExitTimer_}) {
+    if (*timer) (*timer)->invalidate();
+  }
+  for (const auto& surface : surfaces_) surface->hideWindows();
+  for (const auto& observer : observers_) {
+    if (observer.centre == ObserverToken::Centre::workspace) {
+      services_.workspace.removeObserver(observer.token);
+    } else {
+      services_.screens.removeObserver(observer.token);
+    }
+  }
+  observers_.clear();
+  surfaces_.clear();
+  lastSignature_.clear();
+  lastDisplayedEntries_.clear();
+  if (status_) {
+    if (kit::StatusBarButton* button = status_->button()) button->setAppearsDisabled(true);
+  }
+}
+
+void VelmoraDelegate::handleReopen() {
+  services_.dispatch.mainQueue().async([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self || !self->status_) return;
+    if (kit::StatusBarButton* button = self->status_->button()) button->performClick();
+  });
+}
+
+void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotification& notification) {
+  refreshSurfaces(true);
+  if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
+  if (!notification.application || !notification.application->bundleIdentifier) return;
+  for (const auto& surface : std::vector(surfaces_)) {
+    surface->bounceTiles(*notification.application->bundleIdentifier);
+  }
+}
+
+void VelmoraDelegate::quitApplication() {
+  services_.application.terminate();
+}
+
+void VelmoraDelegate::finishSmokeTest(const std::string& path) {
+  writeDiagnostics(path);
+  services_.application.terminate();
+}
+
+// Sync refresh.
+
+std::string VelmoraDelegate::displayIdentifier(const platform::Screen& screen) {
+  return DockLayout::displayIdentifier(
+      screen.screenNumber, screen.localizedName,
+      [this](std::uint32_t display) { return services_.screens.displayUUIDString(display); });
+}
+
+std::vector<DisplayChoice> VelmoraDelegate::displayChoices(const std::vector<platform::Screen>& screens) {
+  std::vector<DisplayChoice> choices;
+  for (std::size_t index = 0; index < screens.size(); ++index) {
+    choices.push_back(
+        {displayIdentifier(screens[index]), screens[index].localizedName, screens[index].frame, index == 0});
+  }
+  return choices;
+}
+
+std::vector<platform::Screen> VelmoraDelegate::targetScreens() {
+  const std::vector<platform::Screen> screens = services_.screens.screens();
+  std::vector<platform::Screen> targets;
+  for (std::size_t index : targetScreenIndexes(displayChoices(screens), preview_,
+                                               settings_.stringForKey(SettingKey::targetDisplay))) {
+    targets.push_back(screens[index]);
+  }
+  return targets;
+}
+
+std::string VelmoraDelegate::effectiveEdge() {
+  return velmora::effectiveEdge(settings_.stringForKey(SettingKey::edgeOverride), preferences_.orientation);
+}
+
+std::vector<platform::RunningApplication> VelmoraDelegate::regularApps() {
+  return regularRunningApplications(services_.workspace.runningApplications(), ownBundleIdentifier());
+}
+
+void VelmoraDelegate::refreshSurfaces(bool force) {
+  const RefreshGuards guards{.runtimeStarted = runtimeStarted_,
+                             .menuDepth = menuDepth_,
+                             .pressedMouseButtons = application_.pressedMouseButtons(),
+                             .pinDragActive = DockPinDragSession::isPinDragActive,
+                             .pinEditorBusy = false};
+  if (shouldSkipRefresh(guards)) return;
+
+  preferences_ = DockReader::readDockPreferences(services_);
+  const std::vector<platform::RunningApplication> running = regularApps();
+  lastDisplayedEntries_ = composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(),
+                                                  runningOrder_, services_.files);
+
+  std::optional<std::string> frontmost;
+  if (auto app = services_.workspace.frontmostApplication()) frontmost = app->bundleIdentifier;
+  const std::vector<platform::Screen> screens = targetScreens();
+
+  RefreshSignatureParts parts;
+  parts.preferencesSignature = preferences_.signature;
+  parts.entries = lastDisplayedEntries_;
+  for (const auto& app : running) {
+    if (app.bundleIdentifier) parts.runningBundleIDs.push_back(*app.bundleIdentifier);
+  }
+  parts.frontmostBundleID = frontmost;
+  parts.edge = effectiveEdge();
+  parts.autoHide = settings_.boolForKey(SettingKey::autoHideVelmora);
+  parts.targetDisplay = settings_.stringForKey(SettingKey::targetDisplay);
+  for (const auto& screen : screens) {
+    parts.targetDisplays.push_back({displayIdentifier(screen), screen.frame, screen.visibleFrame});
+  }
+  std::string signature = refreshSignature(parts);
+
+  if (force || signature != lastSignature_) {
+    lastSignature_ = std::move(signature);
+    rebuildSurfaces(screens, running, frontmost);
+  }
+
+  writeDiagnosticsIfRequested();
+  updateStatusButton(!screens.empty());
+}
+
+void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
+                                      const std::vector<platform::RunningApplication>& running,
+                                      const std::optional<std::string>& frontmost) {
+  for (const auto& surface : surfaces_) surface->closeWindows();
+
+  std::set<std::string> runningSet;
+  for (const auto& app : running) {
+    if (app.bundleIdentifier) runningSet.insert(*app.bundleIdentifier);
+  }
+  const std::string edge = effectiveEdge();
+  const bool autoHide = settings_.boolForKey(SettingKey::autoHideVelmora);
+  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
+
+  DockBarView::Callbacks callbacks;
+  callbacks.openAction = [weak](const DockEntry& entry) {
+    if (auto self = weak.lock()) self->activateEntry(entry, true);
+  };
+  // Tile menus, drops on app tiles and pin moves are not handled yet: a right-click shows nothing
+  // and a drop is refused.
+  callbacks.menuAction = [](const DockEntry&, const kit::Event*, kit::View&) {};
+  callbacks.dropAction = [](const DockEntry&, const std::vector<Url>&) { return false; };
+  DockBarView::PinAction pinAction = [](const std::optional<std::string>&, const std::optional<Url>&,
+                                        const std::optional<std::string>&, DockPinSection) {};
+
+  std::vector<std::shared_ptr<VelmoraSurface>> built;
+  for (const auto& screen : screens) {
+    built.push_back(std::make_shared<VelmoraSurface>(application_, screen, lastDisplayedEntries_,
+                                                     preferences_, edge, autoHide, runningSet, frontmost,
+                                                     callbacks, pinAction));
+  }
+  surfaces_ = std::move(built);
+
+  for (const auto& surface : surfaces_) {
+    std::weak_ptr<VelmoraSurface> weakSurface = surface;
+    auto springAction = [weak, weakSurface](const DockEntry& entry, kit::View&) {
+      auto self = weak.lock();
+      if (!self) return;
+      // Folder stacks are not shown yet; an app opens as a plain click would, without modifiers.
+      if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
+    };
+    auto fileManagementAction = [](const DockEntry&, const std::vector<Url>&, platform::DragOperation) {
+      return false;
+    };
+    // The size is written even when the delegate has gone meanwhile.
+    auto resizeAction = [weak, &services = services_](double size) {
+      const bool saved = DockPreferenceEditing::writeDockPreference(
+          "tilesize", PlistValue(roundedIconSize(size)), services.preferences, services.notifications);
+      auto self = weak.lock();
+      if (!self) return;
+      if (saved) {
+        self->refreshSurfaces(true);
+      } else {
+        showMessage(services, kDockSizeNotSaved);
+      }
+    };
+    surface->installActions(springAction, fileManagementAction, resizeAction);
+  }
+  for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
+
+  nextDockPresenceCheck_ = 0;
+  updatePresenceAndSpacing();
+  if (surfacesRebuilt_) surfacesRebuilt_();
+}
+
+void VelmoraDelegate::updateStatusButton(bool hasTargetScreens) {
+  if (!status_) return;
+  kit::StatusBarButton* button = status_->button();
+  if (!button) return;
+  const StatusButtonState state =
+      statusButtonState(settings_.boolForKey(SettingKey::manuallyHidden), hasTargetScreens, surfaces_.size());
+  button->setAppearsDisabled(state.appearsDisabled);
+  button->setToolTip(state.toolTip);
+}
+
+// Presence.
+
+void VelmoraDelegate::updatePresenceAndSpacing() {
+  if (!runtimeStarted_) return;
+  const double now = services_.dispatch.now();
+  const Point pointer = application_.mouseLocation();
+
+  const bool pointerAtDockEdge = std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
+    return DockLayout::isPointerAtEdge(preferences_.orientation, pointer, surface->screenFrame());
+  });
+  if (pointerAtDockEdge || now >= nextDockPresenceCheck_) scanForNativeDock(now);
+
+  const bool keepVisible = menuDepth_ > 0;
+  const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
+  for (const auto& surface : std::vector(surfaces_)) surface->updateVisibility(keepVisible, hidden);
+}
+
+void VelmoraDelegate::scanForNativeDock(double now) {
+  const std::vector<platform::Screen> screens = services_.screens.screens();
+  std::optional<std::vector<platform::WindowInfo>> windows;
+  if (!screens.empty())
+    windows = services_.windowList.copyWindowInfo(platform::WindowListOption::onScreenOnly);
+
+  std::optional<std::string> dockDisplay;
+  if (windows) {
+    const DockWindowFrames frames = collectDockWindowFrames(*windows, screens.front().frame.maxY());
+    std::vector<Rect> screenFrames;
+    std::vector<Rect> visibleFrames;
+    for (const auto& screen : screens) {
+      screenFrames.push_back(screen.frame);
+      visibleFrames.push_back(screen.visibleFrame);
+    }
+    if (auto index = DockLayout::nativeDockDisplayIndex(screenFrames, visibleFrames, frames.dockWindows,
+                                                        frames.dockSizedWindows, preferences_.orientation,
+                                                        preferences_.autoHide)) {
+      dockDisplay = displayIdentifier(screens[*index]);
+    }
+  }
+  for (const auto& surface : surfaces_) {
+    surface->nativeDockPresent =
+        yieldsToNativeDock(surface->screenID(), surface->edge(), dockDisplay, preferences_.orientation);
+  }
+  nextDockPresenceCheck_ = now + kDockPresenceInterval;
+}
+
+// Reader results.
+
+void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
+  if (snapshot == badgeSnapshot_) return;
+  badgeSnapshot_ = std::move(snapshot);
+  for (const auto& surface : std::vector(surfaces_)) surface->applyBadges(badgeSnapshot_);
+}
+
+// Activation.
+
+void VelmoraDelegate::activateEntry(const DockEntry& entry, bool honoringModifiers) {
+  activation_->activateEntry(entry, honoringModifiers);
+}
+
+// Diagnostics.
+
+void VelmoraDelegate::writeDiagnosticsIfRequested() {
+  if (auto path = diagnosticsFilePath(arguments_)) writeDiagnostics(*path);
+}
+
+void VelmoraDelegate::writeDiagnostics(const std::string& path) {
+  // A file that cannot be written is let go: the diagnostics must never disturb the run.
+  writeDiagnosticsFile(path, diagnosticsJson(diagnosticsSnapshot()));
+}
+
+DiagnosticsSnapshot VelmoraDelegate::diagnosticsSnapshot() {
+  DiagnosticsSnapshot snapshot;
+  snapshot.bundleShortVersion = services_.mainBundle.objectForInfoDictionaryKey("CFBundleShortVersionString");
+  for (const auto& screen : services_.screens.screens()) {
+    snapshot.screens.push_back({screen.localizedName, screen.frame, displayIdentifier(screen)});
+  }
+  snapshot.dockReadStatus = DockReader::lastReadStatus();
+  snapshot.badgeReadStatus = badgeSnapshot_.status;
+  snapshot.nativeWindowStatus = nativeWindowStatus_;
+  snapshot.nativeWindows = std::vector<DiagnosticsWindow>{};
+  snapshot.permissionSetupPreviouslyCompleted =
+      isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision));
+  snapshot.lastActivationRoute = activation_->lastActivationRoute();
+  snapshot.lastActivationTarget = activation_->lastActivationTarget();
+  snapshot.lastFileDropStatus = lastFileDropStatus_;
+  snapshot.lastPinEditStatus = lastPinEditStatus_;
+  snapshot.nativeArtworkStatus = nativeArtworkStatus_;
+  snapshot.nativeArtworkAppliedSurfaces = static_cast<int>(std::count_if(
+      surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->usesNativeArtwork(); }));
+  snapshot.nativeMenuStatus = lastNativeMenuStatus_;
+  snapshot.nativeMenuItems = Json::array();
+  snapshot.nativeMenuMetadata = std::vector<std::map<std::string, std::string>>{};
+  snapshot.badgeLabels =
+      collectBadgeLabels(lastDisplayedEntries_, [this](const DockEntry& entry) -> std::optional<std::string> {
+        DockBadgeValue value = badgeValueForEntry(entry, badgeSnapshot_, services_.files);
+        if (!value.isText()) return std::nullopt;
+        return value.string();
+      });
+  snapshot.pinnedEntries = preferences_.entries;
+  snapshot.nativeAppURLs = DockReader::lastNativeAppURLs();
+  snapshot.displayedEntries = lastDisplayedEntries_;
+  snapshot.regularApps = regularApps();
+  std::vector<DiagnosticsSurface> surfaces;
+  for (const auto& surface : surfaces_) {
+    surfaces.push_back({surface->panel().frame(), surface->panel().isVisible(), surface->screenID(),
+                        surface->edge(), surface->nativeDockPresent});
+  }
+  snapshot.surfaces = std::move(surfaces);
+  snapshot.manuallyHidden = settings_.boolForKey(SettingKey::manuallyHidden);
+  snapshot.windowSpacingRequested = settings_.boolForKey(SettingKey::reserveSpace);
+  snapshot.accessibilityTrusted = services_.accessibility.isProcessTrusted();
+  snapshot.autoHide = settings_.boolForKey(SettingKey::autoHideVelmora);
+  snapshot.iconSize = preferences_.iconSize;
+  snapshot.selectedDisplay = settings_.stringForKey(SettingKey::targetDisplay);
+  return snapshot;
+}
+
+}  // namespace velmora

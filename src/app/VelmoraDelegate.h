@@ -1,0 +1,200 @@
+#pragma once
+
+// The application delegate of a normal run: it owns the service objects and the bars (one
+// VelmoraSurface per target display), runs the timers and observers of the main loop, keeps the
+// status item, routes the bars' clicks and writes the diagnostics file. Main thread only; no locks.
+//
+// Made with VelmoraDelegate::make (a shared object): every callback it hands to a timer, an observer,
+// a reader or a bar holds it weakly and does nothing once it is gone.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Diagnostics.h"
+#include "app/EntryActivation.h"
+#include "app/EntryPoint.h"
+#include "kit/Application.h"
+#include "kit/Menu.h"
+#include "kit/StatusItem.h"
+#include "live/DockBadgeReader.h"
+#include "live/DockBadgeSnapshot.h"
+#include "model/DockEntry.h"
+#include "model/DockPreferences.h"
+#include "platform/Application.h"
+#include "platform/Services.h"
+#include "ui/DockLayout.h"
+
+namespace velmora {
+
+class VelmoraSurface;
+
+class VelmoraDelegate final : public platform::ApplicationDelegate,
+                              public kit::MenuDelegate,
+                              public std::enable_shared_from_this<VelmoraDelegate> {
+  struct PassKey {};
+
+ public:
+  // Timer intervals and tolerances of the main loop, in seconds.
+  static constexpr double kRefreshInterval = 1.5;
+  static constexpr double kRefreshTolerance = 0.3;
+  static constexpr double kHoverInterval = 0.12;
+  static constexpr double kHoverTolerance = 0.03;
+  static constexpr double kBadgeInterval = 0.5;
+  static constexpr double kBadgeTolerance = 0.1;
+  // How long after the runtime starts a smoke test writes its diagnostics and quits.
+  static constexpr double kSmokeTestDelay = 3.0;
+  // The window list is scanned for Apple's Dock at most this often, unless the pointer is at its edge.
+  static constexpr double kDockPresenceInterval = 1.5;
+
+  // Constructs the delegate: reads the Dock's preferences once, synchronously, and creates the
+  // services. Nothing is shown, observed or scheduled yet. `surfacesRebuilt` (may be empty) runs after
+  // every rebuild of the bars, once the new bars have been put on screen. `application` and `services`
+  // must outlive the delegate.
+  static std::shared_ptr<VelmoraDelegate> make(kit::Application& application, platform::Services& services,
+                                               Arguments arguments,
+                                               std::function<void()> surfacesRebuilt = {});
+  VelmoraDelegate(PassKey, kit::Application& application, platform::Services& services, Arguments arguments,
+                  std::function<void()> surfacesRebuilt);
+  ~VelmoraDelegate() override;
+  VelmoraDelegate(const VelmoraDelegate&) = delete;
+  VelmoraDelegate& operator=(const VelmoraDelegate&) = delete;
+
+  // platform::ApplicationDelegate.
+  void applicationDidFinishLaunching() override;
+  void applicationWillTerminate() override;
+  // Runs handleReopen and answers false.
+  bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
+
+  // kit::MenuDelegate: every open menu whose delegate this is counts in menuDepth.
+  void menuNeedsUpdate(kit::Menu& menu) override;
+  void menuWillOpen(kit::Menu& menu) override;
+  void menuDidClose(kit::Menu& menu) override;
+
+  // Launch: the single-copy rule, the activation policy, the registered defaults, the status item,
+  // then startRuntime.
+  void finishLaunching();
+  // Observers, timers and the first forced refresh; nothing when already started.
+  void startRuntime();
+  // Timers invalidated, bars hidden and dropped, observers removed, status button greyed.
+  void stopRuntime();
+  // The user opened the running application again: the status menu opens on the next turn.
+  void handleReopen();
+  void handleWorkspaceNotification(const platform::WorkspaceNotification& notification);
+  void quitApplication();
+  // Writes the diagnostics file to `path`, then terminates.
+  void finishSmokeTest(const std::string& path);
+
+  // The sync refresh: re-reads the Dock, composes the entries and, when the signature changed or
+  // `force` is set, rebuilds every bar.
+  void refreshSurfaces(bool force);
+  // The screens that get a bar, in the system's order.
+  std::vector<platform::Screen> targetScreens();
+  // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
+  std::string effectiveEdge();
+
+  // The presence tick: whether Apple's Dock shows on each bar's display at its edge, then each bar's
+  // visibility.
+  void updatePresenceAndSpacing();
+
+  // A badge read's result: stored and handed to every bar when it differs from the stored one.
+  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
+
+  // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
+  void activateEntry(const DockEntry& entry, bool honoringModifiers);
+
+  // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it.
+  void writeDiagnosticsIfRequested();
+  void writeDiagnostics(const std::string& path);
+  // What the diagnostics file would hold now.
+  DiagnosticsSnapshot diagnosticsSnapshot();
+
+  // State, for the status menu, the diagnostics and tests.
+  const DockPreferences& preferences() const { return preferences_; }
+  const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
+  const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
+  const DockBadgeSnapshot& badgeSnapshot() const { return badgeSnapshot_; }
+  const std::string& lastSignature() const { return lastSignature_; }
+  const std::string& lastActivationRoute() const { return activation_->lastActivationRoute(); }
+  const std::optional<std::string>& lastActivationTarget() const {
+    return activation_->lastActivationTarget();
+  }
+  const std::string& nativeArtworkStatus() const { return nativeArtworkStatus_; }
+  const std::string& lastNativeMenuStatus() const { return lastNativeMenuStatus_; }
+  const std::string& lastFileDropStatus() const { return lastFileDropStatus_; }
+  const std::string& lastPinEditStatus() const { return lastPinEditStatus_; }
+  bool runtimeStarted() const { return runtimeStarted_; }
+  int menuDepth() const { return menuDepth_; }
+  double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
+  bool preview() const { return preview_; }
+  const std::shared_ptr<kit::StatusItem>& status() const { return status_; }
+  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
+  const std::shared_ptr<platform::Timer>& hoverTimer() const { return hoverTimer_; }
+  const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
+  const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
+  DockBadgeReader& badgeReader() { return badgeReader_; }
+
+ private:
+  // An observer registration; tokens of the two centres are separate numbers.
+  struct ObserverToken {
+    enum class Centre { workspace, screens };
+    Centre centre = Centre::workspace;
+    std::uint64_t token = 0;
+  };
+
+  void connectActivation();
+  std::shared_ptr<platform::Timer> scheduleTimer(double interval, double tolerance,
+                                                 platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
+  void refreshTick();
+  void hoverTick();
+  void badgeTick();
+  void rebuildSurfaces(const std::vector<platform::Screen>& screens,
+                       const std::vector<platform::RunningApplication>& running,
+                       const std::optional<std::string>& frontmost);
+  void scanForNativeDock(double now);
+  void updateStatusButton(bool hasTargetScreens);
+  std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
+  std::string displayIdentifier(const platform::Screen& screen);
+  std::vector<platform::RunningApplication> regularApps();
+  std::optional<std::string> ownBundleIdentifier();
+
+  platform::Services& services_;
+  kit::Application& application_;
+  const Arguments arguments_;
+  const std::function<void()> surfacesRebuilt_;
+
+  // Fields in the order the delegate's state is described; the later services (native menus,
+  // windows and items, stacks, workspace visibility, artwork, window spacing, pin editing, window
+  // memory, permission setup) join here as they arrive.
+  std::shared_ptr<kit::StatusItem> status_;
+  DockPreferences preferences_;
+  std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
+  std::shared_ptr<platform::Timer> timer_;
+  double nextDockPresenceCheck_ = 0;
+  std::shared_ptr<platform::Timer> hoverTimer_;
+  std::shared_ptr<platform::Timer> badgeTimer_;
+  std::shared_ptr<platform::Timer> qaExitTimer_;
+  DockBadgeReader badgeReader_;
+  std::string nativeArtworkStatus_ = "not-read";
+  // The minimized-window snapshot's status before its first read.
+  std::string nativeWindowStatus_ = "not-read";
+  bool runtimeStarted_ = false;
+  std::string lastNativeMenuStatus_ = "not-opened";
+  DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
+  std::vector<DockEntry> lastDisplayedEntries_;
+  // lastActivationRoute and lastActivationTarget live in the activation executor.
+  std::unique_ptr<EntryActivation> activation_;
+  std::string lastFileDropStatus_ = "none";
+  std::vector<ObserverToken> observers_;
+  std::string lastSignature_;
+  int menuDepth_ = 0;
+  std::string lastPinEditStatus_ = "none";
+  std::vector<std::string> runningOrder_;
+  platform::UserDefaults& settings_;
+  bool preview_ = false;
+};
+
+}  // namespace velmora
