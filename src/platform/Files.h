@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,6 +18,20 @@ struct FileExistence {
   bool isDirectory = false;
 
   friend bool operator==(const FileExistence&, const FileExistence&) = default;
+};
+
+// FileManager.DirectoryEnumerationOptions, as far as they are used.
+struct DirectoryEnumerationOptions {
+  bool skipsSubdirectoryDescendants = false;
+  bool skipsHiddenFiles = false;  // names starting with "."
+};
+
+// FileManager.DirectoryEnumerator: the items of a folder, read one at a time, in no set order.
+class DirectoryEnumerator {
+ public:
+  virtual ~DirectoryEnumerator() = default;
+  // The next item's file URL (a directory URL for a folder); nullopt when there are no more.
+  virtual std::optional<Url> nextObject() = 0;
 };
 
 // File services of Foundation and the file manager. Paths are absolute macOS paths.
@@ -41,6 +56,14 @@ class Files {
 
   // FileManager.homeDirectoryForCurrentUser, a directory URL ("file:///Users/<name>/").
   virtual Url homeDirectoryForCurrentUser() = 0;
+
+  // FileManager.enumerator(at:includingPropertiesForKeys: nil, options:, errorHandler: nil): null
+  // when the folder cannot be listed. Items are read only as nextObject asks for them.
+  virtual std::unique_ptr<DirectoryEnumerator> enumerator(const Url& folderURL, DirectoryEnumerationOptions options) {
+    (void)folderURL;
+    (void)options;
+    return nullptr;
+  }
 };
 
 }  // namespace velmora::platform

@@ -1,8 +1,50 @@
 #include "sim/SimFiles.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "sim/Bookmark.h"
 
 namespace velmora::sim {
+
+namespace {
+
+class SimDirectoryEnumerator final : public platform::DirectoryEnumerator {
+ public:
+  SimDirectoryEnumerator(const DiskRoot& root, std::filesystem::recursive_directory_iterator iterator,
+                         std::filesystem::path hostFolder, std::string macFolder,
+                         platform::DirectoryEnumerationOptions options)
+      : root_(root),
+        iterator_(std::move(iterator)),
+        hostFolder_(std::move(hostFolder)),
+        macFolder_(std::move(macFolder)),
+        options_(options) {}
+
+  std::optional<Url> nextObject() override {
+    std::error_code error;
+    while (iterator_ != std::filesystem::recursive_directory_iterator()) {
+      const std::filesystem::path item = iterator_->path();
+      const bool hidden = item.filename().string().starts_with(".");
+      if (options_.skipsSubdirectoryDescendants || (hidden && options_.skipsHiddenFiles))
+        iterator_.disable_recursion_pending();
+      iterator_.increment(error);
+      if (error) iterator_ = {};
+      if (hidden && options_.skipsHiddenFiles) continue;
+      const std::string macPath = macFolder_ + "/" + item.lexically_relative(hostFolder_).generic_string();
+      return Url::fileURL(macPath, root_.fileExists(macPath).isDirectory);
+    }
+    return std::nullopt;
+  }
+
+ private:
+  const DiskRoot& root_;
+  std::filesystem::recursive_directory_iterator iterator_;
+  const std::filesystem::path hostFolder_;
+  const std::string macFolder_;
+  const platform::DirectoryEnumerationOptions options_;
+};
+
+}  // namespace
 
 SimFiles::SimFiles(const DiskRoot& root, std::string homeFolder)
     : root_(root), homeFolder_(std::move(homeFolder)) {}
@@ -29,5 +71,20 @@ std::optional<std::vector<uint8_t>> SimFiles::bookmarkData(const Url& fileURL) {
 }
 
 Url SimFiles::homeDirectoryForCurrentUser() { return Url::fileURL(homeFolder_, true); }
+
+std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(const Url& folderURL,
+                                                                    platform::DirectoryEnumerationOptions options) {
+  if (!folderURL.isFileURL()) return nullptr;
+  std::string macFolder = folderURL.standardized().path();
+  while (macFolder.size() > 1 && macFolder.ends_with("/")) macFolder.pop_back();
+  auto hostFolder = root_.hostPath(macFolder);
+  if (!hostFolder) return nullptr;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator iterator(*hostFolder, error);
+  if (error) return nullptr;
+  if (macFolder == "/") macFolder.clear();
+  return std::make_unique<SimDirectoryEnumerator>(root_, std::move(iterator), *hostFolder, std::move(macFolder),
+                                                  options);
+}
 
 }  // namespace velmora::sim
