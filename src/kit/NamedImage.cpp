@@ -35,9 +35,9 @@ Image drawTrash(bool full) {
   }
   if (full) {
     const Color paper = Color::calibratedWhite(0.98);
-    const Color crease = Color::calibratedWhite(0.7);
-    const Rect sheets[] = {Rect(mid - 34, top - 14, 34, 26), Rect(mid - 6, top - 10, 38, 24),
-                           Rect(mid - 20, top - 2, 32, 20)};
+    const Color crease = Color::calibratedWhite(0.5);
+    const Rect sheets[] = {Rect(mid - 36, top - 8, 38, 28), Rect(mid - 4, top - 6, 40, 26),
+                           Rect(mid - 19, top + 2, 36, 20)};
     for (const Rect& sheet : sheets) {
       canvas->fill(Path::oval(sheet), paper);
       canvas->stroke(Path::oval(sheet), crease, 1.5);
