@@ -377,31 +377,29 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   }
   surfaces_ = std::move(built);
 
-  for (const auto& surface : surfaces_) {
-    std::weak_ptr<VelmoraSurface> weakSurface = surface;
-    auto springAction = [weak, weakSurface](const DockEntry& entry, kit::View&) {
-      auto self = weak.lock();
-      if (!self) return;
-      // Folder stacks are not shown yet; an app opens as a plain click would, without modifiers.
-      if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
-    };
-    auto fileManagementAction = [](const DockEntry&, const std::vector<Url>&, platform::DragOperation) {
-      return false;
-    };
-    // The size is written even when the delegate has gone meanwhile.
-    auto resizeAction = [weak, &services = services_](double size) {
-      const bool saved = DockPreferenceEditing::writeDockPreference(
-          "tilesize", PlistValue(roundedIconSize(size)), services.preferences, services.notifications);
-      auto self = weak.lock();
-      if (!self) return;
-      if (saved) {
-        self->refreshSurfaces(true);
-      } else {
-        showMessage(services, kDockSizeNotSaved);
-      }
-    };
+  DockTileView::SpringAction springAction = [weak](const DockEntry& entry, kit::View&) {
+    auto self = weak.lock();
+    if (!self) return;
+    // Folder stacks are not shown yet; an app opens as a plain click would, without modifiers.
+    if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
+  };
+  // Files dropped on folder and Trash tiles are not handled yet: the drop is refused.
+  DockTileView::FileManagementAction fileManagementAction = [](const DockEntry&, const std::vector<Url>&,
+                                                               platform::DragOperation) { return false; };
+  // The size is written even when the delegate has gone meanwhile.
+  DockBarView::ResizeAction resizeAction = [weak, &services = services_](double size) {
+    const bool saved = DockPreferenceEditing::writeDockPreference(
+        "tilesize", PlistValue(roundedIconSize(size)), services.preferences, services.notifications);
+    auto self = weak.lock();
+    if (!self) return;
+    if (saved) {
+      self->refreshSurfaces(true);
+    } else {
+      showMessage(services, kDockSizeNotSaved);
+    }
+  };
+  for (const auto& surface : surfaces_)
     surface->installActions(springAction, fileManagementAction, resizeAction);
-  }
   for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
 
   nextDockPresenceCheck_ = 0;

@@ -1,0 +1,205 @@
+// The real delegate on the simulated Mac's virtual clock, watched through its diagnostics file: two
+// displays, a Dock preference change, a launch, clicks on tiles with and without Accessibility and
+// with modifier keys, and the routes that nothing may claim.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VelmoraDelegateTestSupport.h"
+#include "base/Json.h"
+#include "ui/VelmoraSurface.h"
+
+namespace velmora {
+namespace {
+
+using testing::DelegateWorld;
+using testing::twoDisplayScene;
+using OpenKind = sim::SimWorkspace::OpenRecord::Kind;
+
+class DelegateEndToEnd : public ::testing::Test {
+ protected:
+  std::string diagnosticsPath() const { return folder_.file("d.json"); }
+
+  Json diagnostics() const {
+    std::ifstream in(diagnosticsPath());
+    return Json::parse(in);
+  }
+
+  static std::vector<std::string> displayedIDs(const Json& file) {
+    std::vector<std::string> ids;
+    for (const auto& entry : file["displayedEntries"]) ids.push_back(entry["id"]);
+    return ids;
+  }
+
+  // A click at the middle of the tile for `entryID` on the bar at `surfaceIndex`, through the window
+  // server, as a person's click arrives.
+  static void clickTile(DelegateWorld& world, std::size_t surfaceIndex, const std::string& entryID,
+                        platform::ModifierFlags modifiers = 0) {
+    const auto& surface = world.delegate->surfaces().at(surfaceIndex);
+    DockTileView* tile = surface->tileForEntryID(entryID);
+    ASSERT_NE(tile, nullptr) << entryID;
+    ASSERT_NE(tile->window(), nullptr);
+    const Rect onScreen =
+        tile->window()->convertRectToScreen(tile->convertRectToView(tile->bounds(), nullptr));
+    world.windowServer().setModifierFlags(modifiers);
+    world.windowServer().click({onScreen.midX(), onScreen.midY()});
+    world.windowServer().setModifierFlags(0);
+  }
+
+  static std::optional<platform::RunningApplication> runningApp(DelegateWorld& world, const std::string& id) {
+    for (const auto& app : world.workspace().runningApplications()) {
+      if (app.bundleIdentifier == id) return app;
+    }
+    return std::nullopt;
+  }
+
+  testing::ScratchFolder folder_{"delegate-e2e"};
+};
+
+TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
+  sim::Scene scene = twoDisplayScene();
+  scene.apps.push_back(sim::testing::sceneApp("local.qa.Delta", "Delta", false));
+  scene.apps.push_back(sim::testing::sceneApp("local.qa.Epsilon", "Epsilon", false));
+  DelegateWorld world(scene);
+  auto& dispatch = world.sim.dispatch;
+
+  world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
+    // (1) Start: a bar on each display; the one on the Dock's display gives way to it.
+    dispatch.advance(0.2);
+    Json file = diagnostics();
+    EXPECT_EQ(world.sim.mac.statusBar().items().at(0).look.toolTip, "Velmora — 2 display(s)");
+    EXPECT_EQ(displayedIDs(file),
+              (std::vector<std::string>{"finder", "app-101", "app-102", "running-local.qa.Gamma",
+                                        "section-others", "other-201", "trash"}));
+    EXPECT_EQ(file["dockReadStatus"], "current-native-verified");
+    EXPECT_EQ(file["surfaceCount"], 2);
+    ASSERT_EQ(file["surfaces"].size(), 2u);
+    EXPECT_EQ(file["surfaces"][0]["screenID"], testing::kBuiltInUUID);
+    EXPECT_EQ(file["surfaces"][0]["yieldingToAppleDock"], true);
+    EXPECT_EQ(file["surfaces"][0]["visible"], false);
+    EXPECT_EQ(file["surfaces"][1]["screenID"], testing::kExternalUUID);
+    EXPECT_EQ(file["surfaces"][1]["yieldingToAppleDock"], false);
+    EXPECT_EQ(file["surfaces"][1]["visible"], true);
+    EXPECT_EQ(file["lastActivationRoute"], "none");
+    EXPECT_EQ(file["lastActivationTarget"], "");
+
+    // Every key but those of the parts not built yet: the setup wizard and window-position memory.
+    EXPECT_EQ(file.size(), 30u);
+    for (const char* absent : {"permissionSetupStatus", "windowMemoryStatus", "windowMemoryEnabled",
+                               "windowMemorySavedApps", "windowMemoryRestoredWindows"})
+      EXPECT_FALSE(file.contains(absent)) << absent;
+    EXPECT_EQ(file["nativeWindowStatus"], "not-read");
+    EXPECT_EQ(file["nativeArtworkAppliedSurfaces"], 0);
+    EXPECT_EQ(file["permissionSetupPreviouslyCompleted"], false);
+    EXPECT_EQ(file["pinnedTitles"], (std::vector<std::string>{"Finder", "Alpha", "Beta", "Docs", "Trash"}));
+    EXPECT_EQ(file["runningTitles"], (std::vector<std::string>{"Alpha", "Finder", "Gamma"}));
+
+    // (2) Another program rewrites the Dock's preferences and makes the Dock reload them: the next
+    // refresh builds new bars.
+    const auto before = world.delegate->surfaces();
+    world.sim.mac.diskRoot().writeFileAtomically(
+        world.sim.mac.dockPreferencesPath(),
+        PlistValue(
+            PlistValue::Dictionary{
+                {"persistent-apps",
+                 PlistValue(PlistValue::Array{
+                     sim::testing::appTile(101, "/Applications/Alpha.app", "Alpha", "local.qa.Alpha"),
+                     sim::testing::appTile(102, "/Applications/Beta.app", "Beta", "local.qa.Beta"),
+                     sim::testing::appTile(103, "/Applications/Delta.app", "Delta", "local.qa.Delta")})},
+                {"persistent-others", PlistValue(PlistValue::Array{
+                                          sim::testing::folderTile(201, "/Users/tester/Documents", "Docs")})},
+                {"show-recents", PlistValue(false)}})
+            .toBinary());
+    world.sim.mac.dock().restart();
+    dispatch.advance(1.5);
+    file = diagnostics();
+    EXPECT_EQ(displayedIDs(file),
+              (std::vector<std::string>{"finder", "app-101", "app-102", "app-103", "running-local.qa.Gamma",
+                                        "section-others", "other-201", "trash"}));
+    ASSERT_EQ(world.delegate->surfaces().size(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) EXPECT_NE(world.delegate->surfaces()[i], before[i]);
+
+    EXPECT_EQ(file["dockReadStatus"], "current-native-verified");
+
+    // (3) A launch: the app gets its tile on every bar, and the tile bounces. The launch is handled
+    // first; the activation that follows it rebuilds the bars once more.
+    ASSERT_TRUE(world.workspace().launchApplication("/Applications/Epsilon.app"));
+    ASSERT_TRUE(dispatch.runOne(dispatch.mainQueue()));
+    for (const auto& surface : world.delegate->surfaces()) {
+      DockTileView* epsilon = surface->tileForEntryID("running-local.qa.Epsilon");
+      ASSERT_NE(epsilon, nullptr);
+      ASSERT_NE(epsilon->layer(), nullptr);
+      EXPECT_NE(epsilon->layer()->animationForKey("launchBounce"), nullptr);
+      EXPECT_EQ(surface->tileForEntryID("app-101")->layer()->animationForKey("launchBounce"), nullptr);
+    }
+
+    // (4) A click on Alpha's tile on D2 presses Alpha's tile in Apple's Dock.
+    clickTile(world, 1, "app-101");
+    dispatch.advance(1.5);
+    ASSERT_FALSE(world.sim.mac.dock().pressLog().empty());
+    EXPECT_EQ(world.sim.mac.dock().pressLog().back(), "Alpha");
+    auto front = world.workspace().frontmostApplication();
+    ASSERT_TRUE(front);
+    EXPECT_EQ(front->bundleIdentifier, "local.qa.Alpha");
+    file = diagnostics();
+    EXPECT_EQ(file["lastActivationRoute"], "native-dock");
+    EXPECT_EQ(file["lastActivationTarget"], "/Applications/Alpha.app");
+
+    // (5) Without Accessibility the app opens through the workspace instead.
+    world.sim.mac.accessibility().setTrusted(false);
+    const std::size_t opens = world.workspace().openLog().size();
+    clickTile(world, 1, "app-102");
+    dispatch.advance(1.5);
+    file = diagnostics();
+    EXPECT_EQ(file["lastActivationRoute"], "workspace-fallback");
+    EXPECT_EQ(file["lastActivationTarget"], "/Applications/Beta.app");
+    EXPECT_EQ(file["accessibilityTrusted"], false);
+    auto log = world.workspace().openLog();
+    ASSERT_EQ(log.size(), opens + 1);
+    EXPECT_EQ(log.back().kind, OpenKind::openApplication);
+    EXPECT_EQ(log.back().urls, std::vector<Url>{Url::fileURL("/Applications/Beta.app", true)});
+    EXPECT_TRUE(log.back().activates);
+    world.sim.mac.accessibility().setTrusted(true);
+
+    // (6) Option-click hides a running app; Command-click reveals an app in Finder.
+    clickTile(world, 1, "running-local.qa.Gamma", platform::ModifierFlag::option);
+    dispatch.advance(0.2);
+    auto gamma = runningApp(world, "local.qa.Gamma");
+    ASSERT_TRUE(gamma);
+    EXPECT_TRUE(gamma->isHidden);
+
+    clickTile(world, 1, "app-101", platform::ModifierFlag::command);
+    dispatch.advance(0.2);
+    log = world.workspace().openLog();
+    EXPECT_EQ(log.back().kind, OpenKind::revealInFinder);
+    EXPECT_EQ(log.back().urls, std::vector<Url>{Url::fileURL("/Applications/Alpha.app", true)});
+
+    // (7) A minimized window or a Handoff item that nothing can press is reported, never claimed.
+    world.sim.mac.alerts().clear();
+    world.delegate->activateEntry(
+        {"native-window-1", "Report", std::nullopt, std::nullopt, DockEntryKind::window}, true);
+    world.delegate->activateEntry(
+        {"native-window-2", "Safari", std::nullopt, std::nullopt, DockEntryKind::handoff}, true);
+    dispatch.advance(0.1);
+    file = diagnostics();
+    EXPECT_EQ(file["lastActivationRoute"], "native-window-unavailable");
+    EXPECT_EQ(file["lastActivationTarget"], "native-window-1");
+    const auto alerts = world.sim.mac.alerts().shown();
+    ASSERT_EQ(alerts.size(), 2u);
+    EXPECT_EQ(
+        alerts[0].alert.informativeText,
+        "That minimized window is no longer available in Apple's Dock. Sync the velmora and try again.");
+    EXPECT_EQ(alerts[1].alert.informativeText, "This Handoff item is no longer available in Apple's Dock.");
+
+    world.delegate->quitApplication();
+  });
+
+  EXPECT_TRUE(world.sim.mac.application().hasTerminated());
+  EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "VelmoraDelegateTestSupport.h"
+#include "ui/VelmoraSurface.h"
+
+namespace velmora {
+namespace {
+
+using testing::DelegateWorld;
+using testing::twoDisplayScene;
+
+std::vector<VelmoraSurface*> surfacePointers(const VelmoraDelegate& delegate) {
+  std::vector<VelmoraSurface*> pointers;
+  for (const auto& surface : delegate.surfaces()) pointers.push_back(surface.get());
+  return pointers;
+}
+
+platform::RunningApplication ownBundleCopy() {
+  platform::RunningApplication copy;
+  copy.bundleIdentifier = "local.tovan.Velmora";
+  copy.bundleURL = Url::fileURL("/Users/tester/Downloads/Velmora.app", true);
+  copy.localizedName = "Velmora";
+  copy.activationPolicy = platform::ActivationPolicy::accessory;
+  return copy;
+}
+
+TEST(VelmoraDelegate, AnotherRunningCopyEndsTheLaunchUnlessPreviewing) {
+  for (bool preview : {false, true}) {
+    SCOPED_TRACE(preview ? "with --preview" : "without --preview");
+    DelegateWorld world(twoDisplayScene());
+    world.sim.mac.processTable().launch(ownBundleCopy());
+    Arguments arguments{"velmora"};
+    if (preview) arguments.push_back("--preview");
+
+    bool ran = false;
+    world.run(arguments, [&] {
+      ran = true;
+      world.sim.dispatch.advance(0.2);
+    });
+
+    EXPECT_EQ(ran, preview);
+    EXPECT_EQ(world.sim.mac.application().hasTerminated(), !preview);
+    EXPECT_EQ(world.sim.mac.statusBar().items().size(), preview ? 1u : 0u);
+    EXPECT_EQ(world.delegate->runtimeStarted(), preview);
+    // The preview copy's bar goes to the first screen only.
+    EXPECT_EQ(world.delegate->surfaces().size(), preview ? 1u : 0u);
+  }
+}
+
+TEST(VelmoraDelegate, LaunchTakesTheAccessoryPolicyAndBuildsTheStatusItem) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    EXPECT_EQ(world.sim.mac.application().activationPolicy(), platform::ActivationPolicy::accessory);
+    const auto items = world.sim.mac.statusBar().items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].length, kit::StatusBar::kSquareLength);
+    EXPECT_EQ(items[0].look.symbolName, "rectangle.bottomthird.inset.filled");
+    EXPECT_EQ(items[0].look.accessibilityDescription, "Velmora");
+    EXPECT_EQ(items[0].look.toolTip, "Velmora — 2 display(s)");
+    EXPECT_FALSE(items[0].look.appearsDisabled);
+    ASSERT_TRUE(world.delegate->status()->menu());
+
+    // Reopening the running application opens the status menu, which counts as an open menu.
+    world.sim.mac.application().reopen();
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_TRUE(world.sim.mac.menus().isTracking());
+    EXPECT_EQ(world.delegate->menuDepth(), 1);
+    world.sim.mac.menus().dismiss();
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+  });
+}
+
+TEST(VelmoraDelegate, AForegroundTestRunIsRegularActiveAndEndsOnTime) {
+  for (bool testBuild : {true, false}) {
+    SCOPED_TRACE(testBuild ? "test build" : "release build");
+    sim::Scene scene = twoDisplayScene();
+    scene.ownBundle.bundleIdentifier = testBuild ? "local.preview.Velmora" : "local.tovan.Velmora";
+    DelegateWorld world(scene);
+    world.run({"velmora", "--qa-foreground", "--qa-session-seconds", "7"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      EXPECT_EQ(world.sim.mac.application().activationPolicy(),
+                testBuild ? platform::ActivationPolicy::regular : platform::ActivationPolicy::accessory);
+      EXPECT_EQ(world.sim.mac.application().isActive(), testBuild);
+      world.sim.dispatch.advance(6.7);
+      EXPECT_FALSE(world.sim.mac.application().hasTerminated());
+      world.sim.dispatch.advance(0.2);
+      EXPECT_EQ(world.sim.mac.application().hasTerminated(), testBuild);
+    });
+  }
+}
+
+TEST(VelmoraDelegate, RegisteredDefaultsNeverOverrideTheUsersValue) {
+  struct Case {
+    int osMajor;
+    std::optional<bool> stored;
+    bool nativeArtwork;
+  };
+  for (const Case& c : {Case{13, std::nullopt, false}, Case{14, std::nullopt, true}, Case{13, true, true},
+                        Case{14, false, false}}) {
+    SCOPED_TRACE("macOS " + std::to_string(c.osMajor));
+    sim::Scene scene = twoDisplayScene();
+    scene.osVersion = {c.osMajor, 0, 0};
+    DelegateWorld world(scene);
+    if (c.stored) world.settings().set("nativeArtwork", PlistValue(*c.stored));
+    world.run({"velmora"}, [] {});
+    EXPECT_EQ(world.settings().boolForKey("nativeArtwork"), c.nativeArtwork);
+    EXPECT_TRUE(world.settings().boolForKey("rememberAppWindows"));
+    EXPECT_FALSE(world.settings().boolForKey("reserveSpace"));
+    // Registration writes nothing to the user's domain.
+    EXPECT_EQ(world.settings().object("rememberAppWindows"), PlistValue(true));
+    EXPECT_EQ(world.sim.mac.userDefaults().registeredDefaults().size(), 3u);
+  }
+}
+
+TEST(VelmoraDelegate, AnUnchangedRefreshKeepsTheBarsAndANewFrontmostAppRebuildsThem) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    const auto first = surfacePointers(*world.delegate);
+    ASSERT_EQ(first.size(), 2u);
+    const int rebuilds = world.rebuilds;
+
+    world.sim.dispatch.advance(3.1);  // two ordinary refreshes
+    EXPECT_EQ(surfacePointers(*world.delegate), first);
+    EXPECT_EQ(world.rebuilds, rebuilds);
+
+    // Only the signature can tell: the activation's own forced refresh has not been delivered yet.
+    const auto gamma = world.workspace().runningApplications();
+    auto app = std::find_if(gamma.begin(), gamma.end(),
+                            [](const auto& running) { return running.bundleIdentifier == "local.qa.Gamma"; });
+    ASSERT_NE(app, gamma.end());
+    world.sim.mac.processTable().activate(app->processIdentifier);
+    world.delegate->refreshSurfaces(false);
+    EXPECT_EQ(world.rebuilds, rebuilds + 1);
+    EXPECT_NE(surfacePointers(*world.delegate), first);
+  });
+}
+
+TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
+  const testing::ScratchFolder folder("delegate-skips");
+  const std::string diagnostics = folder.file("d.json");
+
+  struct Case {
+    const char* what;
+    std::function<void(DelegateWorld&)> hold;
+    std::function<void(DelegateWorld&)> release;
+  };
+  auto menu = std::make_shared<kit::Menu>();
+  const std::vector<Case> cases = {
+      {"a menu open", [&](DelegateWorld& world) { world.delegate->menuWillOpen(*menu); },
+       [&](DelegateWorld& world) { world.delegate->menuDidClose(*menu); }},
+      {"a mouse button down",
+       [](DelegateWorld& world) {
+         world.windowServer().mouseDown({2400, 600});
+       },
+       [](DelegateWorld& world) {
+         world.windowServer().mouseUp({2400, 600});
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DelegateWorld world(twoDisplayScene());
+    world.run({"velmora", "--diagnostics-file", diagnostics}, [&] {
+      world.sim.dispatch.advance(0.2);
+      const auto first = surfacePointers(*world.delegate);
+      ASSERT_TRUE(std::filesystem::exists(diagnostics));
+      std::filesystem::remove(diagnostics);
+
+      c.hold(world);
+      // A workspace event asks for a forced refresh, and the timer for ordinary ones.
+      world.workspace().switchSpace();
+      world.sim.dispatch.advance(3.1);
+      EXPECT_EQ(surfacePointers(*world.delegate), first);
+      EXPECT_FALSE(std::filesystem::exists(diagnostics));
+
+      c.release(world);
+      world.sim.dispatch.advance(1.6);
+      EXPECT_TRUE(std::filesystem::exists(diagnostics));
+    });
+  }
+}
+
+TEST(VelmoraDelegate, OneDisplayGetsNoBarAndTheButtonWaits) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    ASSERT_EQ(world.delegate->surfaces().size(), 2u);
+
+    auto displays = world.sim.mac.screens().displays();
+    displays.pop_back();
+    world.sim.mac.screens().setDisplays(displays);
+    world.sim.dispatch.advance(0.1);
+
+    EXPECT_TRUE(world.delegate->surfaces().empty());
+    const auto look = world.sim.mac.statusBar().items().at(0).look;
+    EXPECT_EQ(look.toolTip, "Velmora — waiting for an additional display");
+    EXPECT_TRUE(look.appearsDisabled);
+  });
+}
+
+TEST(VelmoraDelegate, ABarOnAnotherEdgeThanTheDockNeverYields) {
+  DelegateWorld world(twoDisplayScene());
+  world.settings().set("edgeOverride", PlistValue("left"));
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    ASSERT_EQ(world.delegate->surfaces().size(), 2u);
+    for (const auto& surface : world.delegate->surfaces()) {
+      EXPECT_EQ(surface->edge(), "left");
+      EXPECT_FALSE(surface->nativeDockPresent);
+      EXPECT_TRUE(surface->panel().isVisible());
+    }
+  });
+}
+
+TEST(VelmoraDelegate, ThePointerAtTheDocksEdgeScansTheWindowListOnEveryTick) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    world.windowServer().moveMouse({2400, 600});
+    int before = world.windowServer().windowListReadCount();
+    world.sim.dispatch.advance(1.2);  // ten ticks, within one scan interval at most
+    EXPECT_LE(world.windowServer().windowListReadCount() - before, 1);
+
+    // The bottom edge of D2: the Dock's orientation is what counts, not where the Dock is.
+    world.windowServer().moveMouse({2400, 2});
+    before = world.windowServer().windowListReadCount();
+    world.sim.dispatch.advance(1.2);
+    EXPECT_GE(world.windowServer().windowListReadCount() - before, 9);
+  });
+}
+
+TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
+  sim::Scene scene = twoDisplayScene();
+  scene.apps[1].badge = "3";  // Alpha
+  DelegateWorld world(scene);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    const auto first = surfacePointers(*world.delegate);
+    world.sim.dispatch.advance(1.0);
+
+    EXPECT_EQ(world.delegate->badgeSnapshot().status, "current");
+    EXPECT_EQ(surfacePointers(*world.delegate), first);
+    for (const auto& surface : world.delegate->surfaces()) {
+      DockTileView* alpha = surface->tileForEntryID("app-101");
+      ASSERT_NE(alpha, nullptr);
+      EXPECT_EQ(alpha->badge(), DockBadgeValue::text("3"));
+    }
+  });
+}
+
+TEST(VelmoraDelegate, AResizeHandleWritesTheRoundedIconSizeOrSaysWhyNot) {
+  for (bool managed : {false, true}) {
+    SCOPED_TRACE(managed ? "managed" : "free");
+    DelegateWorld world(twoDisplayScene());
+    if (managed) world.sim.mac.preferenceStore().setForcedValue("com.apple.dock", "tilesize", PlistValue(64));
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      const int rebuilds = world.rebuilds;
+      DockBarView* bar = world.delegate->surfaces().at(1)->bar();
+      ASSERT_NE(bar, nullptr);
+      ASSERT_TRUE(bar->resizeAction);
+      bar->resizeAction(52.5);
+      world.sim.dispatch.advance(0.1);
+
+      const auto stored = world.sim.services().preferences.copyValue("tilesize", "com.apple.dock");
+      const auto alerts = world.sim.mac.alerts().shown();
+      if (managed) {
+        EXPECT_NE(stored, PlistValue(53));
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].alert.informativeText, "The Dock size is managed or could not be saved.");
+      } else {
+        EXPECT_EQ(stored, PlistValue(53));
+        EXPECT_EQ(world.rebuilds, rebuilds + 1);
+        EXPECT_EQ(world.delegate->preferences().iconSize, 53);
+        EXPECT_TRUE(alerts.empty());
+      }
+    });
+  }
+}
+
+TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
+  DelegateWorld world(twoDisplayScene());
+  std::vector<std::shared_ptr<VelmoraSurface>> bars;
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    bars = world.delegate->surfaces();
+    EXPECT_GT(world.workspace().notificationCenter().observerCount(), 0u);
+    world.delegate->quitApplication();
+  });
+
+  EXPECT_TRUE(world.sim.mac.application().hasTerminated());
+  EXPECT_FALSE(world.delegate->runtimeStarted());
+  EXPECT_TRUE(world.delegate->surfaces().empty());
+  EXPECT_TRUE(world.delegate->lastSignature().empty());
+  EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
+  for (const auto& timer :
+       {world.delegate->timer(), world.delegate->hoverTimer(), world.delegate->badgeTimer()})
+    EXPECT_FALSE(timer->isValid());
+  for (const auto& bar : bars) EXPECT_FALSE(bar->panel().isVisible());
+  EXPECT_TRUE(world.sim.mac.statusBar().items().at(0).look.appearsDisabled);
+
+  // Nothing answers any more: a screen change rebuilds nothing.
+  world.sim.mac.screens().setDisplays(world.sim.mac.screens().displays());
+  world.sim.dispatch.advance(2);
+  EXPECT_TRUE(world.delegate->surfaces().empty());
+}
+
+TEST(VelmoraDelegate, TheSmokeTestWritesItsFileAndQuitsThreeSecondsIn) {
+  const testing::ScratchFolder folder("delegate-smoke");
+  const std::string file = folder.file("smoke.json");
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora", "--smoke-test", file}, [&] {
+    world.sim.dispatch.advance(2.9);
+    EXPECT_FALSE(std::filesystem::exists(file));
+    EXPECT_FALSE(world.sim.mac.application().hasTerminated());
+    world.sim.dispatch.advance(0.2);
+  });
+  EXPECT_TRUE(world.sim.mac.application().hasTerminated());
+  EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+}  // namespace
+}  // namespace velmora

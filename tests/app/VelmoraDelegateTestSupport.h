@@ -1,0 +1,98 @@
+#pragma once
+
+// The delegate on a simulated Mac with a virtual clock, run the way a normal run runs it: the
+// application object launches it and services its run loop, here by running the test's own steps.
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/NormalRun.h"
+#include "app/VelmoraDelegate.h"
+#include "kit/Application.h"
+#include "sim/SimDockTestSupport.h"
+#include "sim/SimTestSupport.h"
+
+namespace velmora::testing {
+
+inline constexpr const char* kBuiltInUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
+inline constexpr const char* kExternalUUID = "9C1F0B6E-5A2D-4E37-8D4B-2F6A1C3E7B90";
+
+inline sim::SceneDisplay sceneDisplay(std::string name, Rect frame, Rect visibleFrame, std::string uuid) {
+  sim::SceneDisplay display;
+  display.name = std::move(name);
+  display.frame = frame;
+  display.visibleFrame = visibleFrame;
+  display.uuid = std::move(uuid);
+  return display;
+}
+
+// D1 (1440 x 900, the Dock at its bottom) and D2 (1920 x 1080) to its right; pins Alpha (GUID 101),
+// Beta (102) and the folder Docs (201); Finder, Alpha and Gamma (not pinned) run; trusted.
+inline sim::Scene twoDisplayScene() {
+  using namespace sim::testing;
+  PlistValue::Array apps{appTile(101, "/Applications/Alpha.app", "Alpha", "local.qa.Alpha"),
+                         appTile(102, "/Applications/Beta.app", "Beta", "local.qa.Beta")};
+  PlistValue::Array others{folderTile(201, "/Users/tester/Documents", "Docs")};
+  sim::SceneApp finder = sceneApp("com.apple.finder", "Finder", true);
+  finder.path = "/System/Library/CoreServices/Finder.app";
+  sim::Scene scene =
+      dockScene({{"persistent-apps", PlistValue(std::move(apps))},
+                 {"persistent-others", PlistValue(std::move(others))},
+                 {"show-recents", PlistValue(false)}},
+                {finder, sceneApp("local.qa.Alpha", "Alpha", true), sceneApp("local.qa.Beta", "Beta", false),
+                 sceneApp("local.qa.Gamma", "Gamma", true)});
+  scene.osVersion = {14, 4, 0};
+  scene.displays = {
+      sceneDisplay("Built-in", Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805), kBuiltInUUID),
+      sceneDisplay("External", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055), kExternalUUID)};
+  return scene;
+}
+
+// A folder of its own for one test in this process, removed with the object; tests of one binary
+// may run side by side in several processes.
+struct ScratchFolder {
+  explicit ScratchFolder(const std::string& name)
+      : path(std::filesystem::temp_directory_path() /
+             ("velmora-" + name + "-" + std::to_string(::getpid()))) {
+    std::filesystem::remove_all(path);
+    std::filesystem::create_directories(path);
+  }
+  ~ScratchFolder() { std::filesystem::remove_all(path); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  std::string file(const std::string& name) const { return (path / name).string(); }
+
+  std::filesystem::path path;
+};
+
+struct DelegateWorld {
+  explicit DelegateWorld(sim::Scene scene) : sim(std::move(scene)) {}
+
+  // Launches the delegate with `arguments` and runs `steps` as the application's run loop; returns
+  // once the steps are done (or at once when launching ended the application). The delegate stays
+  // for the test to look at.
+  void run(Arguments arguments, const std::function<void()>& steps) {
+    delegate =
+        VelmoraDelegate::make(application, sim.services(), std::move(arguments), [this] { ++rebuilds; });
+    sim.mac.application().setRunLoopDriver({.run = [&] { steps(); }, .stop = [] {}});
+    sim.services().application.setDelegate(delegate);
+    sim.services().application.run();
+  }
+
+  sim::SimWindowServer& windowServer() { return sim.mac.windowServer(); }
+  sim::SimWorkspace& workspace() { return sim.mac.workspace(); }
+  platform::UserDefaults& settings() { return sim.services().userDefaults; }
+
+  sim::testing::SimTestMac sim;
+  kit::Application application{sim.services()};  // after `sim`, before the delegate and its bars
+  std::shared_ptr<VelmoraDelegate> delegate;
+  int rebuilds = 0;
+};
+
+}  // namespace velmora::testing
