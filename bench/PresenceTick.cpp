@@ -38,8 +38,12 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
 
 namespace velmora {
 namespace {
@@ -64,7 +68,8 @@ std::vector<DockEntry> entries() {
           DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator},
           DockEntry{"other-1", "Downloads", Url::fileURL("/Users/user/Downloads", true), std::nullopt,
                     DockEntryKind::folder},
-          DockEntry{"trash", "Trash", Url::fileURL("/Users/user/.Trash", true), std::nullopt, DockEntryKind::trash}};
+          DockEntry{"trash", "Trash", Url::fileURL("/Users/user/.Trash", true), std::nullopt,
+                    DockEntryKind::trash}};
 }
 
 struct ThreeBars {
@@ -74,10 +79,10 @@ struct ThreeBars {
     preferences.iconSize = 48;
     const std::pair<std::size_t, const char*> placements[] = {{0, "left"}, {1, "bottom"}, {1, "left"}};
     for (const auto& [display, edge] : placements) {
-      surfaces.push_back(std::make_unique<VelmoraSurface>(application, screens.at(display), entries(), preferences,
-                                                          edge, false, std::set<std::string>{"com.apple.mail"},
-                                                          std::string("com.apple.mail"), DockBarView::Callbacks{},
-                                                          DockBarView::PinAction{}));
+      surfaces.push_back(std::make_unique<VelmoraSurface>(
+          application, screens.at(display), entries(), preferences, edge, false,
+          std::set<std::string>{"com.apple.mail"}, std::string("com.apple.mail"), DockBarView::Callbacks{},
+          DockBarView::PinAction{}));
     }
     std::vector<uint8_t> bytes{'x'};
     sim.root().writeFileAtomically("/Users/user/.Trash/Old.txt", bytes);

@@ -20,9 +20,11 @@ Image drawTrash(bool full) {
   body.moveTo({mid - topHalf, top});
   body.lineTo({mid + topHalf, top});
   body.lineTo({mid + bottomHalf, bottom + 6});
-  body.curveTo({mid + bottomHalf - 6, bottom}, {mid + bottomHalf, bottom + 2}, {mid + bottomHalf - 2, bottom});
+  body.curveTo({mid + bottomHalf - 6, bottom}, {mid + bottomHalf, bottom + 2},
+               {mid + bottomHalf - 2, bottom});
   body.lineTo({mid - bottomHalf + 6, bottom});
-  body.curveTo({mid - bottomHalf, bottom + 6}, {mid - bottomHalf + 2, bottom}, {mid - bottomHalf, bottom + 2});
+  body.curveTo({mid - bottomHalf, bottom + 6}, {mid - bottomHalf + 2, bottom},
+               {mid - bottomHalf, bottom + 2});
   body.close();
   canvas->fill(body, Color::calibratedWhite(0.86, 0.85));
   canvas->stroke(body, Color::calibratedWhite(0.55), 2);

@@ -211,7 +211,8 @@ void ScrollView::drawRect(const Rect&) {
     canvas->fill(strip, track);
     const double length = strip.width() * horizontalKnob_.proportion;
     const double start = (strip.width() - length) * horizontalKnob_.value;
-    const Rect knobRect = Rect(strip.minX() + start, strip.minY(), length, strip.height()).insetBy(inset, inset);
+    const Rect knobRect =
+        Rect(strip.minX() + start, strip.minY(), length, strip.height()).insetBy(inset, inset);
     if (!knobRect.isEmpty()) canvas->fill(Path::roundedRect(knobRect, 4, 4), thumb);
   }
   if (verticalScrollerShown()) {
@@ -219,7 +220,8 @@ void ScrollView::drawRect(const Rect&) {
     canvas->fill(strip, track);
     const double length = strip.height() * verticalKnob_.proportion;
     const double start = (strip.height() - length) * verticalKnob_.value;
-    const Rect knobRect = Rect(strip.minX(), strip.maxY() - start - length, strip.width(), length).insetBy(inset, inset);
+    const Rect knobRect =
+        Rect(strip.minX(), strip.maxY() - start - length, strip.width(), length).insetBy(inset, inset);
     if (!knobRect.isEmpty()) canvas->fill(Path::roundedRect(knobRect, 4, 4), thumb);
   }
 }

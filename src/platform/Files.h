@@ -59,7 +59,8 @@ class Files {
 
   // FileManager.enumerator(at:includingPropertiesForKeys: nil, options:, errorHandler: nil): null
   // when the folder cannot be listed. Items are read only as nextObject asks for them.
-  virtual std::unique_ptr<DirectoryEnumerator> enumerator(const Url& folderURL, DirectoryEnumerationOptions options) {
+  virtual std::unique_ptr<DirectoryEnumerator> enumerator(const Url& folderURL,
+                                                          DirectoryEnumerationOptions options) {
     (void)folderURL;
     (void)options;
     return nullptr;

@@ -72,8 +72,8 @@ std::optional<std::vector<uint8_t>> SimFiles::bookmarkData(const Url& fileURL) {
 
 Url SimFiles::homeDirectoryForCurrentUser() { return Url::fileURL(homeFolder_, true); }
 
-std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(const Url& folderURL,
-                                                                    platform::DirectoryEnumerationOptions options) {
+std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
+    const Url& folderURL, platform::DirectoryEnumerationOptions options) {
   if (!folderURL.isFileURL()) return nullptr;
   std::string macFolder = folderURL.standardized().path();
   while (macFolder.size() > 1 && macFolder.ends_with("/")) macFolder.pop_back();
@@ -83,8 +83,8 @@ std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(const Url& f
   std::filesystem::recursive_directory_iterator iterator(*hostFolder, error);
   if (error) return nullptr;
   if (macFolder == "/") macFolder.clear();
-  return std::make_unique<SimDirectoryEnumerator>(root_, std::move(iterator), *hostFolder, std::move(macFolder),
-                                                  options);
+  return std::make_unique<SimDirectoryEnumerator>(root_, std::move(iterator), *hostFolder,
+                                                  std::move(macFolder), options);
 }
 
 }  // namespace velmora::sim

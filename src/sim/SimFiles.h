@@ -19,8 +19,8 @@ class SimFiles final : public platform::Files {
   std::optional<std::vector<uint8_t>> bookmarkData(const Url& fileURL) override;
   Url homeDirectoryForCurrentUser() override;
   // Lists the folder on the disk root; symbolic links are listed, never followed into.
-  std::unique_ptr<platform::DirectoryEnumerator> enumerator(const Url& folderURL,
-                                                            platform::DirectoryEnumerationOptions options) override;
+  std::unique_ptr<platform::DirectoryEnumerator> enumerator(
+      const Url& folderURL, platform::DirectoryEnumerationOptions options) override;
 
  private:
   const DiskRoot& root_;

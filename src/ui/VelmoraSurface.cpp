@@ -21,8 +21,8 @@ constexpr const char* kTrashEmpty = "NSTrashEmpty";
 
 // Can join all Spaces, stationary, ignores window cycling.
 constexpr kit::CollectionBehavior kTintCollectionBehavior = kit::WindowCollectionBehavior::canJoinAllSpaces |
-                                                           kit::WindowCollectionBehavior::stationary |
-                                                           kit::WindowCollectionBehavior::ignoresCycle;
+                                                            kit::WindowCollectionBehavior::stationary |
+                                                            kit::WindowCollectionBehavior::ignoresCycle;
 
 std::shared_ptr<kit::ScrollView> makeBarScrollView(const BarScrollView& placement,
                                                    const std::shared_ptr<DockBarView>& bar) {
@@ -43,22 +43,23 @@ std::shared_ptr<kit::ScrollView> makeBarScrollView(const BarScrollView& placemen
 }  // namespace
 
 VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Screen& screen,
-                               std::vector<DockEntry> entries, const DockPreferences& preferences, std::string edge,
-                               bool autoHide, const std::set<std::string>& runningBundleIDs,
-                               const std::optional<std::string>& frontmostBundleID, DockBarView::Callbacks callbacks,
-                               DockBarView::PinAction pinAction)
+                               std::vector<DockEntry> entries, const DockPreferences& preferences,
+                               std::string edge, bool autoHide, const std::set<std::string>& runningBundleIDs,
+                               const std::optional<std::string>& frontmostBundleID,
+                               DockBarView::Callbacks callbacks, DockBarView::PinAction pinAction)
     : application_(application),
       panel_(std::make_shared<DockPanel>(application)),
       screenFrame_(screen.frame),
       edge_(std::move(edge)),
       autoHide_(autoHide) {
   platform::Screens& screens = application_.services().screens;
-  screenID_ = DockLayout::displayIdentifier(screen.screenNumber, screen.localizedName,
-                                            [&screens](std::uint32_t display) { return screens.displayUUIDString(display); });
+  screenID_ = DockLayout::displayIdentifier(
+      screen.screenNumber, screen.localizedName,
+      [&screens](std::uint32_t display) { return screens.displayUUIDString(display); });
 
   const double length = availableBarLength(edge_, screen.frame, screen.visibleFrame);
-  bar_ = DockBarView::make(application_, std::move(entries), preferences, edge_, runningBundleIDs, frontmostBundleID,
-                           length, std::move(callbacks));
+  bar_ = DockBarView::make(application_, std::move(entries), preferences, edge_, runningBundleIDs,
+                           frontmostBundleID, length, std::move(callbacks));
   bar_->pinAction = std::move(pinAction);
   badgeTiles_ = bar_->tiles();
 
@@ -179,7 +180,8 @@ void VelmoraSurface::refreshTrashIcons() {
   for (const auto& tile : badgeTiles_) {
     const DockEntry& entry = tile->entry();
     if (entry.kind != DockEntryKind::trash || tile->drawsNativeArtwork() || !entry.url) continue;
-    auto enumerator = files.enumerator(*entry.url, {.skipsSubdirectoryDescendants = true, .skipsHiddenFiles = true});
+    auto enumerator =
+        files.enumerator(*entry.url, {.skipsSubdirectoryDescendants = true, .skipsHiddenFiles = true});
     if (!enumerator) continue;  // a Trash that cannot be listed keeps its icon
     const char* name = enumerator->nextObject() ? kTrashFull : kTrashEmpty;
     auto known = std::find_if(trashImageNames_.begin(), trashImageNames_.end(),
@@ -206,7 +208,8 @@ void VelmoraSurface::orderTintOut() {
 void VelmoraSurface::updateWallpaperTint() {
   platform::Services& services = application_.services();
   if (!wallpaperTintWanted(services.process.operatingSystemVersion(), panel_->isVisible(),
-                           services.workspace.accessibilityDisplayShouldReduceTransparency(), bar_ != nullptr)) {
+                           services.workspace.accessibilityDisplayShouldReduceTransparency(),
+                           bar_ != nullptr)) {
     orderTintOut();
     return;
   }

@@ -36,10 +36,11 @@ class VelmoraSurface {
  public:
   // Builds the bar for `screen` and places its panel there without ordering it front: the next
   // visibility tick shows it.
-  VelmoraSurface(kit::Application& application, const platform::Screen& screen, std::vector<DockEntry> entries,
-                 const DockPreferences& preferences, std::string edge, bool autoHide,
-                 const std::set<std::string>& runningBundleIDs, const std::optional<std::string>& frontmostBundleID,
-                 DockBarView::Callbacks callbacks, DockBarView::PinAction pinAction);
+  VelmoraSurface(kit::Application& application, const platform::Screen& screen,
+                 std::vector<DockEntry> entries, const DockPreferences& preferences, std::string edge,
+                 bool autoHide, const std::set<std::string>& runningBundleIDs,
+                 const std::optional<std::string>& frontmostBundleID, DockBarView::Callbacks callbacks,
+                 DockBarView::PinAction pinAction);
   ~VelmoraSurface();
   VelmoraSurface(const VelmoraSurface&) = delete;
   VelmoraSurface& operator=(const VelmoraSurface&) = delete;

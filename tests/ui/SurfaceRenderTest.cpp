@@ -23,7 +23,8 @@ using kit::testing::pixelAtPoint;
 
 constexpr std::size_t kExternal = 1;  // (1512, 0, 2560, 1440) at scale 1
 
-DockEntry app(const std::string& id, const std::string& title, const std::string& path, const std::string& bundleID) {
+DockEntry app(const std::string& id, const std::string& title, const std::string& path,
+              const std::string& bundleID) {
   return DockEntry{id, title, Url::fileURL(path, true), bundleID, DockEntryKind::app};
 }
 
@@ -42,7 +43,8 @@ std::vector<DockEntry> dozenTiles() {
           DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator},
           DockEntry{"other-9", "Downloads", Url::fileURL("/Users/user/Downloads", true), std::nullopt,
                     DockEntryKind::folder},
-          DockEntry{"trash", "Trash", Url::fileURL("/Users/user/.Trash", true), std::nullopt, DockEntryKind::trash}};
+          DockEntry{"trash", "Trash", Url::fileURL("/Users/user/.Trash", true), std::nullopt,
+                    DockEntryKind::trash}};
 }
 
 bool isBadgeRed(kit::Rgba8 p) {
@@ -60,8 +62,8 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   DockPreferences preferences;
   preferences.iconSize = 64;
   preferences.largeSize = 96;
-  const std::set<std::string> running{"com.apple.finder", "com.apple.Safari", "com.apple.mail",
-                                      "com.apple.Notes", "com.apple.MobileSMS", "com.apple.Terminal"};
+  const std::set<std::string> running{"com.apple.finder", "com.apple.Safari",    "com.apple.mail",
+                                      "com.apple.Notes",  "com.apple.MobileSMS", "com.apple.Terminal"};
   const DockBadgeSnapshot badges{{{"/System/Applications/Mail.app", DockBadgeValue::text("3")},
                                   {"/System/Applications/Messages.app", DockBadgeValue::text("12")},
                                   {"/Applications/Safari.app", DockBadgeValue::none()}},
@@ -70,8 +72,8 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   ASSERT_TRUE(sim.root().writeFileAtomically("/Users/user/.Trash/Old.txt", std::vector<uint8_t>{'x'}));
   std::vector<std::unique_ptr<VelmoraSurface>> surfaces;
   for (const char* edge : {"bottom", "left"}) {
-    surfaces.push_back(std::make_unique<VelmoraSurface>(application, screen, dozenTiles(), preferences, edge, false,
-                                                        running, std::string("com.apple.mail"),
+    surfaces.push_back(std::make_unique<VelmoraSurface>(application, screen, dozenTiles(), preferences, edge,
+                                                        false, running, std::string("com.apple.mail"),
                                                         DockBarView::Callbacks{}, DockBarView::PinAction{}));
     surfaces.back()->applyBadges(badges);
     surfaces.back()->updateVisibility(false, false);

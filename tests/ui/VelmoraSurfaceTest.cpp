@@ -20,8 +20,8 @@ constexpr double kTick = 0.12;  // the shell's presence tick
 constexpr const char* kTrashPath = "/Users/user/.Trash";
 
 DockEntry appEntry(const std::string& name, std::optional<std::string> bundleID) {
-  return DockEntry{"app-" + name, name, Url::fileURL("/Applications/" + name + ".app", true), std::move(bundleID),
-                   DockEntryKind::app};
+  return DockEntry{"app-" + name, name, Url::fileURL("/Applications/" + name + ".app", true),
+                   std::move(bundleID), DockEntryKind::app};
 }
 
 DockEntry trashEntry() {
@@ -35,8 +35,8 @@ std::vector<DockEntry> everydayEntries() {
                     "com.apple.finder", DockEntryKind::app},
           appEntry("Safari", "com.apple.Safari"),
           appEntry("Mail", "com.apple.mail"),
-          DockEntry{"running-com.apple.mail", "Mail", Url::fileURL("/Applications/Mail.app", true), "com.apple.mail",
-                    DockEntryKind::app},
+          DockEntry{"running-com.apple.mail", "Mail", Url::fileURL("/Applications/Mail.app", true),
+                    "com.apple.mail", DockEntryKind::app},
           DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator},
           DockEntry{"other-7", "Downloads", Url::fileURL("/Users/user/Downloads", true), std::nullopt,
                     DockEntryKind::folder},
@@ -66,9 +66,10 @@ struct SurfaceFixture : ::testing::Test {
     preferences.iconSize = 48;
     preferences.largeSize = 64;
     const platform::Screen screen = sim.services().screens.screens().at(display);
-    surface = std::make_unique<VelmoraSurface>(app, screen, std::move(entries), preferences, std::move(edge), autoHide,
-                                               std::set<std::string>{"com.apple.mail"}, std::string("com.apple.mail"),
-                                               DockBarView::Callbacks{}, DockBarView::PinAction{});
+    surface = std::make_unique<VelmoraSurface>(app, screen, std::move(entries), preferences, std::move(edge),
+                                               autoHide, std::set<std::string>{"com.apple.mail"},
+                                               std::string("com.apple.mail"), DockBarView::Callbacks{},
+                                               DockBarView::PinAction{});
     return *surface;
   }
 
@@ -112,7 +113,8 @@ TEST_F(SurfaceFixture, ABarThatFitsIsThePanelsContentCentredAboveTheBottomAndSho
   EXPECT_EQ(build(1, "left").screenID(), "Side");
 }
 
-TEST_F(SurfaceFixture, ABottomBarLongerThanItsDisplayScrollsInAViewExactlyAsWideAsAllowedShowingItsFirstTiles) {
+TEST_F(SurfaceFixture,
+       ABottomBarLongerThanItsDisplayScrollsInAViewExactlyAsWideAsAllowedShowingItsFirstTiles) {
   // 120 tiles of the 12-point floor make a bar 16 + 120 × 20 = 2416 points long; 1440 − 32 are allowed.
   VelmoraSurface& bar = build(0, "bottom", false, manyApps(120));
   kit::ScrollView* scroll = bar.scrollView();
@@ -172,8 +174,8 @@ TEST(VelmoraSurfaceClamp, ASideBarStaysWithinTheVisibleFrameFourPointsFromEither
     kit::Application app(sim.services());
     DockPreferences preferences;
     preferences.iconSize = 12;
-    VelmoraSurface surface(app, sim.services().screens.screens().at(0), manyApps(20), preferences, c.edge, false, {},
-                           std::nullopt, {}, {});
+    VelmoraSurface surface(app, sim.services().screens.screens().at(0), manyApps(20), preferences, c.edge,
+                           false, {}, std::nullopt, {}, {});
     EXPECT_EQ(surface.scrollView(), nullptr);
     EXPECT_EQ(surface.panel().frame(), c.expectedPanel);
   }
@@ -199,7 +201,8 @@ TEST_F(SurfaceFixture, TheBarGivesWayToTheDockAtItsOwnEdgeOfItsOwnDisplayEvenWit
     tick();
     ASSERT_TRUE(shown());
     // What the shell's presence scan writes for a Dock at the bottom of "Main" (or on no display).
-    const std::optional<std::string_view> dockDisplay = c.dockOnMain ? std::optional<std::string_view>(mainID) : std::nullopt;
+    const std::optional<std::string_view> dockDisplay =
+        c.dockOnMain ? std::optional<std::string_view>(mainID) : std::nullopt;
     bar.nativeDockPresent = yieldsToNativeDock(bar.screenID(), bar.edge(), dockDisplay, "bottom");
     tick(/*keepVisible=*/true);
     EXPECT_EQ(shown(), !c.yields);
@@ -281,7 +284,9 @@ TEST_F(SurfaceFixture, TheTrashIconFollowsTheTrashWithinAboutTwoSecondsAndIgnore
   const kit::Image full = *kit::imageNamed("NSTrashFull");
   build(0, "bottom");
   DockTileView& trash = *surface->tileForEntryID("trash");
-  auto showsImage = [&](const kit::Image& image) { return kit::testing::sameImage(trash.icon().image, image); };
+  auto showsImage = [&](const kit::Image& image) {
+    return kit::testing::sameImage(trash.icon().image, image);
+  };
   const sim::DiskRoot& root = sim.root();
   const std::vector<uint8_t> bytes{'x'};
   ASSERT_TRUE(root.writeFileAtomically(std::string(kTrashPath) + "/.DS_Store", bytes));
