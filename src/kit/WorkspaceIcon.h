@@ -9,11 +9,8 @@ namespace velmora::kit {
 
 // NSWorkspace.icon(forFile:) as an image: the workspace hands icons over as PNG data, since the ports
 // sit below the toolkit. An empty image when the workspace has none or the data does not decode.
-inline Image workspaceIcon(platform::Workspace& workspace, std::string_view path) {
-  if (auto png = workspace.iconForFile(path)) {
-    if (auto image = Image::decodePNG(*png)) return *image;
-  }
-  return Image();
-}
+// Decoded images are kept by path for as long as the workspace hands over the same data, because
+// every rebuild of the bars asks again for each tile's icon.
+Image workspaceIcon(platform::Workspace& workspace, std::string_view path);
 
 }  // namespace velmora::kit

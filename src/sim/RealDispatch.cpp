@@ -167,6 +167,10 @@ RealDispatch::RealDispatch()
 }
 
 RealDispatch::~RealDispatch() {
+  shutDown();
+}
+
+void RealDispatch::shutDown() {
   // Workers first: their blocks may still hand results to the main queue.
   workers_->shutdown();
   globals_.clear();

@@ -27,6 +27,10 @@ class RealDispatch final : public platform::Dispatch {
   // workers; blocks submitted afterwards are ignored.
   ~RealDispatch() override;
   RealDispatch(const RealDispatch&) = delete;
+  // What the destructor does, ahead of it: the owner calls this before it tears down what the
+  // queues' blocks use, so that no worker is still reading the simulated Mac while it goes away.
+  // Calling it again does nothing.
+  void shutDown();
   RealDispatch& operator=(const RealDispatch&) = delete;
 
   platform::Queue& mainQueue() override;

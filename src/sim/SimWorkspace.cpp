@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/PlistValue.h"
+#include "sim/IconFactory.h"
 #include "sim/SimWorkspaceIcons.h"
 
 namespace velmora::sim {
@@ -81,7 +82,17 @@ bool SimWorkspace::accessibilityDisplayShouldReduceTransparency() { return displ
 bool SimWorkspace::isVoiceOverEnabled() { return displayOptions().voiceOver; }
 
 std::optional<std::vector<std::uint8_t>> SimWorkspace::iconForFile(std::string_view path) {
-  return workspaceIconForFile(root_, path).encodePNG();
+  WorkspaceIconSource source = workspaceIconSource(root_, path);
+  if (source.own) return source.own->encodePNG();
+  auto key = std::make_pair(std::move(source.identifier), std::move(source.name));
+  {
+    std::lock_guard lock(mutex_);
+    if (auto known = generatedIcons_.find(key); known != generatedIcons_.end()) return known->second;
+  }
+  auto png = generatedAppIcon(key.first, key.second, kWorkspaceIconPixels).encodePNG();
+  if (!png) return std::nullopt;
+  std::lock_guard lock(mutex_);
+  return generatedIcons_.emplace(std::move(key), std::move(*png)).first->second;
 }
 
 void SimWorkspace::setDisplayOptions(DisplayOptions options) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -108,6 +109,9 @@ class SimWorkspace final : public platform::Workspace {
   std::vector<OpenRecord> openLog_;
   std::vector<Url> refusedOpens_;
   std::optional<Error> openApplicationFailure_;
+  // Generated icons as PNG data by identifier and name: making one costs milliseconds, and the bars
+  // ask for every tile's icon at each rebuild.
+  std::map<std::pair<std::string, std::string>, std::vector<std::uint8_t>> generatedIcons_;
 };
 
 }  // namespace velmora::sim

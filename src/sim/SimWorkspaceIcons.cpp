@@ -11,8 +11,6 @@ namespace velmora::sim {
 
 namespace {
 
-constexpr int kIconPixels = 256;
-
 std::string infoString(const PlistValue* info, std::string_view key) {
   const PlistValue* value = info ? info->find(key) : nullptr;
   return value && value->string() ? *value->string() : std::string();
@@ -34,17 +32,27 @@ std::optional<kit::Image> bundleIcon(const DiskRoot& root, std::string_view bund
 
 }  // namespace
 
-kit::Image workspaceIconForFile(const DiskRoot& root, std::string_view path) {
-  std::string name = Url::fileURL(path).deletingPathExtension().lastPathComponent();
-  std::string identifier;
+WorkspaceIconSource workspaceIconSource(const DiskRoot& root, std::string_view path) {
+  WorkspaceIconSource source;
+  source.name = Url::fileURL(path).deletingPathExtension().lastPathComponent();
   if (auto bytes = root.readFile(std::string(path) + "/Contents/Info.plist")) {
     if (auto info = PlistValue::fromBytes(*bytes)) {
-      if (auto own = bundleIcon(root, path, infoString(&*info, "CFBundleIconFile"))) return *own;
-      identifier = infoString(&*info, "CFBundleIdentifier");
-      if (std::string bundleName = infoString(&*info, "CFBundleName"); !bundleName.empty()) name = bundleName;
+      if (auto own = bundleIcon(root, path, infoString(&*info, "CFBundleIconFile"))) {
+        source.own = std::move(own);
+        return source;
+      }
+      source.identifier = infoString(&*info, "CFBundleIdentifier");
+      if (std::string bundleName = infoString(&*info, "CFBundleName"); !bundleName.empty())
+        source.name = bundleName;
     }
   }
-  return generatedAppIcon(identifier, name, kIconPixels);
+  return source;
+}
+
+kit::Image workspaceIconForFile(const DiskRoot& root, std::string_view path) {
+  WorkspaceIconSource source = workspaceIconSource(root, path);
+  if (source.own) return std::move(*source.own);
+  return generatedAppIcon(source.identifier, source.name, kWorkspaceIconPixels);
 }
 
 }  // namespace velmora::sim

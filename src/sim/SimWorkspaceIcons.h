@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "kit/Image.h"
@@ -11,5 +13,17 @@ namespace velmora::sim {
 // generated icon of the identifier and name in its Info.plist, anything else that of its file name.
 // 256 pixels on a side.
 kit::Image workspaceIconForFile(const DiskRoot& root, std::string_view path);
+
+// What that icon is drawn from: the bundle's own image, or else the generated icon of `identifier`
+// and `name`, whose pixels depend on those two alone (so the workspace can keep them).
+struct WorkspaceIconSource {
+  std::optional<kit::Image> own;
+  std::string identifier;
+  std::string name;
+};
+WorkspaceIconSource workspaceIconSource(const DiskRoot& root, std::string_view path);
+
+// The generated icon's side in pixels.
+inline constexpr int kWorkspaceIconPixels = 256;
 
 }  // namespace velmora::sim
