@@ -4,6 +4,7 @@
 
 #include "kit/Canvas.h"
 #include "kit/CanvasPath.h"
+#include "kit/NamedImage.h"
 #include "kit/WorkspaceIcon.h"
 #include "live/DockBadgePainter.h"
 #include "model/DockPinDragSession.h"
@@ -38,7 +39,7 @@ DockTileIcon symbolIcon(std::string name, std::string description) {
 DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace) {
   switch (entry.kind) {
     case DockEntryKind::trash:
-      // No named Trash image exists on this system, so the symbol stands in.
+      if (auto image = kit::imageNamed("NSTrashEmpty")) return DockTileIcon{*image, std::nullopt, std::nullopt};
       return symbolIcon("trash.fill", "Trash");
     case DockEntryKind::window:
       return symbolIcon("macwindow", entry.title);

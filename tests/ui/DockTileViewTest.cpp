@@ -153,7 +153,8 @@ TEST_F(TileFixture, IconsByKind) {
   };
   const std::vector<Case> cases = {
       {DockEntryKind::app, Url::fileURL("/System/Applications/Mail.app"), std::nullopt, std::nullopt, true},
-      {DockEntryKind::trash, Url::fileURL("/Users/me/.Trash"), "trash.fill", "Trash", true},
+      // The named Trash image, not a symbol.
+      {DockEntryKind::trash, Url::fileURL("/Users/me/.Trash"), std::nullopt, std::nullopt, true},
       {DockEntryKind::window, std::nullopt, "macwindow", "Mail", false},
       {DockEntryKind::url, Url::parse("https://example.com/"), "globe", "Mail", false},
       {DockEntryKind::file, std::nullopt, "globe", "Mail", false},
