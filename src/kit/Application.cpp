@@ -14,6 +14,20 @@ bool isDrag(EventType type) {
          type == EventType::otherMouseDragged;
 }
 
+Event eventFromInput(const platform::InputEvent& input, Point location, Window* window) {
+  if (input.type == EventType::keyDown || input.type == EventType::keyUp) {
+    return Event::keyEvent(input.type, location, input.modifierFlags, input.timestamp, window,
+                           input.characters, input.charactersIgnoringModifiers, input.isARepeat,
+                           input.keyCode);
+  }
+  if (input.type == EventType::scrollWheel) {
+    return Event::scrollWheelEvent(location, input.modifierFlags, input.timestamp, window,
+                                   input.scrollingDeltaX, input.scrollingDeltaY);
+  }
+  return Event::mouseEvent(input.type, location, input.modifierFlags, input.timestamp, window,
+                           input.clickCount, input.buttonNumber);
+}
+
 class CurrentEventScope {
  public:
   CurrentEventScope(const Event*& slot, const Event* event) : slot_(slot), saved_(slot) { slot_ = event; }
@@ -115,12 +129,7 @@ void Application::handleEvent(const platform::InputEvent& input) {
   Window* window = windowWithNumber(input.windowNumber);
   std::shared_ptr<Window> keep = window ? window->weak_from_this().lock() : nullptr;
   const Point location = window ? window->convertPointFromScreen(input.location) : input.location;
-  const bool isKey = input.type == EventType::keyDown || input.type == EventType::keyUp;
-  const Event event = isKey ? Event::keyEvent(input.type, location, input.modifierFlags, input.timestamp,
-                                              window, input.characters, input.charactersIgnoringModifiers,
-                                              input.isARepeat, input.keyCode)
-                            : Event::mouseEvent(input.type, location, input.modifierFlags, input.timestamp,
-                                                window, input.clickCount, input.buttonNumber);
+  const Event event = eventFromInput(input, location, window);
   if (input.type == EventType::mouseMoved || isDrag(input.type)) trackPointer(input, window);
 
   CurrentEventScope current(currentEvent_, &event);

@@ -35,6 +35,14 @@ Event Event::enterExitEvent(EventType type, Point location, ModifierFlags modifi
   return event;
 }
 
+Event Event::scrollWheelEvent(Point location, ModifierFlags modifierFlags, double timestamp, Window* window,
+                              double scrollingDeltaX, double scrollingDeltaY) {
+  Event event = mouseEvent(EventType::scrollWheel, location, modifierFlags, timestamp, window, 0);
+  event.scrollingDeltaX_ = scrollingDeltaX;
+  event.scrollingDeltaY_ = scrollingDeltaY;
+  return event;
+}
+
 int Event::windowNumber() const {
   return window_ ? window_->windowNumber() : 0;
 }

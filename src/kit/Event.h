@@ -35,6 +35,8 @@ class Event {
                         bool isARepeat, std::uint16_t keyCode);
   static Event enterExitEvent(EventType type, Point location, ModifierFlags modifierFlags, double timestamp,
                               Window* window, TrackingArea* trackingArea);
+  static Event scrollWheelEvent(Point location, ModifierFlags modifierFlags, double timestamp, Window* window,
+                                double scrollingDeltaX, double scrollingDeltaY);
 
   EventType type() const { return type_; }
   Point locationInWindow() const { return location_; }
@@ -52,6 +54,10 @@ class Event {
   bool isARepeat() const { return isARepeat_; }
   // For mouse-entered and mouse-exited events: the tracking area that produced them.
   TrackingArea* trackingArea() const { return trackingArea_; }
+  // For scroll-wheel events, in points: positive y moves the content down (towards the document's
+  // top), positive x moves it right (towards its left end).
+  double scrollingDeltaX() const { return scrollingDeltaX_; }
+  double scrollingDeltaY() const { return scrollingDeltaY_; }
 
  private:
   Event() = default;
@@ -68,6 +74,8 @@ class Event {
   std::string charactersIgnoringModifiers_;
   bool isARepeat_ = false;
   TrackingArea* trackingArea_ = nullptr;
+  double scrollingDeltaX_ = 0;
+  double scrollingDeltaY_ = 0;
 };
 
 }  // namespace velmora::kit

@@ -32,6 +32,7 @@ class Responder {
   virtual void otherMouseDragged(const Event& event);
   virtual void keyDown(const Event& event);
   virtual void keyUp(const Event& event);
+  virtual void scrollWheel(const Event& event);
   // The Escape key (or Command-period) reaching the responder chain unhandled.
   virtual void cancelOperation();
 };

@@ -190,6 +190,22 @@ void ScrollView::reflectScrolledClipView(ClipView& clipView) {
   if (scrollerStyle_ == ScrollerStyle::legacy) setNeedsDisplay(true);
 }
 
+void ScrollView::scrollWheel(const Event& event) {
+  if (!hasHorizontalScroller_ && !hasVerticalScroller_) {
+    View::scrollWheel(event);
+    return;
+  }
+  ClipView& clip = *contentView_;
+  const Point origin = clip.bounds().origin;
+  // Content moving right shows more of the left end, content moving down more of the top (y is up).
+  const Point constrained =
+      clip.constrainedOrigin({origin.x - event.scrollingDeltaX(), origin.y + event.scrollingDeltaY()});
+  const Point target{hasHorizontalScroller_ ? constrained.x : origin.x,
+                     hasVerticalScroller_ ? constrained.y : origin.y};
+  // Moving the bounds marks the window for redrawing; scrollToPoint lets the scrollers follow.
+  if (!(target == origin)) clip.scrollToPoint(target);
+}
+
 void ScrollView::setFrame(const Rect& frame) {
   const Size oldSize = this->frame().size;
   View::setFrame(frame);

@@ -98,6 +98,10 @@ class ScrollView : public View {
   // Lays the clip view out in the room the scrollers leave.
   void tile();
 
+  // Scrolls the clip view by the event's deltas along each axis that has a scroller, never past the
+  // document's edges. Without any scroller the event goes on up the responder chain.
+  void scrollWheel(const Event& event) override;
+
   void setFrame(const Rect& frame) override;
   void drawRect(const Rect& dirtyRect) override;
 

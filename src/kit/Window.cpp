@@ -303,6 +303,13 @@ void Window::sendEvent(const Event& event) {
       if (type == EventType::otherMouseDown) hit->otherMouseDown(event);
       return;
     }
+    case EventType::scrollWheel: {
+      // The view under the pointer gets it, whichever is key; unhandled it travels up to a scroll view.
+      if (!contentView_) return;
+      auto hit = retained(contentView_->hitTest(event.locationInWindow()));
+      if (hit && hit->window() == this) hit->scrollWheel(event);
+      return;
+    }
     case EventType::leftMouseUp:
     case EventType::rightMouseUp:
     case EventType::otherMouseUp:

@@ -26,6 +26,7 @@ enum class EventType : int {
   mouseExited = 9,
   keyDown = 10,
   keyUp = 11,
+  scrollWheel = 22,
   otherMouseDown = 25,
   otherMouseUp = 26,
   otherMouseDragged = 27,
@@ -62,6 +63,10 @@ struct InputEvent {
   std::string characters;
   std::string charactersIgnoringModifiers;
   bool isARepeat = false;
+  // For scroll-wheel events: how far the content should move, in points. Positive y moves it down
+  // (towards the document's top), positive x moves it right (towards its left end).
+  double scrollingDeltaX = 0;
+  double scrollingDeltaY = 0;
 
   friend bool operator==(const InputEvent&, const InputEvent&) = default;
 };

@@ -354,6 +354,19 @@ void SimWindowServer::click(Point location, int button) {
   mouseUp(location, button);
 }
 
+void SimWindowServer::scrollWheel(Point location, double deltaX, double deltaY) {
+  if (!(mouseLocation() == location)) moveMouse(location);
+  platform::InputEvent event;
+  {
+    std::lock_guard lock(mutex_);
+    auto under = windowAtLocked(location);
+    event = eventLocked(EventType::scrollWheel, under && windows_.at(*under).own ? *under : 0);
+    event.scrollingDeltaX = deltaX;
+    event.scrollingDeltaY = deltaY;
+  }
+  deliver(event);
+}
+
 void SimWindowServer::setModifierFlags(platform::ModifierFlags flags) {
   std::lock_guard lock(mutex_);
   modifiers_ = flags;

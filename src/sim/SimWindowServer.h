@@ -3,11 +3,11 @@
 // The window server of the simulated Mac: one stack of on-screen windows for every process (ours and
 // the others'), front to back by level and then by the order they were brought forward; the pointer,
 // its buttons and the modifier keys; keyboard focus and the active application; the system
-// appearance. Injected input goes where it would on a Mac: a press to the frontmost window under the
-// pointer, drags and the release to the window that took the press, keys to the window with keyboard
-// focus. Events that land on another application's window (or on the desktop) reach this process
-// only for its global monitors, and a press there makes that application active, which takes the key
-// status from our panels. Events are delivered at once, on the calling (main) thread.
+// appearance. Injected input goes where it would on a Mac: a press and the scroll wheel to the
+// frontmost window under the pointer, drags and the release to the window that took the press, keys to
+// the window with keyboard focus. Events that land on another application's window (or on the desktop)
+// reach this process only for its global monitors, and a press there makes that application active,
+// which takes the key status from our panels. Events are delivered at once, on the calling (main) thread.
 
 #include <cstdint>
 #include <map>
@@ -86,6 +86,9 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   void mouseDown(Point location, int button = 0);
   void mouseUp(Point location, int button = 0);
   void click(Point location, int button = 0);
+  // A turn of the wheel or a swipe on the trackpad, in points with the event's signs (positive y
+  // moves the content down); it goes to the window under the pointer, moving the pointer first.
+  void scrollWheel(Point location, double deltaX, double deltaY);
   void setModifierFlags(platform::ModifierFlags flags);
   void keyDown(std::uint16_t keyCode, std::string characters, platform::ModifierFlags flags = 0,
                std::optional<std::string> charactersIgnoringModifiers = std::nullopt);

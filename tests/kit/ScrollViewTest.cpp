@@ -110,6 +110,49 @@ TEST_F(ScrollFixture, ADescendantAsksToBeSeenAndTheClipViewScrollsJustEnoughWith
   EXPECT_EQ(clip.bounds().origin, (Point{100, 0}));
 }
 
+TEST_F(ScrollFixture, TheWheelOverADescendantScrollsTheClipViewAndTheWindowShowsIt) {
+  scrollView->setHasHorizontalScroller(true);
+  EXPECT_EQ(pixelAtPoint(picture(), 72, 20), kRed);
+
+  // Over the document: the content moves 60 points left, so more of its right end shows.
+  mac.server().scrollWheel({100 + 10 + 50, 100 + 10 + 15}, -60, 0);
+  EXPECT_EQ(scrollView->contentView().bounds().origin, (Point{60, 0}));
+  EXPECT_EQ(scrollView->horizontalKnob(), (ScrollerKnob{0.5, 0.6}));
+  EXPECT_EQ(pixelAtPoint(picture(), 72, 20), kBlue);
+
+  // Over the child, which handles no wheel itself: the event climbs to the scroll view.
+  mac.server().scrollWheel({100 + 10 + 95, 100 + 10 + 15}, -30, 0);
+  EXPECT_EQ(scrollView->contentView().bounds().origin, (Point{90, 0}));
+}
+
+TEST_F(ScrollFixture, TheWheelScrollsOnlyAlongAxesWithAScrollerAndNeverPastTheDocument) {
+  // A document larger than the 100 × 30 clip both ways, scrolled to (50, 15) before each wheel.
+  document->setFrame(Rect(0, 0, 200, 60));
+  struct Case {
+    bool horizontal;
+    bool vertical;
+    double deltaX;
+    double deltaY;
+    Point origin;
+  };
+  const Case cases[] = {
+      {true, false, -10, -10, {60, 15}},     // only sideways
+      {false, true, -10, -10, {50, 5}},      // only up and down; content moving up shows lower parts
+      {true, true, 20, 10, {30, 25}},        // towards the left end and the top
+      {true, true, -1000, 1000, {100, 30}},  // held at the right end and the top
+      {true, true, 1000, -1000, {0, 0}},     // held at the left end and the bottom
+      {false, false, -10, -10, {50, 15}},    // no scroller: nothing scrolls
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.horizontal << c.vertical << " " << c.deltaX << "," << c.deltaY);
+    scrollView->setHasHorizontalScroller(c.horizontal);
+    scrollView->setHasVerticalScroller(c.vertical);
+    scrollView->contentView().scrollToPoint({50, 15});
+    mac.server().scrollWheel({100 + 10 + 50, 100 + 10 + 15}, c.deltaX, c.deltaY);
+    EXPECT_EQ(scrollView->contentView().bounds().origin, c.origin);
+  }
+}
+
 TEST(ScrollView, AVerticalScrollerReadsFromTheTopOfTheDocument) {
   ScrollView scrollView(Rect(0, 0, 40, 100));
   scrollView.setHasVerticalScroller(true);
