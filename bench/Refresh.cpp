@@ -5,21 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <vector>
-
 #include "app/VelmoraDelegateTestSupport.h"
-#include "ui/VelmoraSurface.h"
 
 namespace {
 
 using velmora::testing::DelegateWorld;
-
-std::vector<const velmora::VelmoraSurface*> bars(const velmora::VelmoraDelegate& delegate) {
-  std::vector<const velmora::VelmoraSurface*> pointers;
-  for (const auto& surface : delegate.surfaces()) pointers.push_back(surface.get());
-  return pointers;
-}
+using velmora::testing::surfacePointers;
 
 // Launches the delegate, lets the start-up settle, then hands the running world to `measure`.
 template <typename Measure>
@@ -27,10 +18,11 @@ void withRunningDelegate(benchmark::State& state, Measure measure) {
   DelegateWorld world(velmora::testing::twoDisplayScene());
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(2.0);
-    const auto before = bars(*world.delegate);
+    const auto before = surfacePointers(*world.delegate);
     const int rebuilds = world.rebuilds;
     measure(world);
-    if (world.rebuilds != rebuilds || bars(*world.delegate) != before) state.SkipWithError("a bar was rebuilt");
+    if (world.rebuilds != rebuilds || surfacePointers(*world.delegate) != before)
+      state.SkipWithError("a bar was rebuilt");
   });
 }
 

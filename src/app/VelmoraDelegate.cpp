@@ -272,9 +272,7 @@ void VelmoraDelegate::finishSmokeTest(const std::string& path) {
 // Sync refresh.
 
 std::string VelmoraDelegate::displayIdentifier(const platform::Screen& screen) {
-  return DockLayout::displayIdentifier(
-      screen.screenNumber, screen.localizedName,
-      [this](std::uint32_t display) { return services_.screens.displayUUIDString(display); });
+  return screenDisplayIdentifier(screen, services_.screens);
 }
 
 std::vector<DisplayChoice> VelmoraDelegate::displayChoices(const std::vector<platform::Screen>& screens) {

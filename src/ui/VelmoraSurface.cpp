@@ -42,6 +42,12 @@ std::shared_ptr<kit::ScrollView> makeBarScrollView(const BarScrollView& placemen
 
 }  // namespace
 
+std::string screenDisplayIdentifier(const platform::Screen& screen, platform::Screens& screens) {
+  return DockLayout::displayIdentifier(
+      screen.screenNumber, screen.localizedName,
+      [&screens](std::uint32_t display) { return screens.displayUUIDString(display); });
+}
+
 VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Screen& screen,
                                std::vector<DockEntry> entries, const DockPreferences& preferences,
                                std::string edge, bool autoHide, const std::set<std::string>& runningBundleIDs,
@@ -52,10 +58,7 @@ VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Sc
       screenFrame_(screen.frame),
       edge_(std::move(edge)),
       autoHide_(autoHide) {
-  platform::Screens& screens = application_.services().screens;
-  screenID_ = DockLayout::displayIdentifier(
-      screen.screenNumber, screen.localizedName,
-      [&screens](std::uint32_t display) { return screens.displayUUIDString(display); });
+  screenID_ = screenDisplayIdentifier(screen, application_.services().screens);
 
   const double length = availableBarLength(edge_, screen.frame, screen.visibleFrame);
   bar_ = DockBarView::make(application_, std::move(entries), preferences, edge_, runningBundleIDs,

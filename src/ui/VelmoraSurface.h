@@ -24,6 +24,10 @@ namespace kit {
 class ScrollView;
 }
 
+// The display identifier of `screen` (DockLayout::displayIdentifier with the display's UUID from the
+// Screens port): what a surface stores as its screenID and the shell compares it with.
+std::string screenDisplayIdentifier(const platform::Screen& screen, platform::Screens& screens);
+
 // One bar on one display: its panel and bar view (inside a scroll view when the bar is longer than
 // the display allows), and on macOS 26 and later a tint panel just above the desktop behind the
 // bar's glass. Every presence tick decides whether the bar shows: it gives way to Apple's Dock at

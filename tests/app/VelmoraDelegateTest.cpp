@@ -12,13 +12,8 @@ namespace velmora {
 namespace {
 
 using testing::DelegateWorld;
+using testing::surfacePointers;
 using testing::twoDisplayScene;
-
-std::vector<VelmoraSurface*> surfacePointers(const VelmoraDelegate& delegate) {
-  std::vector<VelmoraSurface*> pointers;
-  for (const auto& surface : delegate.surfaces()) pointers.push_back(surface.get());
-  return pointers;
-}
 
 platform::RunningApplication ownBundleCopy() {
   platform::RunningApplication copy;

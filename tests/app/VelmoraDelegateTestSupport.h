@@ -10,12 +10,14 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/NormalRun.h"
 #include "app/VelmoraDelegate.h"
 #include "kit/Application.h"
 #include "sim/SimDockTestSupport.h"
 #include "sim/SimTestSupport.h"
+#include "ui/VelmoraSurface.h"
 
 namespace velmora::testing {
 
@@ -70,6 +72,13 @@ struct ScratchFolder {
 
   std::filesystem::path path;
 };
+
+// The delegate's bars as objects: equal lists mean no bar was rebuilt.
+inline std::vector<VelmoraSurface*> surfacePointers(const VelmoraDelegate& delegate) {
+  std::vector<VelmoraSurface*> pointers;
+  for (const auto& surface : delegate.surfaces()) pointers.push_back(surface.get());
+  return pointers;
+}
 
 struct DelegateWorld {
   explicit DelegateWorld(sim::Scene scene) : sim(std::move(scene)) {}
