@@ -336,7 +336,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
 
   if (force || signature != lastSignature_) {
     lastSignature_ = std::move(signature);
-    rebuildSurfaces(screens, running, frontmost);
+    rebuildSurfaces(screens, parts);
   }
 
   writeDiagnosticsIfRequested();
@@ -344,16 +344,10 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
 }
 
 void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
-                                      const std::vector<platform::RunningApplication>& running,
-                                      const std::optional<std::string>& frontmost) {
+                                      const RefreshSignatureParts& read) {
   for (const auto& surface : surfaces_) surface->closeWindows();
 
-  std::set<std::string> runningSet;
-  for (const auto& app : running) {
-    if (app.bundleIdentifier) runningSet.insert(*app.bundleIdentifier);
-  }
-  const std::string edge = effectiveEdge();
-  const bool autoHide = settings_.boolForKey(SettingKey::autoHideVelmora);
+  const std::set<std::string> runningSet(read.runningBundleIDs.begin(), read.runningBundleIDs.end());
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
 
   DockBarView::Callbacks callbacks;
@@ -370,8 +364,8 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   std::vector<std::shared_ptr<VelmoraSurface>> built;
   for (const auto& screen : screens) {
     built.push_back(std::make_shared<VelmoraSurface>(application_, screen, lastDisplayedEntries_,
-                                                     preferences_, edge, autoHide, runningSet, frontmost,
-                                                     callbacks, pinAction));
+                                                     preferences_, read.edge, read.autoHide, runningSet,
+                                                     read.frontmostBundleID, callbacks, pinAction));
   }
   surfaces_ = std::move(built);
 

@@ -17,6 +17,7 @@
 #include "app/Diagnostics.h"
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
+#include "app/RefreshRules.h"
 #include "kit/Application.h"
 #include "kit/Menu.h"
 #include "kit/StatusItem.h"
@@ -151,9 +152,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void refreshTick();
   void hoverTick();
   void badgeTick();
-  void rebuildSurfaces(const std::vector<platform::Screen>& screens,
-                       const std::vector<platform::RunningApplication>& running,
-                       const std::optional<std::string>& frontmost);
+  // New bars on `screens` for what the refresh just read (its signature's parts).
+  void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   void scanForNativeDock(double now);
   void updateStatusButton(bool hasTargetScreens);
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
