@@ -4,11 +4,12 @@
 // walk costs several system calls per existence check (a Mac pays one), and over a file system held
 // in memory, which leaves the parser's own cost.
 
+#include "model/DockPreferencesParser.h"
+
 #include <benchmark/benchmark.h>
 
 #include <map>
 
-#include "model/DockPreferencesParser.h"
 #include "model/ModelTestMac.h"
 
 namespace velmora {
@@ -33,8 +34,9 @@ PlistValue::Dictionary sixtyTileDomain(ModelTestMac& mac) {
   for (int index = 0; index < 4; ++index) {
     const std::string folder = "/Users/tester/Folder" + std::to_string(index);
     mac.makeFolder(folder);
-    others.push_back(tile(PlistValue(++guid), "directory-tile",
-                          {{"file-data", fileData("file://" + folder + "/")}, {"file-type", 2}, {"arrangement", 1}}));
+    others.push_back(
+        tile(PlistValue(++guid), "directory-tile",
+             {{"file-data", fileData("file://" + folder + "/")}, {"file-type", 2}, {"arrangement", 1}}));
     const std::string document = "/Users/tester/Document" + std::to_string(index) + ".pdf";
     mac.makeFile(document);
     others.push_back(tile(PlistValue(++guid), "file-tile", {{"file-data", fileData("file://" + document)}}));
@@ -44,8 +46,10 @@ PlistValue::Dictionary sixtyTileDomain(ModelTestMac& mac) {
   for (int index = 0; index < 4; ++index) {
     recents.push_back(apps[static_cast<std::size_t>(index)]);
   }
-  return {{"persistent-apps", apps}, {"persistent-others", others}, {"recent-apps", recents}, {"tilesize", 48.5},
-          {"largesize", 96},         {"magnification", true},       {"mod-count", 412},       {"orientation", "left"}};
+  return {{"persistent-apps", apps}, {"persistent-others", others},
+          {"recent-apps", recents},  {"tilesize", 48.5},
+          {"largesize", 96},         {"magnification", true},
+          {"mod-count", 412},        {"orientation", "left"}};
 }
 
 // The answers of the simulated disk for the paths one parse asks about, remembered.

@@ -49,7 +49,9 @@ class TimedFiles final : public platform::Files {
   std::optional<std::vector<uint8_t>> bookmarkData(const Url& url) override {
     return timed([&] { return inner_.bookmarkData(url); });
   }
-  Url homeDirectoryForCurrentUser() override { return timed([&] { return inner_.homeDirectoryForCurrentUser(); }); }
+  Url homeDirectoryForCurrentUser() override {
+    return timed([&] { return inner_.homeDirectoryForCurrentUser(); });
+  }
 
   Clock::duration spent{};
 
@@ -99,14 +101,16 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
     benchmark::DoNotOptimize(
         reconcileWithNativeDock(parsed, DockReader::lastNativeAppURLs().value(), files, services.workspace));
   }
-  if (DockReader::lastReadStatus() != "current-native-verified") state.SkipWithError("the read was not verified");
+  if (DockReader::lastReadStatus() != "current-native-verified")
+    state.SkipWithError("the read was not verified");
 
   Clock::duration ax = mac.accessibility().answeringTime();
   state.counters["own_us"] = microsecondsPerIteration(read - ax - preferences - files.spent, state);
   state.counters["ax_us"] = microsecondsPerIteration(ax, state);
   state.counters["preferences_us"] = microsecondsPerIteration(preferences, state);
   state.counters["files_us"] = microsecondsPerIteration(files.spent, state);
-  state.counters["ax_messages"] = static_cast<double>(mac.accessibility().callCount()) / static_cast<double>(state.iterations());
+  state.counters["ax_messages"] =
+      static_cast<double>(mac.accessibility().callCount()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(LiveVerifiedReadOfSixtyItems)->Unit(benchmark::kMicrosecond);
 

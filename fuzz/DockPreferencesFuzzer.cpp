@@ -46,14 +46,18 @@ class StubWorkspace final : public velmora::platform::Workspace {
     return Url::fileURL("/Applications/" + std::string(bundleIdentifier.substr(12)) + ".app", true);
   }
   std::vector<velmora::platform::RunningApplication> runningApplications() override { return {}; }
-  std::optional<velmora::platform::RunningApplication> frontmostApplication() override { return std::nullopt; }
+  std::optional<velmora::platform::RunningApplication> frontmostApplication() override {
+    return std::nullopt;
+  }
   bool activate(int) override { return false; }
   bool hide(int) override { return false; }
   bool unhide(int) override { return false; }
   bool open(const Url&) override { return false; }
-  void openApplication(const Url&, const velmora::platform::OpenConfiguration&, OpenApplicationCompletion) override {}
+  void openApplication(const Url&, const velmora::platform::OpenConfiguration&,
+                       OpenApplicationCompletion) override {}
   void activateFileViewerSelecting(const std::vector<Url>&) override {}
-  ObserverToken addObserver(std::string, std::function<void(const velmora::platform::WorkspaceNotification&)>) override {
+  ObserverToken addObserver(std::string,
+                            std::function<void(const velmora::platform::WorkspaceNotification&)>) override {
     return 0;
   }
   void removeObserver(ObserverToken) override {}
@@ -83,10 +87,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   // reordering and the refusals.
   std::vector<Url> native;
   for (auto entry = preferences.entries.rbegin(); entry != preferences.entries.rend(); ++entry) {
-    if (entry->url && entry->kind == velmora::DockEntryKind::app && entry->id != "finder") native.push_back(*entry->url);
+    if (entry->url && entry->kind == velmora::DockEntryKind::app && entry->id != "finder")
+      native.push_back(*entry->url);
   }
   native.insert(native.begin(), *preferences.entries.front().url);
-  velmora::DockPreferences reconciled = velmora::reconcileWithNativeDock(preferences, native, files, workspace);
+  velmora::DockPreferences reconciled =
+      velmora::reconcileWithNativeDock(preferences, native, files, workspace);
   velmora::orderAppsLikeNativeDock(reconciled.entries, native, files);
   return 0;
 }

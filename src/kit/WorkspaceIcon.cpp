@@ -28,7 +28,8 @@ Image workspaceIcon(platform::Workspace& workspace, std::string_view path) {
   if (!png) return Image();
   {
     std::lock_guard lock(mutex);
-    if (auto known = kept.find(path); known != kept.end() && known->second.png == *png) return known->second.image;
+    if (auto known = kept.find(path); known != kept.end() && known->second.png == *png)
+      return known->second.image;
   }
   auto image = Image::decodePNG(*png);
   if (!image) return Image();

@@ -25,11 +25,13 @@ std::optional<std::vector<AXElement>> readChildren(const AXElement& element, dou
 
 }  // namespace
 
-std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root, const platform::Services& services) {
+std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root,
+                                                          const platform::Services& services) {
   return collectDockElements(root, services, services.dispatch.now() + kDockWalkBudget);
 }
 
-std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root, const platform::Services& services,
+std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root,
+                                                          const platform::Services& services,
                                                           double deadline) {
   platform::Accessibility& accessibility = services.accessibility;
   const double timeout = root.messagingTimeout();

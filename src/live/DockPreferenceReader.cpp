@@ -43,7 +43,8 @@ std::optional<int32_t> dockProcessIdentifier(platform::Workspace& workspace) {
     if (app.bundleIdentifier == kDockBundleIdentifier) return app.processIdentifier;
   }
   for (const auto& app : running) {
-    if (app.bundleURL && app.bundleURL->standardized().path() == kDockBundlePath) return app.processIdentifier;
+    if (app.bundleURL && app.bundleURL->standardized().path() == kDockBundlePath)
+      return app.processIdentifier;
   }
   return std::nullopt;
 }
@@ -51,10 +52,12 @@ std::optional<int32_t> dockProcessIdentifier(platform::Workspace& workspace) {
 // Reads of the elements the walk collected, each refused once the walk's deadline has passed.
 class BoundedReads {
  public:
-  BoundedReads(const platform::Services& services, double deadline) : services_(services), deadline_(deadline) {}
+  BoundedReads(const platform::Services& services, double deadline)
+      : services_(services), deadline_(deadline) {}
 
   // nullopt when out of time.
-  std::optional<platform::AXResult<platform::AXValue>> read(const AXElement& element, std::string_view attribute) {
+  std::optional<platform::AXResult<platform::AXValue>> read(const AXElement& element,
+                                                            std::string_view attribute) {
     if (!(services_.dispatch.now() < deadline_)) return std::nullopt;
     return services_.accessibility.copyAttributeValue(element, attribute);
   }
@@ -68,8 +71,12 @@ class BoundedReads {
 
 namespace DockReader {
 
-const std::optional<DockPreferences>& lastGoodPreferences() { return lastGoodStorage(); }
-void setLastGoodPreferences(std::optional<DockPreferences> preferences) { lastGoodStorage() = std::move(preferences); }
+const std::optional<DockPreferences>& lastGoodPreferences() {
+  return lastGoodStorage();
+}
+void setLastGoodPreferences(std::optional<DockPreferences> preferences) {
+  lastGoodStorage() = std::move(preferences);
+}
 
 DockPreferences readDockPreferences(const platform::Services& services) {
   setLastNativeAppURLs(std::nullopt);

@@ -17,8 +17,8 @@ namespace {
 
 constexpr std::string_view kFinderBundleID = "com.apple.finder";
 
-bool shownByLiveDock(const DockEntry& entry, const std::unordered_set<std::string>& live, platform::Files& files,
-                     platform::Workspace& workspace) {
+bool shownByLiveDock(const DockEntry& entry, const std::unordered_set<std::string>& live,
+                     platform::Files& files, platform::Workspace& workspace) {
   if (entry.kind != DockEntryKind::app || entry.bundleID == kFinderBundleID) return true;
   if (!entry.url || !entry.url->isFileURL()) return true;
   if (live.contains(canonicalPath(*entry.url, files))) return true;
@@ -28,8 +28,9 @@ bool shownByLiveDock(const DockEntry& entry, const std::unordered_set<std::strin
   return appURL && live.contains(canonicalPath(*appURL, files));
 }
 
-std::vector<DockEntry> keptEntries(const std::vector<DockEntry>& entries, const std::unordered_set<std::string>& live,
-                                   platform::Files& files, platform::Workspace& workspace) {
+std::vector<DockEntry> keptEntries(const std::vector<DockEntry>& entries,
+                                   const std::unordered_set<std::string>& live, platform::Files& files,
+                                   platform::Workspace& workspace) {
   std::vector<DockEntry> kept;
   kept.reserve(entries.size());
   std::copy_if(entries.begin(), entries.end(), std::back_inserter(kept),
@@ -83,7 +84,8 @@ std::vector<DockEntry> orderAppsLikeNativeDock(const std::vector<DockEntry>& ent
 
   // Same size, both free of repeats: the sets are equal when every live path names an app entry.
   if (apps.empty() || paths.size() != apps.size()) return entries;
-  if (!std::all_of(paths.begin(), paths.end(), [&](const std::string& path) { return appsByPath.contains(path); })) {
+  if (!std::all_of(paths.begin(), paths.end(),
+                   [&](const std::string& path) { return appsByPath.contains(path); })) {
     return entries;
   }
   const DockEntry& first = *apps.front();

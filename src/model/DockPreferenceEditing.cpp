@@ -11,7 +11,8 @@ namespace velmora::DockPreferenceEditing {
 namespace {
 
 constexpr std::string_view kDockDomain = "com.apple.dock";
-constexpr std::array<std::string_view, 4> kWritableKeys{"tilesize", "magnification", "largesize", "orientation"};
+constexpr std::array<std::string_view, 4> kWritableKeys{"tilesize", "magnification", "largesize",
+                                                        "orientation"};
 
 }  // namespace
 

@@ -1,10 +1,11 @@
 #include "model/DockPreferencesParser.h"
 
+#include <locale.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <iterator>
-#include <locale.h>
 #include <string>
 
 #include "base/Json.h"
@@ -23,7 +24,8 @@ const std::string* stringMember(const PlistValue::Dictionary& dictionary, std::s
   return found == dictionary.end() ? nullptr : found->second.string();
 }
 
-const PlistValue::Dictionary* dictionaryMember(const PlistValue::Dictionary& dictionary, std::string_view key) {
+const PlistValue::Dictionary* dictionaryMember(const PlistValue::Dictionary& dictionary,
+                                               std::string_view key) {
   auto found = dictionary.find(key);
   return found == dictionary.end() ? nullptr : found->second.dictionary();
 }
@@ -58,7 +60,8 @@ const std::string* tileURLText(const PlistValue::Dictionary& data) {
     if (const auto* text = stringMember(*fileData, "_CFURLString")) return text;
   }
   if (const auto* text = stringMember(data, "url")) return text;
-  if (const auto* urlDictionary = dictionaryMember(data, "url")) return stringMember(*urlDictionary, "_CFURLString");
+  if (const auto* urlDictionary = dictionaryMember(data, "url"))
+    return stringMember(*urlDictionary, "_CFURLString");
   return nullptr;
 }
 
@@ -95,7 +98,9 @@ bool marksFolder(const PlistValue* fileType) {
   return number.has_value() && *number >= 2 && *number < 3;
 }
 
-bool isFinder(const DockEntry& entry) { return entry.bundleID == kFinderBundleID; }
+bool isFinder(const DockEntry& entry) {
+  return entry.bundleID == kFinderBundleID;
+}
 
 Json signatureEntries(const std::vector<DockEntry>& entries) {
   Json list = Json::array();
@@ -156,7 +161,8 @@ std::optional<DockEntry> entryFromTile(const PlistValue::Dictionary& tile, std::
   if (type == "spacer-tile" || type == "small-spacer-tile") {
     return DockEntry{id, "", std::nullopt, std::nullopt, DockEntryKind::spacer};
   }
-  if (type == "separator-tile") return DockEntry{id, "", std::nullopt, std::nullopt, DockEntryKind::separator};
+  if (type == "separator-tile")
+    return DockEntry{id, "", std::nullopt, std::nullopt, DockEntryKind::separator};
   if (type != "file-tile" && type != "directory-tile" && type != "url-tile") return std::nullopt;
 
   std::optional<std::string> bundleID;
@@ -198,7 +204,8 @@ std::vector<DockEntry> entriesFromTiles(const PlistValue* value, std::string_vie
                                         platform::Files& files, platform::Workspace& workspace) {
   const PlistValue::Array* tiles = value ? value->array() : nullptr;
   if (!tiles) return {};
-  if (!std::all_of(tiles->begin(), tiles->end(), [](const PlistValue& tile) { return tile.isDictionary(); })) {
+  if (!std::all_of(tiles->begin(), tiles->end(),
+                   [](const PlistValue& tile) { return tile.isDictionary(); })) {
     return {};
   }
   std::vector<DockEntry> entries;
@@ -253,13 +260,15 @@ DockPreferences parseDockPreferences(const PlistValue::Dictionary& domain, platf
       concatenated(tiles("static-others", "managed-other"),
                    staticOnly ? std::vector<DockEntry>{} : tiles("persistent-others", "other"));
   std::vector<DockEntry> recents = tiles("recent-apps", "recent");
-  std::erase_if(recents, [](const DockEntry& entry) { return entry.kind != DockEntryKind::app || isFinder(entry); });
+  std::erase_if(recents,
+                [](const DockEntry& entry) { return entry.kind != DockEntryKind::app || isFinder(entry); });
 
   DockPreferences preferences;
   preferences.entries.reserve(apps.size() + others.size() + 3);
   preferences.entries.push_back(std::move(finder));
   std::move(apps.begin(), apps.end(), std::back_inserter(preferences.entries));
-  preferences.entries.push_back(DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator});
+  preferences.entries.push_back(
+      DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator});
   std::move(others.begin(), others.end(), std::back_inserter(preferences.entries));
   preferences.entries.push_back(
       DockEntry{"trash", "Trash", files.homeDirectoryForCurrentUser().appendingPathComponent(".Trash", true),
@@ -277,8 +286,9 @@ DockPreferences parseDockPreferences(const PlistValue::Dictionary& domain, platf
 
   const std::string* orientation = stringMember(domain, "orientation");
   preferences.orientation =
-      orientation && (*orientation == "bottom" || *orientation == "left" || *orientation == "right") ? *orientation
-                                                                                                      : "bottom";
+      orientation && (*orientation == "bottom" || *orientation == "left" || *orientation == "right")
+          ? *orientation
+          : "bottom";
   preferences.signature = signatureOf(preferences);
   return preferences;
 }

@@ -18,17 +18,27 @@ std::optional<std::vector<Url>>& nativeAppURLStorage() {
 
 }  // namespace
 
-const std::string& lastReadStatus() { return statusStorage(); }
-void setLastReadStatus(std::string status) { statusStorage() = std::move(status); }
+const std::string& lastReadStatus() {
+  return statusStorage();
+}
+void setLastReadStatus(std::string status) {
+  statusStorage() = std::move(status);
+}
 
-const std::optional<std::vector<Url>>& lastNativeAppURLs() { return nativeAppURLStorage(); }
-void setLastNativeAppURLs(std::optional<std::vector<Url>> urls) { nativeAppURLStorage() = std::move(urls); }
+const std::optional<std::vector<Url>>& lastNativeAppURLs() {
+  return nativeAppURLStorage();
+}
+void setLastNativeAppURLs(std::optional<std::vector<Url>> urls) {
+  nativeAppURLStorage() = std::move(urls);
+}
 
 const std::vector<std::string>& dockPreferenceKeys() {
   static const std::vector<std::string> keys{
-      "persistent-apps", "persistent-others", "recent-apps",         "tilesize",     "largesize",
-      "magnification",   "autohide",          "orientation",         "show-process-indicators",
-      "show-recents",    "static-apps",       "static-others",       "static-only"};
+      "persistent-apps", "persistent-others", "recent-apps",
+      "tilesize",        "largesize",         "magnification",
+      "autohide",        "orientation",       "show-process-indicators",
+      "show-recents",    "static-apps",       "static-others",
+      "static-only"};
   return keys;
 }
 

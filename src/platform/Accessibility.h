@@ -33,7 +33,9 @@ enum class AXError : int32_t {
   noValue = -25212,
 };
 
-constexpr int32_t code(AXError error) { return static_cast<int32_t>(error); }
+constexpr int32_t code(AXError error) {
+  return static_cast<int32_t>(error);
+}
 
 // A reference to one element of another process's Accessibility tree. Like the platform's element
 // references it is shared: copies refer to the same handle, so a messaging timeout set through one
@@ -69,13 +71,16 @@ class AXElement {
   }
 
   // The same element, through a new handle without a timeout of its own.
-  AXElement freshHandle() const { return handle_ ? AXElement(processIdentifier(), object(), hash()) : AXElement(); }
+  AXElement freshHandle() const {
+    return handle_ ? AXElement(processIdentifier(), object(), hash()) : AXElement();
+  }
   // The same handle: copies of a reference, not equal elements.
   bool isSameHandle(const AXElement& other) const { return handle_ == other.handle_; }
 
   friend bool operator==(const AXElement& a, const AXElement& b) {
     if (!a.handle_ || !b.handle_) return a.handle_ == b.handle_;
-    return a.handle_->processIdentifier == b.handle_->processIdentifier && a.handle_->object == b.handle_->object;
+    return a.handle_->processIdentifier == b.handle_->processIdentifier &&
+           a.handle_->object == b.handle_->object;
   }
 
  private:
@@ -113,9 +118,10 @@ class AXValue {
 
   AXValue() = default;
   template <typename T>
-    requires std::is_constructible_v<Storage, T&&> && (!std::is_same_v<std::decay_t<T>, AXValue>) &&
-             (!std::is_same_v<std::decay_t<T>, const char*>)
-  AXValue(T&& value) : storage_(std::forward<T>(value)) {}
+  requires std::is_constructible_v<Storage, T&&> &&
+      (!std::is_same_v<std::decay_t<T>, AXValue>)&&(!std::is_same_v<std::decay_t<T>, const char*>)
+          AXValue(T&& value)
+      : storage_(std::forward<T>(value)) {}
   AXValue(const char* text) : storage_(std::string(text)) {}
   // Any integer type becomes a number, never a Boolean.
   static AXValue number(double value) { return AXValue(Storage(value)); }
@@ -196,7 +202,8 @@ class Accessibility {
   // AXUIElementIsAttributeSettable.
   virtual AXResult<bool> isAttributeSettable(const AXElement& element, std::string_view attribute) = 0;
   // AXUIElementSetAttributeValue.
-  virtual AXError setAttributeValue(const AXElement& element, std::string_view attribute, const AXValue& value) = 0;
+  virtual AXError setAttributeValue(const AXElement& element, std::string_view attribute,
+                                    const AXValue& value) = 0;
   // AXUIElementPerformAction.
   virtual AXError performAction(const AXElement& element, std::string_view action) = 0;
 };

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Dispatch.h"
 #include "platform/Accessibility.h"
 #include "platform/Alerts.h"
 #include "platform/Application.h"
+#include "platform/Dispatch.h"
 #include "platform/Files.h"
 #include "platform/LaunchServices.h"
 #include "platform/MainBundle.h"

@@ -60,7 +60,8 @@ class Workspace {
  public:
   using ObserverToken = std::uint64_t;
   // NSWorkspace.openApplication's completion: the application or the error. Called once, on some queue.
-  using OpenApplicationCompletion = std::function<void(std::optional<RunningApplication>, std::optional<Error>)>;
+  using OpenApplicationCompletion =
+      std::function<void(std::optional<RunningApplication>, std::optional<Error>)>;
 
   virtual ~Workspace() = default;
 
@@ -96,7 +97,8 @@ class Workspace {
   // NSWorkspace.shared.notificationCenter.addObserver(forName:object:nil queue:.main using:): `block`
   // runs on the main thread for every later notification of that name. removeObserver ends it; a token
   // this centre did not give out is ignored.
-  virtual ObserverToken addObserver(std::string name, std::function<void(const WorkspaceNotification&)> block) = 0;
+  virtual ObserverToken addObserver(std::string name,
+                                    std::function<void(const WorkspaceNotification&)> block) = 0;
   virtual void removeObserver(ObserverToken token) = 0;
 
   // NSWorkspace.icon(forFile:), as PNG data: ports stay free of the toolkit, so the caller decodes it.

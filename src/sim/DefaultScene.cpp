@@ -367,6 +367,8 @@ constexpr std::string_view kDefaultSceneJson = R"json({
 
 }  // namespace
 
-std::string_view defaultSceneJson() { return kDefaultSceneJson; }
+std::string_view defaultSceneJson() {
+  return kDefaultSceneJson;
+}
 
 }  // namespace velmora::sim

@@ -74,7 +74,8 @@ void removeTemporaryRootsAtExit() {
 
 }  // namespace
 
-DiskRoot::DiskRoot(fs::path hostRoot, bool temporary) : hostRoot_(std::move(hostRoot)), temporary_(temporary) {}
+DiskRoot::DiskRoot(fs::path hostRoot, bool temporary)
+    : hostRoot_(std::move(hostRoot)), temporary_(temporary) {}
 
 DiskRoot DiskRoot::at(fs::path hostRoot) {
   fs::create_directories(hostRoot);
@@ -108,7 +109,9 @@ DiskRoot& DiskRoot::operator=(DiskRoot&& other) noexcept {
   return *this;
 }
 
-DiskRoot::~DiskRoot() { release(); }
+DiskRoot::~DiskRoot() {
+  release();
+}
 
 void DiskRoot::release() {
   if (!temporary_) return;

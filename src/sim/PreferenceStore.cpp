@@ -57,7 +57,8 @@ PreferenceStore::Domain& PreferenceStore::domainLocked(std::string_view name) {
   return it->second;
 }
 
-std::optional<PlistValue> PreferenceStore::mergedValueLocked(const Domain& domain, std::string_view key) const {
+std::optional<PlistValue> PreferenceStore::mergedValueLocked(const Domain& domain,
+                                                             std::string_view key) const {
   if (auto it = domain.forced.find(key); it != domain.forced.end()) return it->second;
   if (auto it = domain.managed.find(key); it != domain.managed.end()) return it->second;
   if (auto it = domain.pending.find(key); it != domain.pending.end()) return it->second;

@@ -30,9 +30,9 @@ class PreferenceStore final : public platform::Preferences {
     enum class Kind { set, synchronize };
     Kind kind = Kind::set;
     std::string domain;
-    std::string key;                   // set only
-    std::optional<PlistValue> value;   // set only; nullopt for a removal
-    bool succeeded = true;             // synchronize only
+    std::string key;                  // set only
+    std::optional<PlistValue> value;  // set only; nullopt for a removal
+    bool succeeded = true;            // synchronize only
   };
 
   PreferenceStore(const DiskRoot& root, std::string homeFolder, std::string userName);
@@ -41,7 +41,8 @@ class PreferenceStore final : public platform::Preferences {
   std::optional<PlistValue> copyValue(std::string_view key, std::string_view applicationID) override;
   PlistValue::Dictionary copyMultiple(const std::optional<std::vector<std::string>>& keys,
                                       std::string_view applicationID) override;
-  void setValue(std::string_view key, std::optional<PlistValue> value, std::string_view applicationID) override;
+  void setValue(std::string_view key, std::optional<PlistValue> value,
+                std::string_view applicationID) override;
   bool synchronize(std::string_view applicationID) override;
   bool appValueIsForced(std::string_view key, std::string_view applicationID) override;
 
@@ -80,8 +81,8 @@ class PreferenceStore final : public platform::Preferences {
   struct Domain {
     bool loaded = false;
     FileRead file;
-    PlistValue::Dictionary managed;                          // from the managed file
-    PlistValue::Dictionary forced;                           // set in memory
+    PlistValue::Dictionary managed;  // from the managed file
+    PlistValue::Dictionary forced;   // set in memory
     std::map<std::string, std::optional<PlistValue>, std::less<>> pending;
     int copies = 0;
     int failuresToInject = 0;

@@ -25,7 +25,8 @@ int ProcessTable::launch(platform::RunningApplication application, SignalHandler
     application.processIdentifier = pid;
     application.isTerminated = false;
     change.application = application;
-    Entry entry{std::move(application), handler ? std::make_shared<SignalHandler>(std::move(handler)) : nullptr};
+    Entry entry{std::move(application),
+                handler ? std::make_shared<SignalHandler>(std::move(handler)) : nullptr};
     entries_.emplace(pid, std::move(entry));
   }
   notify({change});
@@ -56,7 +57,8 @@ void ProcessTable::terminate(int processIdentifier) {
   std::optional<Change> change;
   {
     std::lock_guard lock(mutex_);
-    if (auto it = entries_.find(processIdentifier); it != entries_.end() && !it->second.application.isTerminated) {
+    if (auto it = entries_.find(processIdentifier);
+        it != entries_.end() && !it->second.application.isTerminated) {
       it->second.application.isTerminated = true;
       std::erase(activationOrder_, processIdentifier);
       change = Change{Change::Kind::terminated, it->second.application};
@@ -90,7 +92,8 @@ bool ProcessTable::activate(int processIdentifier) {
       it->second.application.isHidden = false;
       changes.push_back({Change::Kind::unhidden, it->second.application});
     }
-    if (frontmostLocked() != processIdentifier) changes.push_back({Change::Kind::activated, it->second.application});
+    if (frontmostLocked() != processIdentifier)
+      changes.push_back({Change::Kind::activated, it->second.application});
     std::erase(activationOrder_, processIdentifier);
     activationOrder_.push_back(processIdentifier);
   }
@@ -106,7 +109,8 @@ std::optional<int> ProcessTable::frontmostProcessIdentifier() const {
 std::optional<int> ProcessTable::frontmostLocked() const {
   for (auto pid = activationOrder_.rbegin(); pid != activationOrder_.rend(); ++pid) {
     auto it = entries_.find(*pid);
-    if (it != entries_.end() && !it->second.application.isTerminated && !it->second.application.isHidden) return *pid;
+    if (it != entries_.end() && !it->second.application.isTerminated && !it->second.application.isHidden)
+      return *pid;
   }
   return std::nullopt;
 }

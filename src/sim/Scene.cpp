@@ -22,9 +22,13 @@ struct SceneProblem {
   std::string text;
 };
 
-[[noreturn]] void fail(std::string text) { throw SceneProblem{std::move(text)}; }
+[[noreturn]] void fail(std::string text) {
+  throw SceneProblem{std::move(text)};
+}
 
-std::string inQuotes(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string inQuotes(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 std::string member(std::string_view where, std::string_view key) {
   return where.empty() ? std::string(key) : std::string(where) + "." + std::string(key);
@@ -38,7 +42,9 @@ void checkKeys(const Json& object, std::string_view where, std::initializer_list
   for (const auto& [key, value] : object.items()) {
     bool known = false;
     for (auto name : allowed) known = known || key == name;
-    if (!known) fail(where.empty() ? "unknown key " + inQuotes(key) : inQuotes(where) + " has an unknown key " + inQuotes(key));
+    if (!known)
+      fail(where.empty() ? "unknown key " + inQuotes(key)
+                         : inQuotes(where) + " has an unknown key " + inQuotes(key));
   }
 }
 
@@ -115,12 +121,14 @@ PlistValue plistFromJson(const Json& value, const std::string& label) {
       return PlistValue(value.get<std::string>());
     case Json::value_t::array: {
       PlistValue::Array array;
-      for (std::size_t i = 0; i < value.size(); ++i) array.push_back(plistFromJson(value[i], element(label, i)));
+      for (std::size_t i = 0; i < value.size(); ++i)
+        array.push_back(plistFromJson(value[i], element(label, i)));
       return PlistValue(std::move(array));
     }
     case Json::value_t::object: {
       PlistValue::Dictionary dictionary;
-      for (const auto& [key, item] : value.items()) dictionary.emplace(key, plistFromJson(item, member(label, key)));
+      for (const auto& [key, item] : value.items())
+        dictionary.emplace(key, plistFromJson(item, member(label, key)));
       return PlistValue(std::move(dictionary));
     }
     default:
@@ -166,7 +174,8 @@ SceneApp appValue(const Json& value, const std::string& label) {
       std::string typeLabel = element(typesLabel, i);
       checkKeys(objectValue(types[i], typeLabel), typeLabel, {"extensions", "contentTypes"});
       SceneDocumentType type;
-      if (types[i].contains("extensions")) type.extensions = stringList(types[i]["extensions"], member(typeLabel, "extensions"));
+      if (types[i].contains("extensions"))
+        type.extensions = stringList(types[i]["extensions"], member(typeLabel, "extensions"));
       if (types[i].contains("contentTypes")) {
         type.contentTypes = stringList(types[i]["contentTypes"], member(typeLabel, "contentTypes"));
       }
@@ -218,8 +227,9 @@ SceneOwnBundle ownBundleValue(const Json& value) {
   }
   if (value.contains("bundleIdentifier")) {
     const Json& identifier = value["bundleIdentifier"];
-    bundle.bundleIdentifier = identifier.is_null() ? std::nullopt
-                                                   : std::optional(nonEmptyString(identifier, member(label, "bundleIdentifier")));
+    bundle.bundleIdentifier =
+        identifier.is_null() ? std::nullopt
+                             : std::optional(nonEmptyString(identifier, member(label, "bundleIdentifier")));
   }
   if (value.contains("info")) {
     PlistValue info = plistFromJson(objectValue(value["info"], member(label, "info")), member(label, "info"));
@@ -254,12 +264,14 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
     std::string file = nonEmptyString(scene["dockPreferencesFile"], "dockPreferencesFile");
     result.dockPreferencesFileBytes = readHostFile(file, baseDirectory);
   } else if (scene.contains("dockPreferences") && !scene["dockPreferences"].is_null()) {
-    PlistValue preferences = plistFromJson(objectValue(scene["dockPreferences"], "dockPreferences"), "dockPreferences");
+    PlistValue preferences =
+        plistFromJson(objectValue(scene["dockPreferences"], "dockPreferences"), "dockPreferences");
     result.dockPreferences = *preferences.dictionary();
   }
   if (scene.contains("apps")) {
     const Json& apps = arrayValue(scene["apps"], "apps");
-    for (std::size_t i = 0; i < apps.size(); ++i) result.apps.push_back(appValue(apps[i], element("apps", i)));
+    for (std::size_t i = 0; i < apps.size(); ++i)
+      result.apps.push_back(appValue(apps[i], element("apps", i)));
   }
   if (scene.contains("displays")) {
     const Json& displays = arrayValue(scene["displays"], "displays");
@@ -270,7 +282,8 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
   if (scene.contains("ownBundle")) result.ownBundle = ownBundleValue(scene["ownBundle"]);
   if (scene.contains("files")) {
     const Json& files = arrayValue(scene["files"], "files");
-    for (std::size_t i = 0; i < files.size(); ++i) result.files.push_back(absolutePath(files[i], element("files", i)));
+    for (std::size_t i = 0; i < files.size(); ++i)
+      result.files.push_back(absolutePath(files[i], element("files", i)));
   }
   return result;
 }
@@ -304,8 +317,8 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
     Json scene = parseJson(jsonText);
     if (!scene.is_object()) fail("the scene must be a JSON object");
     checkKeys(scene, "",
-              {"osVersion", "accessibilityTrusted", "userName", "dockPreferencesFile", "dockPreferences", "apps",
-               "displays", "files", "ownBundle"});
+              {"osVersion", "accessibilityTrusted", "userName", "dockPreferencesFile", "dockPreferences",
+               "apps", "displays", "files", "ownBundle"});
     auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
     if (given("dockPreferencesFile") && given("dockPreferences")) {
       fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");
@@ -330,6 +343,8 @@ SceneResult loadSceneFile(const fs::path& file) {
   return loadScene(text, file.string(), base.empty() ? fs::path(".") : base);
 }
 
-Scene defaultScene() { return std::get<Scene>(loadScene("{}", kDefaultSceneName, fs::path("."))); }
+Scene defaultScene() {
+  return std::get<Scene>(loadScene("{}", kDefaultSceneName, fs::path(".")));
+}
 
 }  // namespace velmora::sim

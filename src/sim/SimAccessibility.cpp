@@ -14,7 +14,9 @@ using Kind = SimAXCall::Kind;
 
 namespace {
 
-platform::AXError errorOf(AXError error) { return error; }
+platform::AXError errorOf(AXError error) {
+  return error;
+}
 template <typename T>
 platform::AXError errorOf(const AXResult<T>& result) {
   return result.error;
@@ -124,7 +126,9 @@ std::shared_ptr<SimAccessibilityTree> SimAccessibility::treeOf(int32_t processId
   return nullptr;
 }
 
-bool SimAccessibility::isProcessTrusted() { return isProcessTrustedWithOptions(false); }
+bool SimAccessibility::isProcessTrusted() {
+  return isProcessTrustedWithOptions(false);
+}
 
 bool SimAccessibility::isProcessTrustedWithOptions(bool prompt) {
   bool answer;
@@ -141,8 +145,9 @@ bool SimAccessibility::isProcessTrustedWithOptions(bool prompt) {
 AXElement SimAccessibility::createApplication(int32_t processIdentifier) {
   auto object = SimAccessibilityTree::kApplicationObject;
   auto tree = treeOf(processIdentifier);
-  AXElement element = tree ? tree->element(object)
-                           : AXElement(processIdentifier, object, AXElement::defaultHash(processIdentifier, object));
+  AXElement element =
+      tree ? tree->element(object)
+           : AXElement(processIdentifier, object, AXElement::defaultHash(processIdentifier, object));
   double now = dispatch_.now();
   record({Kind::createApplication, processIdentifier, object, {}, 0, now, now, AXError::success});
   return element;
@@ -156,7 +161,14 @@ AXError SimAccessibility::setMessagingTimeout(const AXElement& element, double s
     element.storeMessagingTimeout(seconds);
   }
   double now = dispatch_.now();
-  record({Kind::setMessagingTimeout, element.processIdentifier(), element.object(), {}, seconds, now, now, result});
+  record({Kind::setMessagingTimeout,
+          element.processIdentifier(),
+          element.object(),
+          {},
+          seconds,
+          now,
+          now,
+          result});
   return result;
 }
 
@@ -197,14 +209,16 @@ auto SimAccessibility::message(Kind kind, const AXElement& element, std::string_
   if (latency > 0) {
     dispatch_.sleepFor(latency);
     // The process may have gone away while the message was under way.
-    if (treeOf(element.processIdentifier()) != tree) return finish(failure<Result>(AXError::invalidUIElement));
+    if (treeOf(element.processIdentifier()) != tree)
+      return finish(failure<Result>(AXError::invalidUIElement));
   }
   return finish(answer(*tree, element.object()));
 }
 
 AXResult<AXValue> SimAccessibility::copyAttributeValue(const AXElement& element, std::string_view attribute) {
-  return message(Kind::copyAttributeValue, element, attribute,
-                 [&](SimAccessibilityTree& tree, auto object) { return tree.copyAttributeValue(object, attribute); });
+  return message(Kind::copyAttributeValue, element, attribute, [&](SimAccessibilityTree& tree, auto object) {
+    return tree.copyAttributeValue(object, attribute);
+  });
 }
 
 AXResult<AXValue> SimAccessibility::copyAttributeNames(const AXElement& element) {
@@ -218,8 +232,9 @@ AXResult<AXValue> SimAccessibility::copyActionNames(const AXElement& element) {
 }
 
 AXResult<bool> SimAccessibility::isAttributeSettable(const AXElement& element, std::string_view attribute) {
-  return message(Kind::isAttributeSettable, element, attribute,
-                 [&](SimAccessibilityTree& tree, auto object) { return tree.isAttributeSettable(object, attribute); });
+  return message(Kind::isAttributeSettable, element, attribute, [&](SimAccessibilityTree& tree, auto object) {
+    return tree.isAttributeSettable(object, attribute);
+  });
 }
 
 AXError SimAccessibility::setAttributeValue(const AXElement& element, std::string_view attribute,

@@ -45,9 +45,9 @@ struct SimAXCall {
   Kind kind;
   int32_t processIdentifier = 0;
   uint64_t object = 0;
-  std::string name;        // attribute or action; empty for the others
-  double timeout = 0;      // the timeout the call ran under (handle's or system-wide)
-  double startedAt = 0;    // Dispatch clock
+  std::string name;      // attribute or action; empty for the others
+  double timeout = 0;    // the timeout the call ran under (handle's or system-wide)
+  double startedAt = 0;  // Dispatch clock
   double endedAt = 0;
   platform::AXError result = platform::AXError::success;
 };
@@ -101,7 +101,8 @@ class SimAccessibility final : public platform::Accessibility {
   std::shared_ptr<SimAccessibilityTree> treeOf(int32_t processIdentifier);
   // One message: trust, the process, the latency against the timeout, then `answer` on the tree.
   template <typename Answer>
-  auto message(SimAXCall::Kind kind, const platform::AXElement& element, std::string_view name, Answer answer);
+  auto message(SimAXCall::Kind kind, const platform::AXElement& element, std::string_view name,
+               Answer answer);
   void record(SimAXCall call);
 
   platform::Dispatch& dispatch_;

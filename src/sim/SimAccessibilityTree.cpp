@@ -14,7 +14,8 @@ using platform::AXValue;
 SimAccessibilityTree::SimAccessibilityTree(int32_t processIdentifier) : pid_(processIdentifier) {
   Node& root = nodes_[kApplicationObject];
   root.hash = AXElement::defaultHash(pid_, kApplicationObject);
-  root.attributes[std::string(platform::ax::kRole)].answer = {AXError::success, std::string(platform::ax::kApplicationRole)};
+  root.attributes[std::string(platform::ax::kRole)].answer = {AXError::success,
+                                                              std::string(platform::ax::kApplicationRole)};
 }
 
 SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) {
@@ -93,7 +94,8 @@ void SimAccessibilityTree::setAttributeError(ObjectId object, std::string_view n
   slot.compute = nullptr;
 }
 
-void SimAccessibilityTree::setComputedAttribute(ObjectId object, std::string_view name, ComputedAttribute compute) {
+void SimAccessibilityTree::setComputedAttribute(ObjectId object, std::string_view name,
+                                                ComputedAttribute compute) {
   std::lock_guard lock(mutex_);
   attributeSlot(object, name).compute = std::move(compute);
 }
@@ -131,7 +133,8 @@ void SimAccessibilityTree::setAction(ObjectId object, std::string_view name, Act
   std::lock_guard lock(mutex_);
   Node* node = find(object);
   if (!node) throw std::out_of_range("no such accessibility object");
-  auto it = std::find_if(node->actions.begin(), node->actions.end(), [&](const auto& a) { return a.first == name; });
+  auto it = std::find_if(node->actions.begin(), node->actions.end(),
+                         [&](const auto& a) { return a.first == name; });
   if (it != node->actions.end()) {
     it->second = std::move(handler);
   } else {
@@ -257,7 +260,8 @@ AXResult<bool> SimAccessibilityTree::isAttributeSettable(ObjectId object, std::s
   return {AXError::success, it->second.settable};
 }
 
-AXError SimAccessibilityTree::setAttributeValue(ObjectId object, std::string_view name, const AXValue& value) {
+AXError SimAccessibilityTree::setAttributeValue(ObjectId object, std::string_view name,
+                                                const AXValue& value) {
   Setter setter;
   {
     std::lock_guard lock(mutex_);
@@ -283,7 +287,8 @@ AXError SimAccessibilityTree::performAction(ObjectId object, std::string_view na
     std::lock_guard lock(mutex_);
     const Node* node = find(object);
     if (!node) return AXError::invalidUIElement;
-    auto it = std::find_if(node->actions.begin(), node->actions.end(), [&](const auto& a) { return a.first == name; });
+    auto it = std::find_if(node->actions.begin(), node->actions.end(),
+                           [&](const auto& a) { return a.first == name; });
     if (it == node->actions.end()) return AXError::actionUnsupported;
     handler = it->second;
   }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <map>
 #include <set>
 #include <utility>
@@ -42,7 +42,8 @@ std::string titleFromUrl(const Url& url) {
 }
 
 // The Dock's own reading of one tile: enough to show it, no more.
-std::optional<Tile> readTile(const PlistValue& tile, bool appSide, const std::string& home, const DiskRoot& disk) {
+std::optional<Tile> readTile(const PlistValue& tile, bool appSide, const std::string& home,
+                             const DiskRoot& disk) {
   const std::string* typeText = stringMember(&tile, "tile-type");
   std::string type = typeText ? *typeText : "file-tile";
   if (type == "spacer-tile") return Tile{TileKind::spacer};
@@ -53,7 +54,8 @@ std::optional<Tile> readTile(const PlistValue& tile, bool appSide, const std::st
   const PlistValue* data = tile.find("tile-data");
   if (data && !data->isDictionary()) data = nullptr;
   Tile result;
-  if (const std::string* id = stringMember(data, "bundle-identifier"); id && !id->empty()) result.bundleIdentifier = *id;
+  if (const std::string* id = stringMember(data, "bundle-identifier"); id && !id->empty())
+    result.bundleIdentifier = *id;
 
   // A web tile keeps its address under "url", as a string or in the same form as "file-data".
   const std::string* text = stringMember(data ? data->find("file-data") : nullptr, "_CFURLString");
@@ -107,7 +109,9 @@ std::vector<Tile> readTiles(const PlistValue::Dictionary& domain, std::string_vi
 }
 
 // Badges and press results are kept by bundle path, written the way a URL's path is.
-std::string appKey(std::string_view appPath) { return Url::fileURL(appPath, true).path(); }
+std::string appKey(std::string_view appPath) {
+  return Url::fileURL(appPath, true).path();
+}
 
 bool readBool(const PlistValue::Dictionary& domain, std::string_view key, bool fallback) {
   auto it = domain.find(key);
@@ -245,7 +249,8 @@ void SimDock::launchLocked() {
   tree_->setAttribute(SimAccessibilityTree::kApplicationObject, ax::kTitle, "Dock");
   for (int group = 0; group < options_.decoyGroups; ++group) {
     auto parent = SimAccessibilityTree::kApplicationObject;
-    for (int level = 0; level < std::max(1, options_.decoyDepth); ++level) parent = tree_->addNode(parent, ax::kGroupRole);
+    for (int level = 0; level < std::max(1, options_.decoyDepth); ++level)
+      parent = tree_->addNode(parent, ax::kGroupRole);
   }
   layout_ = SimDockLayout{};
   layout_.processIdentifier = pid_;
@@ -345,7 +350,8 @@ void SimDock::readPreferencesLocked() {
   Preferences prefs;
   PlistValue::Dictionary domain;
   if (auto bytes = host_.disk.readFile(host_.preferenceFilePath)) {
-    if (auto value = PlistValue::fromBytes(*bytes); value && value->dictionary()) domain = *value->dictionary();
+    if (auto value = PlistValue::fromBytes(*bytes); value && value->dictionary())
+      domain = *value->dictionary();
   }
   const std::string& home = host_.homeFolder;
   bool staticOnly = readBool(domain, "static-only", false);
@@ -371,7 +377,8 @@ void SimDock::readPreferencesLocked() {
   *preferences_ = std::move(prefs);
 }
 
-std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(const std::vector<platform::RunningApplication>& running) const {
+std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(
+    const std::vector<platform::RunningApplication>& running) const {
   const Preferences& prefs = *preferences_;
   std::vector<ItemSpec> specs;
   std::set<std::string> shownApps;
@@ -380,26 +387,33 @@ std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(const std::vector<platfo
                  std::optional<std::string> bundle, double length = 1, bool pressable = true) {
     int use = keyUses[key]++;
     if (use > 0) key += "#" + std::to_string(use);
-    specs.push_back({std::move(key), std::string(subrole), std::move(title), std::move(url), std::move(bundle),
-                     length, pressable});
+    specs.push_back({std::move(key), std::string(subrole), std::move(title), std::move(url),
+                     std::move(bundle), length, pressable});
   };
   auto addTile = [&](const Tile& tile, std::string_view side) {
     switch (tile.kind) {
       case TileKind::spacer:
-        return add(std::string(side) + "spacer", ax::kSpacerDockItem, "", std::nullopt, std::nullopt, 1, false);
+        return add(std::string(side) + "spacer", ax::kSpacerDockItem, "", std::nullopt, std::nullopt, 1,
+                   false);
       case TileKind::smallSpacer:
-        return add(std::string(side) + "spacer", ax::kSpacerDockItem, "", std::nullopt, std::nullopt, 0.5, false);
+        return add(std::string(side) + "spacer", ax::kSpacerDockItem, "", std::nullopt, std::nullopt, 0.5,
+                   false);
       case TileKind::separator:
-        return add(std::string(side) + "separator", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt, 0.25, false);
+        return add(std::string(side) + "separator", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt,
+                   0.25, false);
       case TileKind::app:
         if (!shownApps.insert(tile.url->path()).second) return;
-        return add("app:" + tile.url->path(), ax::kApplicationDockItem, tile.title, tile.url, tile.bundleIdentifier);
+        return add("app:" + tile.url->path(), ax::kApplicationDockItem, tile.title, tile.url,
+                   tile.bundleIdentifier);
       case TileKind::folder:
-        return add("other:" + tile.url->absoluteString(), ax::kFolderDockItem, tile.title, tile.url, std::nullopt);
+        return add("other:" + tile.url->absoluteString(), ax::kFolderDockItem, tile.title, tile.url,
+                   std::nullopt);
       case TileKind::file:
-        return add("other:" + tile.url->absoluteString(), ax::kFileDockItem, tile.title, tile.url, std::nullopt);
+        return add("other:" + tile.url->absoluteString(), ax::kFileDockItem, tile.title, tile.url,
+                   std::nullopt);
       case TileKind::url:
-        return add("other:" + tile.url->absoluteString(), ax::kURLDockItem, tile.title, tile.url, std::nullopt);
+        return add("other:" + tile.url->absoluteString(), ax::kURLDockItem, tile.title, tile.url,
+                   std::nullopt);
     }
   };
 
@@ -408,19 +422,23 @@ std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(const std::vector<platfo
     if (tile.bundleIdentifier != "com.apple.finder") addTile(tile, "apps-");
   }
   for (const auto& app : running) {
-    if (app.isTerminated || app.activationPolicy != platform::ActivationPolicy::regular || !app.bundleURL) continue;
+    if (app.isTerminated || app.activationPolicy != platform::ActivationPolicy::regular || !app.bundleURL)
+      continue;
     if (app.bundleIdentifier == "com.apple.finder" || app.bundleIdentifier == kDockBundleIdentifier) continue;
     Url url = Url::fileURL(app.bundleURL->path(), true);
-    addTile(Tile{TileKind::app, app.localizedName.value_or(titleFromUrl(url)), url, app.bundleIdentifier}, "apps-");
+    addTile(Tile{TileKind::app, app.localizedName.value_or(titleFromUrl(url)), url, app.bundleIdentifier},
+            "apps-");
   }
   if (prefs.showRecents) {
     std::vector<const Tile*> recents;
     for (const Tile& tile : prefs.recents) {
-      if (tile.kind == TileKind::app && !shownApps.contains(tile.url->path()) && recents.size() < kMaximumRecents) {
+      if (tile.kind == TileKind::app && !shownApps.contains(tile.url->path()) &&
+          recents.size() < kMaximumRecents) {
         recents.push_back(&tile);
       }
     }
-    if (!recents.empty()) add("separator:recents", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt, 0.25, false);
+    if (!recents.empty())
+      add("separator:recents", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt, 0.25, false);
     for (const Tile* tile : recents) addTile(*tile, "recents-");
   }
   add("separator:others", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt, 0.25, false);
@@ -451,7 +469,8 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
     listFrame = Rect(display.origin.x + (display.size.width - total) / 2 - kListPadding,
                      display.origin.y + display.size.height - thickness, total + 2 * kListPadding, thickness);
   } else {
-    double x = prefs.orientation == "left" ? display.origin.x : display.origin.x + display.size.width - thickness;
+    double x =
+        prefs.orientation == "left" ? display.origin.x : display.origin.x + display.size.width - thickness;
     listFrame = Rect(x, display.origin.y + (display.size.height - total) / 2 - kListPadding, thickness,
                      total + 2 * kListPadding);
   }
@@ -467,8 +486,9 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
   double offset = kListPadding;
   for (const ItemSpec& spec : specs) {
     double length = std::max(1.0, std::round(spec.length * tile));
-    Rect frame = vertical ? Rect(listFrame.origin.x + kListPadding, listFrame.origin.y + offset, tile, length)
-                          : Rect(listFrame.origin.x + offset, listFrame.origin.y + kListPadding, length, tile);
+    Rect frame = vertical
+                     ? Rect(listFrame.origin.x + kListPadding, listFrame.origin.y + offset, tile, length)
+                     : Rect(listFrame.origin.x + offset, listFrame.origin.y + kListPadding, length, tile);
     offset += length;
 
     SimAccessibilityTree::ObjectId object;
@@ -488,8 +508,9 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
     tree.setAttribute(object, ax::kPosition, frame.origin);
     tree.setAttribute(object, ax::kSize, frame.size);
     if (spec.subrole == ax::kApplicationDockItem && spec.url) {
-      tree.setComputedAttribute(object, ax::kStatusLabel,
-                                [badges = badges_, key = appKey(spec.url->path())] { return badges->answer(key); });
+      tree.setComputedAttribute(object, ax::kStatusLabel, [badges = badges_, key = appKey(spec.url->path())] {
+        return badges->answer(key);
+      });
     }
     if (options_.itemHash) tree.setHash(object, *options_.itemHash);
     if (spec.pressable) {
@@ -524,7 +545,8 @@ AXError SimDock::pressItem(SimAccessibilityTree::ObjectId object) {
   SimDockItem item;
   {
     std::lock_guard lock(mutex_);
-    auto it = std::find_if(layout_.items.begin(), layout_.items.end(), [&](const auto& i) { return i.object == object; });
+    auto it = std::find_if(layout_.items.begin(), layout_.items.end(),
+                           [&](const auto& i) { return i.object == object; });
     if (!running_ || it == layout_.items.end()) return AXError::invalidUIElement;
     item = *it;
     presses_.push_back(item.title);

@@ -34,8 +34,8 @@ std::variant<std::unique_ptr<SimulatedMac>, Error> simulatedMacFromEnvironment(p
   auto root = diskRootFromEnvironment();
   if (auto* error = std::get_if<Error>(&root)) return *error;
   try {
-    return std::make_unique<SimulatedMac>(std::get<Scene>(std::move(scene)), std::get<DiskRoot>(std::move(root)),
-                                          dispatch);
+    return std::make_unique<SimulatedMac>(std::get<Scene>(std::move(scene)),
+                                          std::get<DiskRoot>(std::move(root)), dispatch);
   } catch (const std::runtime_error& error) {
     return Error{"Velmora.Scene", 3, error.what()};
   }

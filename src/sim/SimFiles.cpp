@@ -49,7 +49,9 @@ class SimDirectoryEnumerator final : public platform::DirectoryEnumerator {
 SimFiles::SimFiles(const DiskRoot& root, std::string homeFolder)
     : root_(root), homeFolder_(std::move(homeFolder)) {}
 
-platform::FileExistence SimFiles::fileExists(std::string_view path) { return root_.fileExists(path); }
+platform::FileExistence SimFiles::fileExists(std::string_view path) {
+  return root_.fileExists(path);
+}
 
 std::string SimFiles::resolvingSymlinksInPath(std::string_view path) {
   return root_.resolvingSymlinksInPath(path);
@@ -70,7 +72,9 @@ std::optional<std::vector<uint8_t>> SimFiles::bookmarkData(const Url& fileURL) {
   return makeBookmarkData(path);
 }
 
-Url SimFiles::homeDirectoryForCurrentUser() { return Url::fileURL(homeFolder_, true); }
+Url SimFiles::homeDirectoryForCurrentUser() {
+  return Url::fileURL(homeFolder_, true);
+}
 
 std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
     const Url& folderURL, platform::DirectoryEnumerationOptions options) {

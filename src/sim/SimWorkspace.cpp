@@ -76,10 +76,18 @@ std::vector<platform::RunningApplication> SimWorkspace::runningApplications() {
   return processes_.runningApplications();
 }
 
-bool SimWorkspace::accessibilityDisplayShouldReduceMotion() { return displayOptions().reduceMotion; }
-bool SimWorkspace::accessibilityDisplayShouldIncreaseContrast() { return displayOptions().increaseContrast; }
-bool SimWorkspace::accessibilityDisplayShouldReduceTransparency() { return displayOptions().reduceTransparency; }
-bool SimWorkspace::isVoiceOverEnabled() { return displayOptions().voiceOver; }
+bool SimWorkspace::accessibilityDisplayShouldReduceMotion() {
+  return displayOptions().reduceMotion;
+}
+bool SimWorkspace::accessibilityDisplayShouldIncreaseContrast() {
+  return displayOptions().increaseContrast;
+}
+bool SimWorkspace::accessibilityDisplayShouldReduceTransparency() {
+  return displayOptions().reduceTransparency;
+}
+bool SimWorkspace::isVoiceOverEnabled() {
+  return displayOptions().voiceOver;
+}
 
 std::optional<std::vector<std::uint8_t>> SimWorkspace::iconForFile(std::string_view path) {
   WorkspaceIconSource source = workspaceIconSource(root_, path);
@@ -100,7 +108,8 @@ void SimWorkspace::setDisplayOptions(DisplayOptions options) {
     std::lock_guard lock(mutex_);
     displayOptions_ = options;
   }
-  notificationCenter_->post({platform::WorkspaceNotificationName::accessibilityDisplayOptionsDidChange, std::nullopt});
+  notificationCenter_->post(
+      {platform::WorkspaceNotificationName::accessibilityDisplayOptionsDidChange, std::nullopt});
 }
 
 SimWorkspace::DisplayOptions SimWorkspace::displayOptions() const {

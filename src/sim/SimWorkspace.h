@@ -26,7 +26,8 @@ namespace velmora::sim {
 // for are carried out and recorded.
 class SimWorkspace final : public platform::Workspace {
  public:
-  SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder, platform::Dispatch& dispatch);
+  SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder,
+               platform::Dispatch& dispatch);
 
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
   std::vector<platform::RunningApplication> runningApplications() override;

@@ -19,9 +19,10 @@ PlistValue documentTypesPlist(const std::vector<SceneDocumentType>& documentType
   for (const auto& type : documentTypes) {
     PlistValue::Array extensions(type.extensions.begin(), type.extensions.end());
     PlistValue::Array contentTypes(type.contentTypes.begin(), type.contentTypes.end());
-    types.push_back(PlistValue(PlistValue::Dictionary{{"CFBundleTypeExtensions", PlistValue(std::move(extensions))},
-                                                      {"LSItemContentTypes", PlistValue(std::move(contentTypes))},
-                                                      {"CFBundleTypeRole", "Viewer"}}));
+    types.push_back(
+        PlistValue(PlistValue::Dictionary{{"CFBundleTypeExtensions", PlistValue(std::move(extensions))},
+                                          {"LSItemContentTypes", PlistValue(std::move(contentTypes))},
+                                          {"CFBundleTypeRole", "Viewer"}}));
   }
   return PlistValue(std::move(types));
 }
@@ -48,9 +49,9 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
           SimDockOptions{.display = dockDisplay(scene_)})),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
-      services_{dispatch_, preferences_, files_, process_, workspace_, notifications_, *accessibility_,
-                launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_,
-                application_, mainBundle_, userDefaults_, alerts_, statusBar_, menus_} {
+      services_{dispatch_,       preferences_,    files_,          process_, workspace_,    notifications_,
+                *accessibility_, launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_,
+                application_,    mainBundle_,     userDefaults_,   alerts_,  statusBar_,    menus_} {
   layOutDiskRoot();
   followActivations();
   launchRunningApps();
@@ -88,11 +89,14 @@ void SimulatedMac::followDockWindow() {
   });
 }
 
-std::string SimulatedMac::dockPreferencesPath() const { return preferences_.preferenceFilePath(kDockDomain); }
+std::string SimulatedMac::dockPreferencesPath() const {
+  return preferences_.preferenceFilePath(kDockDomain);
+}
 
 void SimulatedMac::makeDirectory(const std::string& path) {
   if (!root_.createDirectories(path)) {
-    throw std::runtime_error("cannot create the folder " + path + " on the disk root " + root_.hostRoot().string());
+    throw std::runtime_error("cannot create the folder " + path + " on the disk root " +
+                             root_.hostRoot().string());
   }
 }
 
@@ -118,7 +122,8 @@ void SimulatedMac::writeBundle(const std::string& path, const std::string& bundl
 void SimulatedMac::writeOwnBundle() {
   const SceneOwnBundle& bundle = scene_.ownBundle;
   PlistValue::Dictionary info = bundle.info;
-  if (bundle.bundleIdentifier) info.insert_or_assign("CFBundleIdentifier", PlistValue(*bundle.bundleIdentifier));
+  if (bundle.bundleIdentifier)
+    info.insert_or_assign("CFBundleIdentifier", PlistValue(*bundle.bundleIdentifier));
   info.emplace("CFBundlePackageType", "APPL");
   makeDirectory(bundle.path + "/Contents/Resources");
   writeFileIfMissing(bundle.path + "/Contents/Info.plist", PlistValue(std::move(info)).toXml());
@@ -136,7 +141,8 @@ void SimulatedMac::layOutDiskRoot() {
   writeBundle(kDockBundlePath, kDockBundleIdentifier, "Dock", {});
   writeBundle("/System/Applications/TextEdit.app", "com.apple.TextEdit", "TextEdit",
               {{{"txt", "rtf"}, {"public.plain-text", "public.rtf"}}});
-  for (const auto& app : scene_.apps) writeBundle(app.path, app.bundleIdentifier, app.name, app.documentTypes);
+  for (const auto& app : scene_.apps)
+    writeBundle(app.path, app.bundleIdentifier, app.name, app.documentTypes);
   writeOwnBundle();
 
   for (const auto& file : scene_.files) {

@@ -39,7 +39,8 @@ DockTileIcon symbolIcon(std::string name, std::string description) {
 DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace) {
   switch (entry.kind) {
     case DockEntryKind::trash:
-      if (auto image = kit::imageNamed("NSTrashEmpty")) return DockTileIcon{*image, std::nullopt, std::nullopt};
+      if (auto image = kit::imageNamed("NSTrashEmpty"))
+        return DockTileIcon{*image, std::nullopt, std::nullopt};
       return symbolIcon("trash.fill", "Trash");
     case DockEntryKind::window:
       return symbolIcon("macwindow", entry.title);

@@ -130,10 +130,12 @@ TEST_F(Composition, OnlyRunningAppsThatArePinnedNeitherByIdentifierNorByPathGetA
 TEST_F(Composition, CanonicallyEquivalentIdentifiersAndPathsMatchTheirPins) {
   // The pins spell "é" precomposed; the running apps report it decomposed (e + U+0301).
   DockPreferences preferences = pinned();
-  preferences.entries.insert(preferences.entries.begin() + 2,
-                             app("app-102", "Caf\u00e9", "/Applications/Caf\u00e9.app", "local.qa.Caf\u00e9"));
-  preferences.entries.insert(preferences.entries.begin() + 3,
-                             app("app-103", "R\u00e9sum\u00e9", "/Applications/R\u00e9sum\u00e9.app", std::nullopt));
+  preferences.entries.insert(
+      preferences.entries.begin() + 2,
+      app("app-102", "Caf\u00e9", "/Applications/Caf\u00e9.app", "local.qa.Caf\u00e9"));
+  preferences.entries.insert(
+      preferences.entries.begin() + 3,
+      app("app-103", "R\u00e9sum\u00e9", "/Applications/R\u00e9sum\u00e9.app", std::nullopt));
   auto cafe = running("local.qa.Cafe\u0301", "Cafe\u0301", kNine);
   auto resume = running("local.qa.Resume", "Resume", kNine, "/Applications/Re\u0301sume\u0301.app");
   auto other = running("local.qa.Cafe", "Cafe", kNine);  // no accent: a different app

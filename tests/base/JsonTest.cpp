@@ -66,8 +66,10 @@ namespace {
 
 TEST(Json, WritesScalarsAndEscapesExactlyAsTheLibraryDoes) {
   Json value = Json::object();
-  value["text"] = "quote \" backslash \\ tab \t newline \n bell \x07 unit \x1f caf\xc3\xa9 \xe2\x9c\x93 slash /";
-  value["numbers"] = Json::array({0, -1, 9223372036854775807LL, 18446744073709551615ULL, true, false, nullptr});
+  value["text"] =
+      "quote \" backslash \\ tab \t newline \n bell \x07 unit \x1f caf\xc3\xa9 \xe2\x9c\x93 slash /";
+  value["numbers"] =
+      Json::array({0, -1, 9223372036854775807LL, 18446744073709551615ULL, true, false, nullptr});
   value["key \"quoted\"\n"] = Json::array();
   EXPECT_EQ(toJsonText(value, false), value.dump());
 }

@@ -24,9 +24,9 @@ TEST(SmokeRun, RunsAboutThreeSecondsThenWritesDiagnosticsAndPicturesOfBothDispla
   std::filesystem::create_directories(renders);
 
   const auto started = std::chrono::steady_clock::now();
-  ProcessResult result = runVelmora({"--smoke-test", diagnostics.string()},
-                                    {{"VELMORA_SIM_ROOT", (folder.path() / "root").string()},
-                                     {"VELMORA_RENDER_DIR", renders.string()}});
+  ProcessResult result = runVelmora(
+      {"--smoke-test", diagnostics.string()},
+      {{"VELMORA_SIM_ROOT", (folder.path() / "root").string()}, {"VELMORA_RENDER_DIR", renders.string()}});
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   ASSERT_EQ(result.status, 0) << result.err;

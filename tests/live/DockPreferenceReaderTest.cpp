@@ -1,10 +1,9 @@
-#include "live/DockPreferenceReader.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "live/DockElementWalk.h"
+#include "live/DockPreferenceReader.h"
 #include "model/DockReader.h"
 #include "sim/SimDockTestSupport.h"
 
@@ -34,8 +33,9 @@ std::vector<std::string> urlStrings(const std::optional<std::vector<Url>>& urls)
 // Pins Alpha and Beta, one folder; Alpha and Gamma (not pinned) run.
 sim::Scene liveScene() {
   PlistValue::Dictionary prefs{
-      {"persistent-apps", PlistValue::Array{st::appTile(1, "/Applications/Alpha.app", "Alpha", "local.test.alpha"),
-                                            st::appTile(2, "/Applications/Beta.app", "Beta", "local.test.beta")}},
+      {"persistent-apps",
+       PlistValue::Array{st::appTile(1, "/Applications/Alpha.app", "Alpha", "local.test.alpha"),
+                         st::appTile(2, "/Applications/Beta.app", "Beta", "local.test.beta")}},
       {"persistent-others", PlistValue::Array{st::folderTile(3, "/Users/tester/Documents", "Documents")}}};
   return st::dockScene(std::move(prefs), {st::sceneApp("local.test.alpha", "Alpha", true),
                                           st::sceneApp("local.test.beta", "Beta", false),
@@ -63,7 +63,8 @@ TEST_F(DockLiveReadTest, VerifiedReadTakesTheLiveAppOrderAndDropsPinsTheDockNoLo
             (std::vector<std::string>{"file:///System/Library/CoreServices/Finder.app/",
                                       "file:///Applications/Alpha.app/", "file:///Applications/Beta.app/",
                                       "file:///Applications/Gamma.app/"}));
-  EXPECT_EQ(entryIDs(first), (std::vector<std::string>{"finder", "app-1", "app-2", "section-others", "other-3", "trash"}));
+  EXPECT_EQ(entryIDs(first),
+            (std::vector<std::string>{"finder", "app-1", "app-2", "section-others", "other-3", "trash"}));
   EXPECT_NE(first.signature.find("|native:"), std::string::npos);
   ASSERT_TRUE(DockReader::lastGoodPreferences());
   EXPECT_EQ(DockReader::lastGoodPreferences()->signature, first.signature);
@@ -101,23 +102,29 @@ TEST_F(DockLiveReadTest, FailedLiveChecksGiveCurrentWithinTheDeadline) {
       {"not trusted", [](DockWorld& world) { world.accessibility().setTrusted(false); }},
       {"no Dock process", [](DockWorld& world) { world.dock().quit(); }},
       {"no Trash item",
-       [](DockWorld& world) { world.relaunchDock([](SimDockOptions& options) { options.showsTrash = false; }); }},
-      {"an app item with a web URL", customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+       [](DockWorld& world) {
+         world.relaunchDock([](SimDockOptions& options) { options.showsTrash = false; });
+       }},
+      {"an app item with a web URL",
+       customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
          tree.setAttribute(itemWithSubrole(layout, ax::kApplicationDockItem, 1), ax::kURL,
                            Url::parse("https://example.com/").value());
        })},
-      {"an app item without URL", customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+      {"an app item without URL",
+       customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
          tree.removeAttribute(itemWithSubrole(layout, ax::kApplicationDockItem, 2), ax::kURL);
        })},
       {"no Finder item", customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
          tree.setAttribute(itemWithSubrole(layout, ax::kApplicationDockItem, 0), ax::kURL,
                            Url::fileURL("/Applications/Files.app", true));
        })},
-      {"the Trash's subrole unreadable", customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+      {"the Trash's subrole unreadable",
+       customize([&](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
          tree.setAttributeError(itemWithSubrole(layout, ax::kTrashDockItem, 0), ax::kSubrole,
                                 AXError::cannotComplete);
        })},
-      {"the list's children unreadable", customize([](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+      {"the list's children unreadable",
+       customize([](SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
          tree.setAttributeError(layout.list, ax::kChildren, AXError::cannotComplete);
        })},
       {"a slow Dock whose walk crosses the deadline",
@@ -146,8 +153,8 @@ TEST_F(DockLiveReadTest, FailedLiveChecksGiveCurrentWithinTheDeadline) {
     EXPECT_LE(world.dispatch.now() - start, kDockWalkBudget + DockReader::kLiveCheckMessagingTimeout + 1e-9);
     EXPECT_EQ(DockReader::lastReadStatus(), "current");
     EXPECT_FALSE(DockReader::lastNativeAppURLs().has_value());
-    EXPECT_EQ(entryIDs(preferences), (std::vector<std::string>{"finder", "app-1", "app-2", "section-others",
-                                                               "other-3", "trash"}));
+    EXPECT_EQ(entryIDs(preferences),
+              (std::vector<std::string>{"finder", "app-1", "app-2", "section-others", "other-3", "trash"}));
     EXPECT_EQ(preferences.signature.find("|native:"), std::string::npos);
     ASSERT_TRUE(DockReader::lastGoodPreferences());
   }
@@ -177,7 +184,8 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   world.writeDockPreferences(broken);
   DockPreferences unavailable = read(world);
   EXPECT_EQ(DockReader::lastReadStatus(), "unavailable");
-  EXPECT_EQ(entryIDs(unavailable), (std::vector<std::string>{"finder", "section-others", "other-3", "trash"}));
+  EXPECT_EQ(entryIDs(unavailable),
+            (std::vector<std::string>{"finder", "section-others", "other-3", "trash"}));
   EXPECT_FALSE(DockReader::lastGoodPreferences().has_value());
 
   world.writeDockPreferences(good);
@@ -190,7 +198,10 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   };
   std::vector<Case> cases{
       {"a pin array of the wrong type", [&] { world.writeDockPreferences(broken); }},
-      {"neither pin array", [&] { world.writeDockPreferences({{"tilesize", 32}}); }},
+      {"neither pin array",
+       [&] {
+         world.writeDockPreferences({{"tilesize", 32}});
+       }},
       {"a failed synchronize",
        [&] {
          world.writeDockPreferences(good);
@@ -237,11 +248,13 @@ class DockElementWalkTest : public DockLiveReadTest {
   }
   std::size_t dockElementCount() { return 2 + world_.dock().layout()->items.size(); }
   void addLeaves(std::size_t count) {
-    for (std::size_t i = 0; i < count; ++i) world_.dock().tree()->addNode(SimAccessibilityTree::kApplicationObject, ax::kGroupRole);
+    for (std::size_t i = 0; i < count; ++i)
+      world_.dock().tree()->addNode(SimAccessibilityTree::kApplicationObject, ax::kGroupRole);
   }
   void addChain(int depth) {
     auto parent = SimAccessibilityTree::kApplicationObject;
-    for (int level = 0; level < depth; ++level) parent = world_.dock().tree()->addNode(parent, ax::kGroupRole);
+    for (int level = 0; level < depth; ++level)
+      parent = world_.dock().tree()->addNode(parent, ax::kGroupRole);
   }
   std::optional<std::vector<AXElement>> walk() { return collectDockElements(root(), world_.services()); }
 

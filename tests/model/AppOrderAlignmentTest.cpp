@@ -10,12 +10,16 @@ using namespace testing_support;
 
 const std::string kFinderPath = "/System/Library/CoreServices/Finder.app";
 
-DockEntry app(std::string id, std::string title, const std::string& path, std::optional<std::string> bundleID = {}) {
+DockEntry app(std::string id, std::string title, const std::string& path,
+              std::optional<std::string> bundleID = {}) {
   return {std::move(id), std::move(title), Url::fileURL(path, true), std::move(bundleID), DockEntryKind::app};
 }
-DockEntry finder() { return app("finder", "Finder", kFinderPath, "com.apple.finder"); }
+DockEntry finder() {
+  return app("finder", "Finder", kFinderPath, "com.apple.finder");
+}
 DockEntry folder() {
-  return {"other-3", "Documents", Url::fileURL("/Users/tester/Documents", true), std::nullopt, DockEntryKind::folder};
+  return {"other-3", "Documents", Url::fileURL("/Users/tester/Documents", true), std::nullopt,
+          DockEntryKind::folder};
 }
 DockEntry trash() {
   return {"trash", "Trash", Url::fileURL("/Users/tester/.Trash", true), std::nullopt, DockEntryKind::trash};
@@ -33,7 +37,8 @@ class OrderAppsLikeNativeDock : public ::testing::Test {
   DockEntry beta = app("running-local.qa.beta", "Beta", "/Applications/Beta.app", "local.qa.beta");
   std::vector<DockEntry> entries{finder(), beta, alpha, folder(), trash()};
 
-  std::vector<DockEntry> order(const std::vector<DockEntry>& list, const std::optional<std::vector<Url>>& native) {
+  std::vector<DockEntry> order(const std::vector<DockEntry>& list,
+                               const std::optional<std::vector<Url>>& native) {
     return orderAppsLikeNativeDock(list, native, mac.files);
   }
 };
@@ -54,7 +59,8 @@ TEST_F(OrderAppsLikeNativeDock, MatchesByCanonicalPathNeverByTitle) {
   mac.makeSymlink("/Applications/Alpha Link.app", "/Applications/Alpha.app");
   DockEntry twinA = app("app-1", "Twin", "/Applications/Tools/../Alpha Link.app");
   DockEntry twinB = app("app-2", "Twin", "/Applications/Beta.app");
-  auto ordered = order({finder(), twinB, twinA}, live({kFinderPath, "/Applications/Alpha.app", "/Applications/Beta.app"}));
+  auto ordered = order({finder(), twinB, twinA},
+                       live({kFinderPath, "/Applications/Alpha.app", "/Applications/Beta.app"}));
   EXPECT_EQ(ordered, (std::vector<DockEntry>{finder(), twinA, twinB}));
 }
 
@@ -76,13 +82,16 @@ TEST_F(OrderAppsLikeNativeDock, FailsClosedUnlessTheLiveListDescribesTheAppsExac
        live({kFinderPath, "/Applications/Alpha.app", "/Applications/Gamma.app"})},
       {"the same path twice in the live list", entries,
        live({kFinderPath, "/Applications/Alpha.app", "/Applications/Alpha.app"})},
-      {"two entries at one path", {finder(), alpha, alphaAgain},
+      {"two entries at one path",
+       {finder(), alpha, alphaAgain},
        live({kFinderPath, "/Applications/Alpha.app", "/Applications/Beta.app"})},
-      {"an app without a file URL", {finder(), webApp, alpha},
+      {"an app without a file URL",
+       {finder(), webApp, alpha},
        live({kFinderPath, "/Applications/Alpha.app", "/Applications/Beta.app"})},
       {"live list not led by Finder", entries,
        live({"/Applications/Alpha.app", kFinderPath, "/Applications/Beta.app"})},
-      {"entries not led by Finder", {notFinderFirst, finder(), alpha},
+      {"entries not led by Finder",
+       {notFinderFirst, finder(), alpha},
        live({kFinderPath, "/Applications/Zed.app", "/Applications/Alpha.app"})},
       {"no apps at all", {folder(), trash()}, live({})},
   };
@@ -104,15 +113,16 @@ class ReconcileWithNativeDock : public ::testing::Test {
 
   DockPreferences preferences() {
     DockPreferences parsed;
-    parsed.entries = {finder(),
-                      app("app-1", "Alpha", "/Applications/Alpha.app", "local.qa.alpha"),
-                      app("app-2", "Beta", "/Applications/Beta.app"),
-                      {"app-6", "", std::nullopt, std::nullopt, DockEntryKind::spacer},
-                      {"app-9", "Web", urlFrom("https://example.com/"), std::nullopt, DockEntryKind::app},
-                      {"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator},
-                      folder(),
-                      {"other-4", "Notes", Url::fileURL("/Users/tester/Notes.txt"), std::nullopt, DockEntryKind::file},
-                      trash()};
+    parsed.entries = {
+        finder(),
+        app("app-1", "Alpha", "/Applications/Alpha.app", "local.qa.alpha"),
+        app("app-2", "Beta", "/Applications/Beta.app"),
+        {"app-6", "", std::nullopt, std::nullopt, DockEntryKind::spacer},
+        {"app-9", "Web", urlFrom("https://example.com/"), std::nullopt, DockEntryKind::app},
+        {"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator},
+        folder(),
+        {"other-4", "Notes", Url::fileURL("/Users/tester/Notes.txt"), std::nullopt, DockEntryKind::file},
+        trash()};
     parsed.recentEntries = {app("recent-8", "Recent", "/Applications/Recent.app", "local.qa.recent")};
     parsed.iconSize = 48;
     parsed.largeSize = 96;
@@ -132,8 +142,9 @@ class ReconcileWithNativeDock : public ::testing::Test {
 
 TEST_F(ReconcileWithNativeDock, DropsAppsTheLiveDockNoLongerShows) {
   DockPreferences reconciled = reconcile(live({kFinderPath, "/Applications/Alpha.app"}));
-  EXPECT_EQ(ids(reconciled.entries), (std::vector<std::string>{"finder", "app-1", "app-6", "app-9", "section-others",
-                                                               "other-3", "other-4", "trash"}));
+  EXPECT_EQ(ids(reconciled.entries),
+            (std::vector<std::string>{"finder", "app-1", "app-6", "app-9", "section-others", "other-3",
+                                      "other-4", "trash"}));
   EXPECT_TRUE(reconciled.recentEntries.empty());
 
   // Finder stays even when the live list lacks it; a recent app stays while the Dock shows it.
@@ -146,8 +157,9 @@ TEST_F(ReconcileWithNativeDock, DropsAppsTheLiveDockNoLongerShows) {
 TEST_F(ReconcileWithNativeDock, KeepsAnAppWhoseIdentifierNowNamesALiveApp) {
   mac.makeApp("/Applications/Utilities/Alpha.app", "local.qa.alpha");
   DockPreferences reconciled = reconcile(live({kFinderPath, "/Applications/Utilities/Alpha.app"}));
-  EXPECT_EQ(ids(reconciled.entries), (std::vector<std::string>{"finder", "app-1", "app-6", "app-9", "section-others",
-                                                               "other-3", "other-4", "trash"}));
+  EXPECT_EQ(ids(reconciled.entries),
+            (std::vector<std::string>{"finder", "app-1", "app-6", "app-9", "section-others", "other-3",
+                                      "other-4", "trash"}));
 }
 
 TEST_F(ReconcileWithNativeDock, MatchesThroughLinks) {
@@ -159,8 +171,10 @@ TEST_F(ReconcileWithNativeDock, MatchesThroughLinks) {
 }
 
 TEST_F(ReconcileWithNativeDock, SignatureCarriesTheLiveOrderAndSettingsAreCopied) {
-  DockPreferences forward = reconcile(live({kFinderPath, "/Applications/Alpha.app", "/Applications/Beta.app"}));
-  DockPreferences backward = reconcile(live({kFinderPath, "/Applications/Beta.app", "/Applications/Alpha.app"}));
+  DockPreferences forward =
+      reconcile(live({kFinderPath, "/Applications/Alpha.app", "/Applications/Beta.app"}));
+  DockPreferences backward =
+      reconcile(live({kFinderPath, "/Applications/Beta.app", "/Applications/Alpha.app"}));
   EXPECT_EQ(forward.signature,
             "{parsed}|native:" + kFinderPath + "|/Applications/Alpha.app|/Applications/Beta.app");
   EXPECT_NE(forward.signature, backward.signature);
@@ -178,11 +192,12 @@ TEST_F(ReconcileWithNativeDock, SignatureCarriesTheLiveOrderAndSettingsAreCopied
 
 TEST_F(ReconcileWithNativeDock, ParsedSignatureLeadsTheReconciledOne) {
   PlistValue::Dictionary domain{
-      {"persistent-apps", PlistValue::Array{tile(PlistValue(1), "file-tile",
-                                                 {{"file-data", fileData("file:///Applications/Alpha.app/")}})}}};
+      {"persistent-apps",
+       PlistValue::Array{
+           tile(PlistValue(1), "file-tile", {{"file-data", fileData("file:///Applications/Alpha.app/")}})}}};
   DockPreferences parsed = mac.parse(domain);
-  DockPreferences reconciled =
-      reconcileWithNativeDock(parsed, live({kFinderPath, "/Applications/Alpha.app"}), mac.files, mac.workspace);
+  DockPreferences reconciled = reconcileWithNativeDock(parsed, live({kFinderPath, "/Applications/Alpha.app"}),
+                                                       mac.files, mac.workspace);
   EXPECT_EQ(reconciled.signature.substr(0, reconciled.signature.find("|native:")), parsed.signature);
   EXPECT_EQ(reconciled.entries, parsed.entries);
 }

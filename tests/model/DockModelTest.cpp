@@ -12,10 +12,10 @@ using namespace testing_support;
 
 TEST(DockEntryKind, RawValuesAreTheCaseNamesAndNothingElse) {
   const std::vector<std::pair<DockEntryKind, std::string>> kinds{
-      {DockEntryKind::app, "app"},         {DockEntryKind::folder, "folder"},
-      {DockEntryKind::file, "file"},       {DockEntryKind::url, "url"},
-      {DockEntryKind::spacer, "spacer"},   {DockEntryKind::separator, "separator"},
-      {DockEntryKind::trash, "trash"},     {DockEntryKind::window, "window"},
+      {DockEntryKind::app, "app"},        {DockEntryKind::folder, "folder"},
+      {DockEntryKind::file, "file"},      {DockEntryKind::url, "url"},
+      {DockEntryKind::spacer, "spacer"},  {DockEntryKind::separator, "separator"},
+      {DockEntryKind::trash, "trash"},    {DockEntryKind::window, "window"},
       {DockEntryKind::handoff, "handoff"}};
   for (const auto& [kind, name] : kinds) {
     EXPECT_EQ(rawValue(kind), name);
@@ -29,8 +29,8 @@ TEST(DockEntryKind, RawValuesAreTheCaseNamesAndNothingElse) {
 TEST(DockEntry, EqualOnlyWhenAllFiveFieldsAre) {
   const DockEntry base{"app-1", "Alpha", Url::fileURL("/Applications/Alpha.app", true), "local.qa.alpha",
                        DockEntryKind::app};
-  EXPECT_EQ(base, (DockEntry{"app-1", "Alpha", Url::fileURL("/Applications/Alpha.app", true), "local.qa.alpha",
-                             DockEntryKind::app}));
+  EXPECT_EQ(base, (DockEntry{"app-1", "Alpha", Url::fileURL("/Applications/Alpha.app", true),
+                             "local.qa.alpha", DockEntryKind::app}));
 
   DockEntry noBundle = base;
   noBundle.bundleID = std::nullopt;
@@ -76,8 +76,8 @@ TEST(DockEntryIdentifiers, ComeFromTheGUIDOrThePositionInTheList) {
       {PlistValue(true), 4, "app", "app-1"},
   };
   for (const auto& testCase : cases) {
-    auto entry = entryFromTile(*app(testCase.guid).dictionary(), testCase.position, testCase.prefix, mac.files,
-                               mac.workspace);
+    auto entry = entryFromTile(*app(testCase.guid).dictionary(), testCase.position, testCase.prefix,
+                               mac.files, mac.workspace);
     ASSERT_TRUE(entry.has_value());
     EXPECT_EQ(entry->id, testCase.id);
   }
@@ -85,9 +85,11 @@ TEST(DockEntryIdentifiers, ComeFromTheGUIDOrThePositionInTheList) {
 
 TEST(DockEntryIdentifiers, PositionsCountSkippedTiles) {
   ModelTestMac mac;
-  PlistValue tiles(PlistValue::Array{tile(std::nullopt, "future-tile", {}),
-                                     tile(std::nullopt, "file-tile", {{"file-data", fileData("file:///Users/tester/Notes.txt")}})});
-  EXPECT_EQ(ids(entriesFromTiles(&tiles, "other", mac.files, mac.workspace)), std::vector<std::string>{"other-1"});
+  PlistValue tiles(PlistValue::Array{
+      tile(std::nullopt, "future-tile", {}),
+      tile(std::nullopt, "file-tile", {{"file-data", fileData("file:///Users/tester/Notes.txt")}})});
+  EXPECT_EQ(ids(entriesFromTiles(&tiles, "other", mac.files, mac.workspace)),
+            std::vector<std::string>{"other-1"});
 }
 
 TEST(CanonicalPath, RemovesDetoursAndResolvesLinks) {
@@ -138,9 +140,10 @@ TEST(DockReader, StartsUnreadAndListsTheKeysTheParserReads) {
   EXPECT_EQ(DockReader::lastReadStatus(), "not-read");
   EXPECT_EQ(DockReader::lastNativeAppURLs(), std::nullopt);
   EXPECT_EQ(DockReader::dockPreferenceKeys(),
-            (std::vector<std::string>{"persistent-apps", "persistent-others", "recent-apps", "tilesize", "largesize",
-                                      "magnification", "autohide", "orientation", "show-process-indicators",
-                                      "show-recents", "static-apps", "static-others", "static-only"}));
+            (std::vector<std::string>{"persistent-apps", "persistent-others", "recent-apps", "tilesize",
+                                      "largesize", "magnification", "autohide", "orientation",
+                                      "show-process-indicators", "show-recents", "static-apps",
+                                      "static-others", "static-only"}));
 }
 
 }  // namespace

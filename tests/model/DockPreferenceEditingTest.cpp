@@ -52,7 +52,8 @@ TEST_F(WriteDockPreference, WritesTheFourAppearanceSettingsUnchanged) {
 }
 
 TEST_F(WriteDockPreference, RefusesEveryOtherKeyWithoutTouchingAnything) {
-  for (std::string_view key : {"autohide", "persistent-apps", "persistent-others", "Tilesize", "", "static-only"}) {
+  for (std::string_view key :
+       {"autohide", "persistent-apps", "persistent-others", "Tilesize", "", "static-only"}) {
     EXPECT_FALSE(write(key, 1)) << key;
   }
   EXPECT_TRUE(mac.preferences.log().empty());

@@ -15,14 +15,22 @@ using namespace testing_support;
 const Url kFinderURL = Url::fileURL("/System/Library/CoreServices/Finder.app", true);
 const Url kTrashURL = Url::fileURL("/Users/tester/.Trash", true);
 
-DockEntry finderEntry() { return {"finder", "Finder", kFinderURL, "com.apple.finder", DockEntryKind::app}; }
-DockEntry othersSeparator() { return {"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator}; }
-DockEntry trashEntry() { return {"trash", "Trash", kTrashURL, std::nullopt, DockEntryKind::trash}; }
+DockEntry finderEntry() {
+  return {"finder", "Finder", kFinderURL, "com.apple.finder", DockEntryKind::app};
+}
+DockEntry othersSeparator() {
+  return {"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator};
+}
+DockEntry trashEntry() {
+  return {"trash", "Trash", kTrashURL, std::nullopt, DockEntryKind::trash};
+}
 
 PlistValue::Dictionary dockLikeDomain() {
   PlistValue::Dictionary alpha = fileData("file:///Applications/Alpha%20App.app/");
-  PlistValue::Dictionary alphaData{{"file-data", alpha}, {"file-label", "Alpha App"},
-                                   {"bundle-identifier", "test.alpha"}, {"file-type", 41}};
+  PlistValue::Dictionary alphaData{{"file-data", alpha},
+                                   {"file-label", "Alpha App"},
+                                   {"bundle-identifier", "test.alpha"},
+                                   {"file-type", 41}};
   return {
       {"persistent-apps",
        PlistValue::Array{
@@ -35,7 +43,8 @@ PlistValue::Dictionary dockLikeDomain() {
       {"persistent-others",
        PlistValue::Array{
            tile(PlistValue(3), "directory-tile",
-                {{"file-data", fileData("file:///Users/tester/Documents/")}, {"file-label", "Documents"},
+                {{"file-data", fileData("file:///Users/tester/Documents/")},
+                 {"file-label", "Documents"},
                  {"file-type", 2}}),
            tile(PlistValue(4), "file-tile",
                 {{"file-data", fileData("file:///Users/tester/Notes.txt")}, {"file-label", "Notes.txt"}}),
@@ -65,14 +74,15 @@ TEST(ParseDockPreferences, EmptyDomainIsFinderSeparatorAndTrashWithDefaults) {
 
 TEST(ParseDockPreferences, SignatureIsCompactJSONWithSortedKeys) {
   ModelTestMac mac;
-  EXPECT_EQ(mac.parse({}).signature,
-            R"({"autoHide":false,"entries":[)"
-            R"({"bundleID":"com.apple.finder","id":"finder","kind":"app","title":"Finder",)"
-            R"("url":"file:///System/Library/CoreServices/Finder.app/"},)"
-            R"({"bundleID":"","id":"section-others","kind":"separator","title":"","url":""},)"
-            R"({"bundleID":"","id":"trash","kind":"trash","title":"Trash","url":"file:///Users/tester/.Trash/"}],)"
-            R"("iconSize":64,"indicators":true,"largeSize":128,"magnification":false,"orientation":"bottom",)"
-            R"("recentEntries":[],"recents":true})");
+  EXPECT_EQ(
+      mac.parse({}).signature,
+      R"({"autoHide":false,"entries":[)"
+      R"({"bundleID":"com.apple.finder","id":"finder","kind":"app","title":"Finder",)"
+      R"("url":"file:///System/Library/CoreServices/Finder.app/"},)"
+      R"({"bundleID":"","id":"section-others","kind":"separator","title":"","url":""},)"
+      R"({"bundleID":"","id":"trash","kind":"trash","title":"Trash","url":"file:///Users/tester/.Trash/"}],)"
+      R"("iconSize":64,"indicators":true,"largeSize":128,"magnification":false,"orientation":"bottom",)"
+      R"("recentEntries":[],"recents":true})");
 }
 
 TEST(ParseDockPreferences, DockLikeDomainGivesTheDocksOwnOrder) {
@@ -81,24 +91,27 @@ TEST(ParseDockPreferences, DockLikeDomainGivesTheDocksOwnOrder) {
   mac.makeFile("/Users/tester/Notes.txt");
   DockPreferences preferences = mac.parse(dockLikeDomain());
 
-  EXPECT_EQ(preferences.entries,
-            (std::vector<DockEntry>{
-                finderEntry(),
-                {"app-1", "Alpha App", urlFrom("file:///Applications/Alpha%20App.app/"), "test.alpha",
-                 DockEntryKind::app},
-                {"app-6", "", std::nullopt, std::nullopt, DockEntryKind::spacer},
-                {"app-2", "Beta", urlFrom("file:///Applications/Beta.app/"), std::nullopt, DockEntryKind::app},
-                {"app-7", "", std::nullopt, std::nullopt, DockEntryKind::separator},
-                othersSeparator(),
-                {"other-3", "Documents", urlFrom("file:///Users/tester/Documents/"), std::nullopt,
-                 DockEntryKind::folder},
-                {"other-4", "Notes.txt", urlFrom("file:///Users/tester/Notes.txt"), std::nullopt, DockEntryKind::file},
-                {"other-5", "Example", urlFrom("https://example.com/start"), std::nullopt, DockEntryKind::url},
-                trashEntry(),
-            }));
-  EXPECT_EQ(preferences.recentEntries,
-            (std::vector<DockEntry>{{"recent-8", "Recent Tool", urlFrom("file:///Applications/Recent%20Tool.app/"),
-                                     "local.qa.recent", DockEntryKind::app}}));
+  EXPECT_EQ(
+      preferences.entries,
+      (std::vector<DockEntry>{
+          finderEntry(),
+          {"app-1", "Alpha App", urlFrom("file:///Applications/Alpha%20App.app/"), "test.alpha",
+           DockEntryKind::app},
+          {"app-6", "", std::nullopt, std::nullopt, DockEntryKind::spacer},
+          {"app-2", "Beta", urlFrom("file:///Applications/Beta.app/"), std::nullopt, DockEntryKind::app},
+          {"app-7", "", std::nullopt, std::nullopt, DockEntryKind::separator},
+          othersSeparator(),
+          {"other-3", "Documents", urlFrom("file:///Users/tester/Documents/"), std::nullopt,
+           DockEntryKind::folder},
+          {"other-4", "Notes.txt", urlFrom("file:///Users/tester/Notes.txt"), std::nullopt,
+           DockEntryKind::file},
+          {"other-5", "Example", urlFrom("https://example.com/start"), std::nullopt, DockEntryKind::url},
+          trashEntry(),
+      }));
+  EXPECT_EQ(
+      preferences.recentEntries,
+      (std::vector<DockEntry>{{"recent-8", "Recent Tool", urlFrom("file:///Applications/Recent%20Tool.app/"),
+                               "local.qa.recent", DockEntryKind::app}}));
   // Escapes decoded; an app by its identifier although nothing is installed there.
   EXPECT_EQ(preferences.entries[1].url->path(), "/Applications/Alpha App.app");
 }
@@ -171,22 +184,14 @@ TEST(PreferenceBool, ReadsNumbersBooleansAndWords) {
     bool whenDefaultTrue;
   };
   const std::vector<Case> cases{
-      {std::nullopt, false, true},
-      {PlistValue(true), true, true},
-      {PlistValue(false), false, false},
-      {PlistValue(0), false, false},
-      {PlistValue(2), true, true},
-      {PlistValue(0.5), true, true},
-      {PlistValue("yes"), true, true},
-      {PlistValue("YES"), true, true},
-      {PlistValue("True"), true, true},
-      {PlistValue("1"), true, true},
-      {PlistValue("No"), false, false},
-      {PlistValue("false"), false, false},
-      {PlistValue("0"), false, false},
-      {PlistValue("maybe"), false, true},
-      {PlistValue(" yes"), false, true},
-      {PlistValue(PlistValue::Array{}), false, true},
+      {std::nullopt, false, true},        {PlistValue(true), true, true},
+      {PlistValue(false), false, false},  {PlistValue(0), false, false},
+      {PlistValue(2), true, true},        {PlistValue(0.5), true, true},
+      {PlistValue("yes"), true, true},    {PlistValue("YES"), true, true},
+      {PlistValue("True"), true, true},   {PlistValue("1"), true, true},
+      {PlistValue("No"), false, false},   {PlistValue("false"), false, false},
+      {PlistValue("0"), false, false},    {PlistValue("maybe"), false, true},
+      {PlistValue(" yes"), false, true},  {PlistValue(PlistValue::Array{}), false, true},
       {PlistValue::date(0), false, true},
   };
   for (std::size_t index = 0; index < cases.size(); ++index) {
@@ -211,7 +216,8 @@ TEST(ParseDockPreferences, ManagedPinsLeadAndStaticOnlyHidesTheUsersOwn) {
                 {{"file-data", fileData("file:///Applications/" + name + ".app/")}, {"file-label", name}});
   };
   auto folderTile = [](int guid, std::string name) {
-    return tile(PlistValue(guid), "directory-tile", {{"file-data", fileData("file:///Users/tester/" + name + "/")}});
+    return tile(PlistValue(guid), "directory-tile",
+                {{"file-data", fileData("file:///Users/tester/" + name + "/")}});
   };
   PlistValue::Dictionary domain{
       {"static-apps", PlistValue::Array{appTile(500, "ManagedTool")}},
@@ -220,13 +226,14 @@ TEST(ParseDockPreferences, ManagedPinsLeadAndStaticOnlyHidesTheUsersOwn) {
       {"persistent-others", PlistValue::Array{folderTile(3, "Mine")}},
   };
   EXPECT_EQ(ids(mac.parse(domain).entries),
-            (std::vector<std::string>{"finder", "managed-app-500", "app-1", "section-others", "managed-other-600",
-                                      "other-3", "trash"}));
+            (std::vector<std::string>{"finder", "managed-app-500", "app-1", "section-others",
+                                      "managed-other-600", "other-3", "trash"}));
 
   for (PlistValue staticOnly : {PlistValue(true), PlistValue(1), PlistValue("YES")}) {
     domain.insert_or_assign("static-only", staticOnly);
     EXPECT_EQ(ids(mac.parse(domain).entries),
-              (std::vector<std::string>{"finder", "managed-app-500", "section-others", "managed-other-600", "trash"}));
+              (std::vector<std::string>{"finder", "managed-app-500", "section-others", "managed-other-600",
+                                        "trash"}));
   }
 }
 
@@ -251,7 +258,8 @@ TEST(ParseDockPreferences, RecentsKeepOnlyApps) {
       {"recent-apps",
        PlistValue::Array{
            tile(PlistValue(1), "file-tile", {{"file-data", fileData("file:///Applications/Tool.app/")}}),
-           tile(PlistValue(2), "file-tile", {{"file-data", fileData("file:///Users/tester/Recent%20Folder/")}}),
+           tile(PlistValue(2), "file-tile",
+                {{"file-data", fileData("file:///Users/tester/Recent%20Folder/")}}),
            tile(PlistValue(3), "spacer-tile", {}),
            tile(PlistValue(4), "url-tile", {{"url", "https://example.com/"}}),
        }}};
@@ -260,7 +268,8 @@ TEST(ParseDockPreferences, RecentsKeepOnlyApps) {
 
 TEST(ParseDockPreferences, DamagedArraysAndTilesAreSkippedAndTheirNeighboursKept) {
   ModelTestMac mac;
-  PlistValue good = tile(PlistValue(1), "file-tile", {{"file-data", fileData("file:///Applications/Tool.app/")}});
+  PlistValue good =
+      tile(PlistValue(1), "file-tile", {{"file-data", fileData("file:///Applications/Tool.app/")}});
   struct Case {
     std::string name;
     PlistValue apps;
@@ -276,23 +285,26 @@ TEST(ParseDockPreferences, DamagedArraysAndTilesAreSkippedAndTheirNeighboursKept
        PlistValue(PlistValue::Array{good, tile(PlistValue(2), "file-tile", {{"file-label", "Lost"}})}),
        {"app-1"}},
       {"unusable URL text",
-       PlistValue(PlistValue::Array{tile(PlistValue(2), "file-tile", {{"file-data", fileData("not a url")}}), good}),
+       PlistValue(
+           PlistValue::Array{tile(PlistValue(2), "file-tile", {{"file-data", fileData("not a url")}}), good}),
        {"app-1"}},
       {"empty URL text",
        PlistValue(PlistValue::Array{tile(PlistValue(2), "file-tile", {{"file-data", fileData("")}}), good}),
        {"app-1"}},
       {"tile data not a dictionary",
-       PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{{"GUID", 2}, {"tile-data", "x"}}), good}),
+       PlistValue(
+           PlistValue::Array{PlistValue(PlistValue::Dictionary{{"GUID", 2}, {"tile-data", "x"}}), good}),
        {"app-1"}},
       {"spacer without tile data",
-       PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{{"GUID", 2}, {"tile-type", "small-spacer-tile"}}),
-                                    good}),
+       PlistValue(PlistValue::Array{
+           PlistValue(PlistValue::Dictionary{{"GUID", 2}, {"tile-type", "small-spacer-tile"}}), good}),
        {"app-2", "app-1"}},
       {"tile type not a string reads as a file tile",
        PlistValue(PlistValue::Array{PlistValue(PlistValue::Dictionary{
            {"GUID", 2},
            {"tile-type", 5},
-           {"tile-data", PlistValue::Dictionary{{"file-data", fileData("file:///Applications/Other.app/")}}}})}),
+           {"tile-data",
+            PlistValue::Dictionary{{"file-data", fileData("file:///Applications/Other.app/")}}}})}),
        {"app-2"}},
   };
   for (const auto& testCase : cases) {
@@ -316,14 +328,19 @@ TEST(TileURL, ReadsURLStringsPathsAndBookmarks) {
     std::optional<std::string> url;
   };
   const std::vector<Case> cases{
-      {"percent-escaped file URL", {{"file-data", fileData("file:///Applications/Alpha%20App.app/")}},
+      {"percent-escaped file URL",
+       {{"file-data", fileData("file:///Applications/Alpha%20App.app/")}},
        "file:///Applications/Alpha%20App.app/"},
-      {"plain path of a folder", {{"file-data", fileData("/Applications/Tool.app")}}, "file:///Applications/Tool.app/"},
-      {"plain path that does not exist", {{"file-data", fileData("/Applications/Gone Tool.app")}},
+      {"plain path of a folder",
+       {{"file-data", fileData("/Applications/Tool.app")}},
+       "file:///Applications/Tool.app/"},
+      {"plain path that does not exist",
+       {{"file-data", fileData("/Applications/Gone Tool.app")}},
        "file:///Applications/Gone%20Tool.app"},
       {"home-relative path", {{"file-data", fileData("~/Downloads")}}, "file:///Users/tester/Downloads/"},
       {"web address", {{"url", "https://example.com/a?b=c"}}, "https://example.com/a?b=c"},
-      {"web address as a URL dictionary", {{"url", PlistValue::Dictionary{{"_CFURLString", "https://example.com/"}}}},
+      {"web address as a URL dictionary",
+       {{"url", PlistValue::Dictionary{{"_CFURLString", "https://example.com/"}}}},
        "https://example.com/"},
       {"file data wins over url",
        {{"file-data", fileData("file:///Applications/Tool.app/")}, {"url", "https://example.com/"}},
@@ -332,8 +349,11 @@ TEST(TileURL, ReadsURLStringsPathsAndBookmarks) {
        {{"file-data", PlistValue::Dictionary{{"_CFURLString", 5}}}, {"url", "https://example.com/"}},
        "https://example.com/"},
       {"no scheme", {{"url", "example.com/page"}}, std::nullopt},
-      {"bookmark only", {{"book", book("/Applications/Bookmarked.app")}}, "file:///Applications/Bookmarked.app/"},
-      {"bookmark after unusable text", {{"url", "not a url"}, {"book", book("/Applications/Bookmarked.app")}},
+      {"bookmark only",
+       {{"book", book("/Applications/Bookmarked.app")}},
+       "file:///Applications/Bookmarked.app/"},
+      {"bookmark after unusable text",
+       {{"url", "not a url"}, {"book", book("/Applications/Bookmarked.app")}},
        "file:///Applications/Bookmarked.app/"},
       {"bookmark of a missing item", {{"book", book("/Applications/Removed.app")}}, std::nullopt},
       {"bookmark that is not data", {{"book", "/Applications/Bookmarked.app"}}, std::nullopt},
@@ -360,35 +380,75 @@ TEST(EntryFromTile, TitlesAndKinds) {
   };
   auto at = [](std::string url) { return PlistValue(fileData(std::move(url))); };
   const std::vector<Case> cases{
-      {"empty label falls back to the name", "file-tile",
+      {"empty label falls back to the name",
+       "file-tile",
        {{"file-data", at("file:///Applications/Alpha%20App.app/")}, {"file-label", ""}, {"label", "Unused"}},
-       "Alpha App", DockEntryKind::app},
-      {"label when file-label is not text", "file-tile",
-       {{"file-data", at("file:///Applications/Alpha%20App.app/")}, {"file-label", 3}, {"label", "Alpha"}},
-       "Alpha", DockEntryKind::app},
-      {"web address titled by its host", "url-tile", {{"url", "https://example.com/path"}}, "example.com",
-       DockEntryKind::url},
-      {"address without a host titled by its text", "url-tile", {{"url", "mailto:someone@example.com"}},
-       "mailto:someone@example.com", DockEntryKind::url},
-      {"a non-file URL in a file tile", "file-tile", {{"file-data", at("https://example.com/")}}, "example.com",
-       DockEntryKind::url},
-      {"a file URL in a url tile", "url-tile", {{"url", "file:///Users/tester/Report.pdf"}}, "Report",
-       DockEntryKind::url},
-      {"app by extension in any case", "file-tile", {{"file-data", at("file:///Applications/Old.APP/")}}, "Old",
+       "Alpha App",
        DockEntryKind::app},
-      {"directory tile", "directory-tile", {{"file-data", at("file:///Users/tester/Gone/")}}, "Gone",
+      {"label when file-label is not text",
+       "file-tile",
+       {{"file-data", at("file:///Applications/Alpha%20App.app/")}, {"file-label", 3}, {"label", "Alpha"}},
+       "Alpha",
+       DockEntryKind::app},
+      {"web address titled by its host",
+       "url-tile",
+       {{"url", "https://example.com/path"}},
+       "example.com",
+       DockEntryKind::url},
+      {"address without a host titled by its text",
+       "url-tile",
+       {{"url", "mailto:someone@example.com"}},
+       "mailto:someone@example.com",
+       DockEntryKind::url},
+      {"a non-file URL in a file tile",
+       "file-tile",
+       {{"file-data", at("https://example.com/")}},
+       "example.com",
+       DockEntryKind::url},
+      {"a file URL in a url tile",
+       "url-tile",
+       {{"url", "file:///Users/tester/Report.pdf"}},
+       "Report",
+       DockEntryKind::url},
+      {"app by extension in any case",
+       "file-tile",
+       {{"file-data", at("file:///Applications/Old.APP/")}},
+       "Old",
+       DockEntryKind::app},
+      {"directory tile",
+       "directory-tile",
+       {{"file-data", at("file:///Users/tester/Gone/")}},
+       "Gone",
        DockEntryKind::folder},
-      {"file-type 2", "file-tile", {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", 2}}, "Gone",
+      {"file-type 2",
+       "file-tile",
+       {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", 2}},
+       "Gone",
        DockEntryKind::folder},
-      {"file-type 2.0", "file-tile", {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", 2.0}}, "Gone",
+      {"file-type 2.0",
+       "file-tile",
+       {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", 2.0}},
+       "Gone",
        DockEntryKind::folder},
-      {"file-type true is 1", "file-tile", {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", true}},
-       "Gone", DockEntryKind::file},
-      {"file-type 41", "file-tile", {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", 41}}, "Gone",
+      {"file-type true is 1",
+       "file-tile",
+       {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", true}},
+       "Gone",
        DockEntryKind::file},
-      {"existing folder", "file-tile", {{"file-data", at("file:///Users/tester/Projects")}}, "Projects",
+      {"file-type 41",
+       "file-tile",
+       {{"file-data", at("file:///Users/tester/Gone")}, {"file-type", 41}},
+       "Gone",
+       DockEntryKind::file},
+      {"existing folder",
+       "file-tile",
+       {{"file-data", at("file:///Users/tester/Projects")}},
+       "Projects",
        DockEntryKind::folder},
-      {"existing file", "file-tile", {{"file-data", at("file:///Users/tester/Report.pdf")}}, "Report",
+      {"existing file",
+       "file-tile",
+       {{"file-data", at("file:///Users/tester/Report.pdf")}},
+       "Report",
        DockEntryKind::file},
   };
   for (const auto& testCase : cases) {
@@ -410,7 +470,8 @@ TEST(EntryFromTile, BundleIdentifierFindsAnAppWhoseFileMoved) {
   };
   const Url found = Url::fileURL("/Applications/Utilities/Mover.app", true);
 
-  auto moved = entryFor({{"file-data", fileData("file:///Applications/Mover.app/")}, {"bundle-identifier", "local.qa.mover"}});
+  auto moved = entryFor(
+      {{"file-data", fileData("file:///Applications/Mover.app/")}, {"bundle-identifier", "local.qa.mover"}});
   ASSERT_TRUE(moved.has_value());
   EXPECT_EQ(moved->url, found);
   EXPECT_EQ(moved->title, "Mover");
@@ -420,14 +481,16 @@ TEST(EntryFromTile, BundleIdentifierFindsAnAppWhoseFileMoved) {
   EXPECT_EQ(withoutURL->url, found);
 
   // Unknown to the workspace: the stored URL stays; without one the tile is skipped.
-  auto unknown = entryFor({{"file-data", fileData("file:///Applications/Gone.app/")}, {"bundle-identifier", "local.qa.gone"}});
+  auto unknown = entryFor(
+      {{"file-data", fileData("file:///Applications/Gone.app/")}, {"bundle-identifier", "local.qa.gone"}});
   ASSERT_TRUE(unknown.has_value());
   EXPECT_EQ(unknown->url, urlFrom("file:///Applications/Gone.app/"));
   EXPECT_EQ(unknown->kind, DockEntryKind::app);
   EXPECT_FALSE(entryFor({{"bundle-identifier", "local.qa.gone"}}).has_value());
 
   // An empty identifier is none: a document stays a document.
-  auto document = entryFor({{"file-data", fileData("file:///Users/tester/Gone.txt")}, {"bundle-identifier", ""}});
+  auto document =
+      entryFor({{"file-data", fileData("file:///Users/tester/Gone.txt")}, {"bundle-identifier", ""}});
   ASSERT_TRUE(document.has_value());
   EXPECT_EQ(document->bundleID, std::nullopt);
   EXPECT_EQ(document->kind, DockEntryKind::file);
@@ -465,7 +528,8 @@ TEST(ParseDockPreferences, SignatureIsStableAndFollowsEveryParsedChange) {
                   {{"file-data", fileData("file:///Applications/Beta%202.app/")}, {"file-label", "Beta"}});
   PlistValue::Array identified = apps;
   identified[2] = tile(PlistValue(2), "file-tile",
-                       {{"file-data", fileData("file:///Applications/Beta.app/")}, {"file-label", "Beta"},
+                       {{"file-data", fileData("file:///Applications/Beta.app/")},
+                        {"file-label", "Beta"},
                         {"bundle-identifier", "local.qa.beta"}});
   PlistValue::Array regrouped = apps;
   regrouped[1] = tile(PlistValue(6), "separator-tile", {});

@@ -115,8 +115,9 @@ TEST_P(ExportedDockFile, ParsesToTheEntriesItsTilesDescribe) {
             }));
   EXPECT_EQ(preferences.entries[1].bundleID, "local.qa.mailclient");
   EXPECT_EQ(preferences.entries[7].url->path(), "/Users/tester/Documents/Quarterly Résumé.pdf");
-  EXPECT_EQ(rows(preferences.recentEntries),
-            (std::vector<Row>{{"recent-2941000001", "app", "Notes App", "file:///Applications/Notes%20App.app/"}}));
+  EXPECT_EQ(
+      rows(preferences.recentEntries),
+      (std::vector<Row>{{"recent-2941000001", "app", "Notes App", "file:///Applications/Notes%20App.app/"}}));
   expectSettings(preferences, {43.770000457763672, 72, "left", false, true, true, true});
 }
 
@@ -145,149 +146,171 @@ const Settings kDefaults{64, 128, "bottom", false, false, true, true};
 // property list (text printed by `defaults read`) or whose root is an array read as an empty domain.
 const std::vector<CorpusFile>& corpus() {
   static const std::vector<CorpusFile> files{
-    {"001.plist", true, {64, 128, "bottom", false, false, false, true},
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"002.plist", true, {53, 128, "bottom", true, false, false, true},
-     {
-      {"app-708819488", "app", "Arc", "file:///Applications/Arc.app/"},
-      {"app-2741308680", "app", "Warp", "file:///Applications/Warp.app/"},
-      {"app-708819466", "app", "Calendar", "file:///System/Applications/Calendar.app/"},
-      {"app-2351209883", "app", "Visual Studio Code", "file:///Applications/Visual%20Studio%20Code.app/"},
-      {"app-2741308681", "app", "Slack", "file:///Applications/Slack.app/"},
-      {"app-2741308682", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
-      {"section-others", "separator", "", ""},
-      {"other-708819485", "folder", "screenshots", "file:///Users/alex/screenshots/"},
-      {"other-708819479", "folder", "Downloads", "file:///Users/alex/Downloads/"},
-     },
-     {
-     }},
-    {"003.plist", false, kDefaults,
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"004.plist", true, kDefaults,
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"005.plist", false, kDefaults,
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"007.plist", true, kDefaults,
-     {
-      {"app-1", "app", "App Store", "file:///Applications/App%20Store.app/"},
-      {"app-2", "app", "Messages", "file:///Applications/Messages.app/"},
-      {"app-3", "app", "Mail", "file:///Applications/Mail.app/"},
-      {"app-4", "app", "Calendar", "file:///Applications/Calendar.app/"},
-      {"app-5", "app", "Flowdock", "file:///Applications/Flowdock.app/"},
-      {"app-6", "app", "GitHub", "file:///Applications/GitHub.app/"},
-      {"app-7", "app", "Sublime Text", "file:///Applications/Sublime%20Text.app/"},
-      {"app-7", "app", "VLC", "file:///Applications/VLC.app/"},
-      {"app-7", "app", "iTunes", "file:///Applications/iTunes.app/"},
-      {"app-8", "app", "Spotify", "file:///Applications/Spotify.app/"},
-      {"app-9", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
-      {"app-9", "app", "Google Chrome Canary", "file:///Applications/Google%20Chrome%20Canary.app/"},
-      {"app-10", "app", "System Preferences", "file:///Applications/System%20Preferences.app/"},
-      {"app-11", "app", "Terminal", "file:///Applications/Utilities/Terminal.app/"},
-      {"app-11", "app", "iTerm", "file:///Applications/iTerm.app/"},
-      {"app-11", "app", "Wunderlist", "file:///Applications/Wunderlist.app/"},
-      {"section-others", "separator", "", ""},
-      {"other-510706833", "folder", "Screenshots", "file:///Users/adammw/Pictures/Screenshots/"},
-      {"other-2257260888", "folder", "Downloads", "file:///Users/adammw/Downloads/"},
-     },
-     {
-     }},
-    {"009.plist", true, {28, 54, "right", false, false, true, true},
-     {
-      {"app-0", "spacer", "", ""},
-      {"app-1368837917", "app", "Mail", "file:///Applications/Mail.app/"},
-      {"section-others", "separator", "", ""},
-      {"other-3747243550", "folder", "Downloads", "file:///Users/lestad/Downloads/"},
-     },
-     {
-     }},
-    {"012.plist", true, {46, 128, "bottom", true, false, false, true},
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"014.plist", true, {64, 128, "bottom", true, false, true, true},
-     {
-      {"app-2433583259", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
-      {"app-3229573876", "app", "Safari", "file:///Applications/Safari.app/"},
-      {"app-3229573879", "app", "Calendar", "file:///Applications/Calendar.app/"},
-      {"app-3229573888", "app", "iTunes", "file:///Applications/iTunes.app/"},
-      {"app-3229573889", "app", "iBooks", "file:///Applications/iBooks.app/"},
-      {"app-2433583260", "app", "Spotify", "file:///Applications/Spotify.app/"},
-      {"app-2433583261", "app", "iTerm", "file:///Applications/iTerm.app/"},
-      {"app-2433583262", "app", "Slack", "file:///Applications/Slack.app/"},
-      {"app-2433583263", "app", "Steam", "file:///opt/homebrew-cask/Caskroom/steam/latest/Steam.app/"},
-      {"app-2433583264", "app", "TweetDeck", "file:///Applications/TweetDeck.app/"},
-      {"section-others", "separator", "", ""},
-      {"other-3229573892", "folder", "Downloads", "file:///Users/christopher/Downloads/"},
-     },
-     {
-     }},
-    {"017.plist", true, kDefaults,
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"019.plist", true, {64, 128, "bottom", true, false, true, true},
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"020.plist", false, kDefaults,
-     {
-      {"section-others", "separator", "", ""},
-     },
-     {
-     }},
-    {"023.plist", true, {36, 128, "bottom", false, false, true, true},
-     {
-      {"app-3911477762", "app", "Microsoft Outlook", "file:///Applications/Microsoft%20Outlook.app/"},
-      {"app-3598710639", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
-      {"app-1632563697", "app", "LI IntelliJ IDEA 2022.2 Apple Silicon", "file:///Applications/LI%20IntelliJ%20IDEA%202022.2%20Apple%20Silicon.app/"},
-      {"app-3814605216", "app", "Terminal", "file:///System/Applications/Utilities/Terminal.app/"},
-      {"app-1777265900", "app", "IntelliJ IDEA CE", "file:///Applications/IntelliJ%20IDEA%20CE.app/"},
-      {"app-2172813179", "app", "IntelliJ IDEA", "file:///Applications/IntelliJ%20IDEA.app/"},
-      {"app-3175554416", "app", "Slack", "file:///Applications/Slack.app/"},
-      {"app-2937560997", "app", "Activity Monitor", "file:///System/Applications/Utilities/Activity%20Monitor.app/"},
-      {"app-405476865", "app", "Microsoft Teams", "file:///Applications/Microsoft%20Teams.app/"},
-      {"app-256532473", "app", "Microsoft OneNote", "file:///Applications/Microsoft%20OneNote.app/"},
-      {"section-others", "separator", "", ""},
-     },
-     {
-      {"recent-727506748", "app", "System Settings", "file:///System/Applications/System%20Settings.app/"},
-     }},
-    {"025.plist", true, kDefaults,
-     {
-      {"app-181083795", "app", "OpenVPN Connect", "file:///Applications/OpenVPN%20Connect/OpenVPN%20Connect.app/"},
-      {"app-181083796", "app", "Slack", "file:///Applications/Slack.app/"},
-      {"app-1164722461", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
-      {"app-1164722462", "app", "zoom.us", "file:///Applications/zoom.us.app/"},
-      {"app-1164722463", "app", "System Preferences", "file:///System/Applications/System%20Preferences.app/"},
-      {"app-181083797", "app", "Self Service", "file:///Applications/Self%20Service.app/"},
-      {"section-others", "separator", "", ""},
-      {"other-747564940", "folder", "Downloads", "file:///Users/mikewilliams/Downloads/"},
-     },
-     {
-      {"recent-1164722466", "app", "Terminal", "file:///System/Applications/Utilities/Terminal.app/"},
-     }},
+      {"001.plist",
+       true,
+       {64, 128, "bottom", false, false, false, true},
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"002.plist",
+       true,
+       {53, 128, "bottom", true, false, false, true},
+       {
+           {"app-708819488", "app", "Arc", "file:///Applications/Arc.app/"},
+           {"app-2741308680", "app", "Warp", "file:///Applications/Warp.app/"},
+           {"app-708819466", "app", "Calendar", "file:///System/Applications/Calendar.app/"},
+           {"app-2351209883", "app", "Visual Studio Code",
+            "file:///Applications/Visual%20Studio%20Code.app/"},
+           {"app-2741308681", "app", "Slack", "file:///Applications/Slack.app/"},
+           {"app-2741308682", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
+           {"section-others", "separator", "", ""},
+           {"other-708819485", "folder", "screenshots", "file:///Users/alex/screenshots/"},
+           {"other-708819479", "folder", "Downloads", "file:///Users/alex/Downloads/"},
+       },
+       {}},
+      {"003.plist",
+       false,
+       kDefaults,
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"004.plist",
+       true,
+       kDefaults,
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"005.plist",
+       false,
+       kDefaults,
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"007.plist",
+       true,
+       kDefaults,
+       {
+           {"app-1", "app", "App Store", "file:///Applications/App%20Store.app/"},
+           {"app-2", "app", "Messages", "file:///Applications/Messages.app/"},
+           {"app-3", "app", "Mail", "file:///Applications/Mail.app/"},
+           {"app-4", "app", "Calendar", "file:///Applications/Calendar.app/"},
+           {"app-5", "app", "Flowdock", "file:///Applications/Flowdock.app/"},
+           {"app-6", "app", "GitHub", "file:///Applications/GitHub.app/"},
+           {"app-7", "app", "Sublime Text", "file:///Applications/Sublime%20Text.app/"},
+           {"app-7", "app", "VLC", "file:///Applications/VLC.app/"},
+           {"app-7", "app", "iTunes", "file:///Applications/iTunes.app/"},
+           {"app-8", "app", "Spotify", "file:///Applications/Spotify.app/"},
+           {"app-9", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
+           {"app-9", "app", "Google Chrome Canary", "file:///Applications/Google%20Chrome%20Canary.app/"},
+           {"app-10", "app", "System Preferences", "file:///Applications/System%20Preferences.app/"},
+           {"app-11", "app", "Terminal", "file:///Applications/Utilities/Terminal.app/"},
+           {"app-11", "app", "iTerm", "file:///Applications/iTerm.app/"},
+           {"app-11", "app", "Wunderlist", "file:///Applications/Wunderlist.app/"},
+           {"section-others", "separator", "", ""},
+           {"other-510706833", "folder", "Screenshots", "file:///Users/adammw/Pictures/Screenshots/"},
+           {"other-2257260888", "folder", "Downloads", "file:///Users/adammw/Downloads/"},
+       },
+       {}},
+      {"009.plist",
+       true,
+       {28, 54, "right", false, false, true, true},
+       {
+           {"app-0", "spacer", "", ""},
+           {"app-1368837917", "app", "Mail", "file:///Applications/Mail.app/"},
+           {"section-others", "separator", "", ""},
+           {"other-3747243550", "folder", "Downloads", "file:///Users/lestad/Downloads/"},
+       },
+       {}},
+      {"012.plist",
+       true,
+       {46, 128, "bottom", true, false, false, true},
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"014.plist",
+       true,
+       {64, 128, "bottom", true, false, true, true},
+       {
+           {"app-2433583259", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
+           {"app-3229573876", "app", "Safari", "file:///Applications/Safari.app/"},
+           {"app-3229573879", "app", "Calendar", "file:///Applications/Calendar.app/"},
+           {"app-3229573888", "app", "iTunes", "file:///Applications/iTunes.app/"},
+           {"app-3229573889", "app", "iBooks", "file:///Applications/iBooks.app/"},
+           {"app-2433583260", "app", "Spotify", "file:///Applications/Spotify.app/"},
+           {"app-2433583261", "app", "iTerm", "file:///Applications/iTerm.app/"},
+           {"app-2433583262", "app", "Slack", "file:///Applications/Slack.app/"},
+           {"app-2433583263", "app", "Steam", "file:///opt/homebrew-cask/Caskroom/steam/latest/Steam.app/"},
+           {"app-2433583264", "app", "TweetDeck", "file:///Applications/TweetDeck.app/"},
+           {"section-others", "separator", "", ""},
+           {"other-3229573892", "folder", "Downloads", "file:///Users/christopher/Downloads/"},
+       },
+       {}},
+      {"017.plist",
+       true,
+       kDefaults,
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"019.plist",
+       true,
+       {64, 128, "bottom", true, false, true, true},
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"020.plist",
+       false,
+       kDefaults,
+       {
+           {"section-others", "separator", "", ""},
+       },
+       {}},
+      {"023.plist",
+       true,
+       {36, 128, "bottom", false, false, true, true},
+       {
+           {"app-3911477762", "app", "Microsoft Outlook", "file:///Applications/Microsoft%20Outlook.app/"},
+           {"app-3598710639", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
+           {"app-1632563697", "app", "LI IntelliJ IDEA 2022.2 Apple Silicon",
+            "file:///Applications/LI%20IntelliJ%20IDEA%202022.2%20Apple%20Silicon.app/"},
+           {"app-3814605216", "app", "Terminal", "file:///System/Applications/Utilities/Terminal.app/"},
+           {"app-1777265900", "app", "IntelliJ IDEA CE", "file:///Applications/IntelliJ%20IDEA%20CE.app/"},
+           {"app-2172813179", "app", "IntelliJ IDEA", "file:///Applications/IntelliJ%20IDEA.app/"},
+           {"app-3175554416", "app", "Slack", "file:///Applications/Slack.app/"},
+           {"app-2937560997", "app", "Activity Monitor",
+            "file:///System/Applications/Utilities/Activity%20Monitor.app/"},
+           {"app-405476865", "app", "Microsoft Teams", "file:///Applications/Microsoft%20Teams.app/"},
+           {"app-256532473", "app", "Microsoft OneNote", "file:///Applications/Microsoft%20OneNote.app/"},
+           {"section-others", "separator", "", ""},
+       },
+       {
+           {"recent-727506748", "app", "System Settings",
+            "file:///System/Applications/System%20Settings.app/"},
+       }},
+      {"025.plist",
+       true,
+       kDefaults,
+       {
+           {"app-181083795", "app", "OpenVPN Connect",
+            "file:///Applications/OpenVPN%20Connect/OpenVPN%20Connect.app/"},
+           {"app-181083796", "app", "Slack", "file:///Applications/Slack.app/"},
+           {"app-1164722461", "app", "Google Chrome", "file:///Applications/Google%20Chrome.app/"},
+           {"app-1164722462", "app", "zoom.us", "file:///Applications/zoom.us.app/"},
+           {"app-1164722463", "app", "System Preferences",
+            "file:///System/Applications/System%20Preferences.app/"},
+           {"app-181083797", "app", "Self Service", "file:///Applications/Self%20Service.app/"},
+           {"section-others", "separator", "", ""},
+           {"other-747564940", "folder", "Downloads", "file:///Users/mikewilliams/Downloads/"},
+       },
+       {
+           {"recent-1164722466", "app", "Terminal", "file:///System/Applications/Utilities/Terminal.app/"},
+       }},
   };
   return files;
 }
@@ -326,12 +349,13 @@ TEST(DockPreferenceCorpus, ASettingWriteKeepsEveryUnreadKeyAndNeverReplacesAnUnr
     ModelTestMac mac;
     const std::vector<uint8_t> bytes = readHostFile(corpusFile(file.name));
     mac.writeDockPreferenceFile(bytes);
-    const bool written = DockPreferenceEditing::writeDockPreference("tilesize", 50, mac.preferences, mac.notifications);
+    const bool written =
+        DockPreferenceEditing::writeDockPreference("tilesize", 50, mac.preferences, mac.notifications);
     EXPECT_EQ(written, file.readable);
     EXPECT_EQ(mac.notifications.posted().size(), file.readable ? 1u : 0u);
     if (file.readable) {
-      expectOnlyChanged(*PlistValue::fromBytes(bytes)->dictionary(), *mac.readDockPreferenceFile(), "tilesize",
-                        PlistValue(50));
+      expectOnlyChanged(*PlistValue::fromBytes(bytes)->dictionary(), *mac.readDockPreferenceFile(),
+                        "tilesize", PlistValue(50));
     } else {
       EXPECT_EQ(mac.root.readFile(mac.dockPreferenceFile()), bytes);
     }

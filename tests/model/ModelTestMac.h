@@ -23,8 +23,9 @@ namespace velmora {
 
 // Readable failures for entry comparisons.
 inline void PrintTo(const DockEntry& entry, std::ostream* out) {
-  *out << "{" << entry.id << ", \"" << entry.title << "\", " << (entry.url ? entry.url->absoluteString() : "no URL")
-       << ", " << entry.bundleID.value_or("no bundle") << ", " << rawValue(entry.kind) << "}";
+  *out << "{" << entry.id << ", \"" << entry.title << "\", "
+       << (entry.url ? entry.url->absoluteString() : "no URL") << ", " << entry.bundleID.value_or("no bundle")
+       << ", " << rawValue(entry.kind) << "}";
 }
 
 namespace testing_support {
@@ -36,8 +37,8 @@ inline void require(bool done, std::string_view what, std::string_view path) {
 }
 
 struct ModelTestMac {
-  sim::testing::SimTestMac sim{
-      sim::testing::sceneFromJson(R"({"userName": "tester", "apps": [], "files": [], "dockPreferencesFile": null})")};
+  sim::testing::SimTestMac sim{sim::testing::sceneFromJson(
+      R"({"userName": "tester", "apps": [], "files": [], "dockPreferencesFile": null})")};
   const sim::DiskRoot& root = sim.root();
   sim::SimFiles& files = sim.mac.files();
   sim::SimWorkspace& workspace = sim.mac.workspace();
@@ -62,7 +63,9 @@ struct ModelTestMac {
     require(root.createSymlink(path, target), "link", path);
   }
 
-  DockPreferences parse(const PlistValue::Dictionary& domain) { return parseDockPreferences(domain, files, workspace); }
+  DockPreferences parse(const PlistValue::Dictionary& domain) {
+    return parseDockPreferences(domain, files, workspace);
+  }
 
   // The Dock's preference file, as the user's Mac would have it.
   std::string dockPreferenceFile() const { return preferences.preferenceFilePath(kDock); }

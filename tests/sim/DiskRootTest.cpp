@@ -1,15 +1,17 @@
-#include "sim/DiskRoot.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "sim/DiskRoot.h"
+
 namespace velmora::sim {
 namespace {
 
-std::vector<uint8_t> bytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> bytesOf(std::string_view text) {
+  return {text.begin(), text.end()};
+}
 
 class DiskRootTest : public ::testing::Test {
  protected:
@@ -17,10 +19,10 @@ class DiskRootTest : public ::testing::Test {
     ASSERT_TRUE(root.createDirectories("/Applications/Real.app/Contents"));
     ASSERT_TRUE(root.writeFileAtomically("/Applications/Real.app/Contents/Info.plist", bytesOf("info")));
     ASSERT_TRUE(root.createSymlink("/Applications/Link.app", "/Applications/Real.app"));  // absolute target
-    ASSERT_TRUE(root.createSymlink("/Apps", "Applications"));                              // relative target
-    ASSERT_TRUE(root.createSymlink("/Users/user/Chain", "/Apps/Link.app"));                // link to a link
-    ASSERT_TRUE(root.createSymlink("/Users/user/Up", "../../../../../.."));                // climbs past "/"
-    ASSERT_TRUE(root.createSymlink("/Users/user/Host", "/etc/passwd"));                    // a host path
+    ASSERT_TRUE(root.createSymlink("/Apps", "Applications"));                             // relative target
+    ASSERT_TRUE(root.createSymlink("/Users/user/Chain", "/Apps/Link.app"));               // link to a link
+    ASSERT_TRUE(root.createSymlink("/Users/user/Up", "../../../../../.."));               // climbs past "/"
+    ASSERT_TRUE(root.createSymlink("/Users/user/Host", "/etc/passwd"));                   // a host path
     ASSERT_TRUE(root.createSymlink("/Loop/a", "/Loop/b"));
     ASSERT_TRUE(root.createSymlink("/Loop/b", "/Loop/a"));
   }
@@ -70,7 +72,8 @@ TEST_F(DiskRootTest, FileExistenceFollowsLinks) {
   EXPECT_EQ(root.fileExists("/Applications/Link.app"), (platform::FileExistence{true, true}));
   EXPECT_EQ(root.fileExists("/Apps/Link.app/Contents/Info.plist"), (platform::FileExistence{true, false}));
   EXPECT_EQ(root.fileExists("/Applications/Missing.app"), (platform::FileExistence{false, false}));
-  EXPECT_EQ(root.fileExists("/Applications/Real.app/Contents/Info.plist/deeper"), (platform::FileExistence{}));
+  EXPECT_EQ(root.fileExists("/Applications/Real.app/Contents/Info.plist/deeper"),
+            (platform::FileExistence{}));
 }
 
 TEST_F(DiskRootTest, DropsPrivateOnlyWhenThePathWithoutItExists) {

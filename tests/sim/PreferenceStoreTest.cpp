@@ -1,11 +1,11 @@
-#include "sim/PreferenceStore.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <limits>
+
+#include "sim/PreferenceStore.h"
 
 namespace velmora::sim {
 namespace {
@@ -14,10 +14,10 @@ constexpr const char* kDock = "com.apple.dock";
 constexpr const char* kHome = "/Users/user";
 
 PlistValue tile(int64_t guid, const char* label) {
-  return PlistValue(PlistValue::Dictionary{
-      {"GUID", guid},
-      {"tile-type", "file-tile"},
-      {"tile-data", PlistValue(PlistValue::Dictionary{{"file-label", label}})}});
+  return PlistValue(
+      PlistValue::Dictionary{{"GUID", guid},
+                             {"tile-type", "file-tile"},
+                             {"tile-data", PlistValue(PlistValue::Dictionary{{"file-label", label}})}});
 }
 
 // A Dock domain with everything a real one carries that a careless round trip loses. XML stores
@@ -46,8 +46,9 @@ PlistValue::Dictionary richDockDomain(bool binary = false) {
       {"empty-array", PlistValue(PlistValue::Array{})},
       {"nested",
        PlistValue(PlistValue::Dictionary{
-           {"level", PlistValue(PlistValue::Dictionary{{"deeper", PlistValue(PlistValue::Dictionary{
-                                                                     {"real", 0.1}, {"unknown-flag", true}})}})}})},
+           {"level",
+            PlistValue(PlistValue::Dictionary{
+                {"deeper", PlistValue(PlistValue::Dictionary{{"real", 0.1}, {"unknown-flag", true}})}})}})},
   };
   if (binary) domain.emplace("last-analytics-stamp", PlistValue::date(725398224.507094));
   return domain;
@@ -60,8 +61,12 @@ bool isBinary(const std::vector<uint8_t>& bytes) {
 class PreferenceStoreTest : public ::testing::Test {
  protected:
   std::string dockFile() const { return store.preferenceFilePath(kDock); }
-  void writeDockFile(const std::vector<uint8_t>& bytes) { ASSERT_TRUE(root.writeFileAtomically(dockFile(), bytes)); }
-  std::vector<uint8_t> dockFileBytes() const { return root.readFile(dockFile()).value_or(std::vector<uint8_t>{}); }
+  void writeDockFile(const std::vector<uint8_t>& bytes) {
+    ASSERT_TRUE(root.writeFileAtomically(dockFile(), bytes));
+  }
+  std::vector<uint8_t> dockFileBytes() const {
+    return root.readFile(dockFile()).value_or(std::vector<uint8_t>{});
+  }
   PlistValue::Dictionary dockFileDictionary() const {
     auto value = PlistValue::fromBytes(dockFileBytes());
     return value && value->isDictionary() ? *value->dictionary() : PlistValue::Dictionary{};
@@ -218,7 +223,8 @@ TEST_F(PreferenceStoreTest, SynchronizeMergesOurSetsIntoWhatAnotherProcessWroteM
   writeDockFile(PlistValue(PlistValue::Dictionary{{"tilesize", 64}, {"autohide", false}}).toXml());
   EXPECT_EQ(store.copyValue("autohide", kDock), PlistValue(false));
   // The Dock rewrites its file while our set is pending.
-  writeDockFile(PlistValue(PlistValue::Dictionary{{"tilesize", 64}, {"autohide", true}, {"mod-count", 2}}).toXml());
+  writeDockFile(
+      PlistValue(PlistValue::Dictionary{{"tilesize", 64}, {"autohide", true}, {"mod-count", 2}}).toXml());
   store.setValue("tilesize", 48, kDock);
   store.setValue("largesize", std::nullopt, kDock);  // removing a key that is not there is harmless
   ASSERT_TRUE(store.synchronize(kDock));
@@ -245,8 +251,9 @@ TEST_F(PreferenceStoreTest, ReadsSeeTheFileOnlyAfterASynchronize) {
 
 TEST_F(PreferenceStoreTest, ForcedValuesWinOverTheUsersAndAreReportedForced) {
   writeDockFile(PlistValue(PlistValue::Dictionary{{"tilesize", 64}, {"orientation", "left"}}).toBinary());
-  ASSERT_TRUE(root.writeFileAtomically(store.managedPreferenceFilePath(kDock),
-                                       PlistValue(PlistValue::Dictionary{{"orientation", "bottom"}}).toXml()));
+  ASSERT_TRUE(
+      root.writeFileAtomically(store.managedPreferenceFilePath(kDock),
+                               PlistValue(PlistValue::Dictionary{{"orientation", "bottom"}}).toXml()));
   store.setForcedValue(kDock, "tilesize", PlistValue(32));
 
   EXPECT_TRUE(store.appValueIsForced("tilesize", kDock));
@@ -265,8 +272,9 @@ TEST_F(PreferenceStoreTest, ForcedValuesWinOverTheUsersAndAreReportedForced) {
 }
 
 TEST_F(PreferenceStoreTest, CopyHookChangesTheDomainBetweenTwoReads) {
-  writeDockFile(PlistValue(PlistValue::Dictionary{{"persistent-apps", PlistValue(PlistValue::Array{tile(1, "A")})}})
-                    .toBinary());
+  writeDockFile(
+      PlistValue(PlistValue::Dictionary{{"persistent-apps", PlistValue(PlistValue::Array{tile(1, "A")})}})
+          .toBinary());
   std::vector<int> copies;
   store.setCopyHook([&](const std::string& domain, int copyNumber) {
     copies.push_back(copyNumber);

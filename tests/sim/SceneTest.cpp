@@ -1,11 +1,10 @@
-#include "sim/Scene.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
 #include "sim/DiskRoot.h"
+#include "sim/Scene.h"
 
 namespace velmora::sim {
 namespace {
@@ -99,7 +98,8 @@ TEST(SceneLoading, RelativePreferenceFileIsFoundNextToTheSceneFile) {
   auto result = loadSceneFile(sceneFile);
   ASSERT_TRUE(std::holds_alternative<Scene>(result)) << std::get<Error>(result).description;
   const std::string expected = "anything at all";
-  EXPECT_EQ(std::get<Scene>(result).dockPreferencesFileBytes, std::vector<uint8_t>(expected.begin(), expected.end()));
+  EXPECT_EQ(std::get<Scene>(result).dockPreferencesFileBytes,
+            std::vector<uint8_t>(expected.begin(), expected.end()));
 }
 
 TEST(SceneLoading, SceneAppsDisplaysAndFilesAreRead) {

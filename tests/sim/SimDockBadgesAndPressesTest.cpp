@@ -115,7 +115,8 @@ TEST(SimDockPresses, AnAcceptedPressActivatesARunningAppAndLaunchesAnotherOne) {
   EXPECT_EQ(launched->bundleIdentifier, "local.test.app2");
   EXPECT_EQ(launched->bundleURL->path(), stopped);
   EXPECT_EQ(launched->activationPolicy, platform::ActivationPolicy::regular);
-  EXPECT_EQ(world.services().workspace.frontmostApplication()->processIdentifier, launched->processIdentifier);
+  EXPECT_EQ(world.services().workspace.frontmostApplication()->processIdentifier,
+            launched->processIdentifier);
   EXPECT_EQ(dock.pressLog(), (std::vector<std::string>{"App 1", "App 2"}));
 }
 

@@ -43,21 +43,21 @@ struct DockReads {
 Scene fullScene(bool showRecents) {
   using namespace testing;
   PlistValue::Dictionary prefs{
-      {"persistent-apps", PlistValue::Array{appTile(1, "/Applications/Alpha.app", "Alpha", "local.test.alpha"),
-                                            spacerTile(2),
-                                            appTile(3, "/Applications/Beta.app", "Beta", "local.test.beta"),
-                                            appTile(4, "/System/Library/CoreServices/Finder.app", "Finder",
-                                                    "com.apple.finder")}},
+      {"persistent-apps",
+       PlistValue::Array{
+           appTile(1, "/Applications/Alpha.app", "Alpha", "local.test.alpha"), spacerTile(2),
+           appTile(3, "/Applications/Beta.app", "Beta", "local.test.beta"),
+           appTile(4, "/System/Library/CoreServices/Finder.app", "Finder", "com.apple.finder")}},
       {"persistent-others", PlistValue::Array{folderTile(5, "/Users/tester/Documents", "Documents"),
                                               documentTile(6, "/Users/tester/Notes.txt", "Notes"),
                                               webTile(7, "https://example.com/", "Example")}},
       {"recent-apps", PlistValue::Array{appTile(8, "/Applications/Delta.app", "Delta", "local.test.delta")}},
       {"show-recents", showRecents},
       {"tilesize", 50}};
-  Scene scene = dockScene(std::move(prefs), {sceneApp("local.test.alpha", "Alpha", true),
-                                             sceneApp("local.test.beta", "Beta", false),
-                                             sceneApp("local.test.gamma", "Gamma", true),
-                                             sceneApp("local.test.delta", "Delta", false)});
+  Scene scene =
+      dockScene(std::move(prefs),
+                {sceneApp("local.test.alpha", "Alpha", true), sceneApp("local.test.beta", "Beta", false),
+                 sceneApp("local.test.gamma", "Gamma", true), sceneApp("local.test.delta", "Delta", false)});
   scene.files.push_back("/Users/tester/Notes.txt");
   return scene;
 }
@@ -78,7 +78,8 @@ TEST(SimDockTree, ListsItemsInDockOrderWithFramesAlongTheBottomEdge) {
     for (const AXElement& item : read.children(list)) {
       auto url = read.accessibility.copyAttributeValue(item, ax::kURL);
       rows.push_back(read.text(item, ax::kRole) + " " + read.text(item, ax::kSubrole) + " " +
-                     read.text(item, ax::kTitle) + " " + (url.value.url() ? url.value.url()->absoluteString() : "-"));
+                     read.text(item, ax::kTitle) + " " +
+                     (url.value.url() ? url.value.url()->absoluteString() : "-"));
     }
     std::vector<std::string> expected{
         "AXDockItem AXApplicationDockItem Finder file:///System/Library/CoreServices/Finder.app/",
@@ -262,7 +263,8 @@ TEST(SimDockRestart, HangUpEndsTheDockAndBringsItBackWithNewIdentitiesFromThePre
   EXPECT_EQ(world.services().process.kill(oldPid, SIGHUP), 0);
   EXPECT_FALSE(dock.processIdentifier().has_value());
   EXPECT_EQ(world.accessibility().copyAttributeValue(oldApp, ax::kChildren).error, AXError::invalidUIElement);
-  EXPECT_EQ(world.accessibility().copyAttributeValue(oldItems[1], ax::kTitle).error, AXError::invalidUIElement);
+  EXPECT_EQ(world.accessibility().copyAttributeValue(oldItems[1], ax::kTitle).error,
+            AXError::invalidUIElement);
   auto running = world.services().workspace.runningApplications();
   EXPECT_TRUE(std::none_of(running.begin(), running.end(),
                            [](const auto& app) { return app.bundleIdentifier == "com.apple.dock"; }));
@@ -291,8 +293,9 @@ TEST(SimDockRestart, HangUpResponses) {
     int expectedResult;
     bool restarts;
   };
-  for (auto c : {Case{SimDockOptions::HangUp::restart, 0, true}, Case{SimDockOptions::HangUp::ignore, 0, false},
-                 Case{SimDockOptions::HangUp::refuse, EPERM, false}}) {
+  for (auto c :
+       {Case{SimDockOptions::HangUp::restart, 0, true}, Case{SimDockOptions::HangUp::ignore, 0, false},
+        Case{SimDockOptions::HangUp::refuse, EPERM, false}}) {
     DockWorld world(testing::sceneWithPinnedApps(1));
     world.relaunchDock([&](SimDockOptions& options) { options.hangUp = c.response; });
     int32_t pid = world.dock().processIdentifier().value();
@@ -395,7 +398,8 @@ TEST(SimDockConcurrency, ReadersOnOtherThreadsWhileTheDockRestarts) {
       for (const AXElement& child : *children.value.elements()) {
         auto items = accessibility.copyAttributeValue(child, ax::kChildren);
         if (!items.succeeded()) break;
-        for (const AXElement& item : *items.value.elements()) accessibility.copyAttributeValue(item, ax::kSubrole);
+        for (const AXElement& item : *items.value.elements())
+          accessibility.copyAttributeValue(item, ax::kSubrole);
       }
       ++reads;
     }

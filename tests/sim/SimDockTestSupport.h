@@ -36,19 +36,25 @@ inline PlistValue appTile(int64_t guid, const std::string& path, const std::stri
 
 inline PlistValue folderTile(int64_t guid, const std::string& path, const std::string& label) {
   return tile(guid, "directory-tile",
-              {{"file-label", label}, {"file-type", 2}, {"file-data", fileData(Url::fileURL(path, true).absoluteString())}});
+              {{"file-label", label},
+               {"file-type", 2},
+               {"file-data", fileData(Url::fileURL(path, true).absoluteString())}});
 }
 
 inline PlistValue documentTile(int64_t guid, const std::string& path, const std::string& label) {
   return tile(guid, "file-tile",
-              {{"file-label", label}, {"file-type", 32}, {"file-data", fileData(Url::fileURL(path).absoluteString())}});
+              {{"file-label", label},
+               {"file-type", 32},
+               {"file-data", fileData(Url::fileURL(path).absoluteString())}});
 }
 
 inline PlistValue webTile(int64_t guid, const std::string& url, const std::string& label) {
   return tile(guid, "url-tile", {{"label", label}, {"url", url}});
 }
 
-inline PlistValue spacerTile(int64_t guid) { return tile(guid, "spacer-tile", {}); }
+inline PlistValue spacerTile(int64_t guid) {
+  return tile(guid, "spacer-tile", {});
+}
 
 inline SceneApp sceneApp(const std::string& bundleIdentifier, const std::string& name, bool running) {
   SceneApp app;
@@ -84,8 +90,9 @@ inline Scene sceneWithPinnedApps(int count, int running = 0) {
     pins.push_back(appTile(i, "/Applications/" + name + ".app", name, id));
     apps.push_back(sceneApp(id, name, i <= running));
   }
-  return dockScene({{"persistent-apps", PlistValue(std::move(pins))}, {"persistent-others", PlistValue::Array{}}},
-                   std::move(apps));
+  return dockScene(
+      {{"persistent-apps", PlistValue(std::move(pins))}, {"persistent-others", PlistValue::Array{}}},
+      std::move(apps));
 }
 
 // A simulated Mac on a virtual clock, on a fresh temporary disk root.

@@ -30,7 +30,8 @@ inline Scene sceneFromJson(std::string_view json, const std::filesystem::path& b
 }
 
 struct SimTestMac {
-  explicit SimTestMac(Scene scene = defaultScene()) : mac(std::move(scene), DiskRoot::temporary(), dispatch) {}
+  explicit SimTestMac(Scene scene = defaultScene())
+      : mac(std::move(scene), DiskRoot::temporary(), dispatch) {}
 
   platform::Services& services() { return mac.services(); }
   const DiskRoot& root() const { return mac.diskRoot(); }

@@ -1,5 +1,3 @@
-#include "sim/SimulatedMac.h"
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -10,12 +8,13 @@
 #include "sim/Bookmark.h"
 #include "sim/SimEnvironment.h"
 #include "sim/SimTestSupport.h"
+#include "sim/SimulatedMac.h"
 
 namespace velmora::sim {
 namespace {
 
-using testing::SimTestMac;
 using testing::sceneFromJson;
+using testing::SimTestMac;
 
 const std::string kCorpusDock = VELMORA_CORPUS_DIR "/dock-preferences/002.plist";
 
@@ -31,8 +30,8 @@ TEST(SimulatedMac, LaysOutTheHomeFolderSystemBundlesSceneFilesAndTheDock) {
   for (const std::string folder : {"", "/.Trash", "/Downloads", "/Documents", "/Library/Preferences"}) {
     EXPECT_TRUE(root.fileExists(home + folder).isDirectory) << folder;
   }
-  for (const char* bundle : {kFinderBundlePath, kDockBundlePath,
-                             "/System/Applications/TextEdit.app", "/Applications/Safari.app"}) {
+  for (const char* bundle : {kFinderBundlePath, kDockBundlePath, "/System/Applications/TextEdit.app",
+                             "/Applications/Safari.app"}) {
     EXPECT_TRUE(root.fileExists(std::string(bundle) + "/Contents/Info.plist").exists) << bundle;
   }
   for (const auto& file : sim.mac.scene().files) {
@@ -224,7 +223,8 @@ TEST(SimEnvironment, AGoodSceneBuildsTheMacOnTheGivenRoot) {
   VirtualDispatch dispatch;
 
   auto result = simulatedMacFromEnvironment(dispatch);
-  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SimulatedMac>>(result)) << std::get<Error>(result).description;
+  ASSERT_TRUE(std::holds_alternative<std::unique_ptr<SimulatedMac>>(result))
+      << std::get<Error>(result).description;
   auto& mac = *std::get<std::unique_ptr<SimulatedMac>>(result);
   EXPECT_EQ(mac.dockPreferencesPath(), "/Users/mara/Library/Preferences/com.apple.dock.plist");
   EXPECT_EQ(hostFileBytes((rootFolder / "Users/mara/Library/Preferences/com.apple.dock.plist").string()),
