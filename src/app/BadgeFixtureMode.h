@@ -6,7 +6,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "live/DockBadgePainter.h"
+#include "ui/DockBadgePainter.h"
 
 namespace velmora {
 

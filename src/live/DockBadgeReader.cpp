@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <limits>
 #include <set>
-#include <unordered_set>
 #include <utility>
 
+#include "live/DockWalk.h"
 #include "model/CanonicalPath.h"
 #include "platform/Dispatch.h"
 
@@ -19,8 +19,6 @@ using platform::AXValue;
 namespace ax = platform::ax;
 
 namespace {
-
-constexpr std::string_view kDockBundleIdentifier = "com.apple.dock";
 
 // Entering a reader off the main thread is a programming error, not a failure to report.
 void requireMainThread(platform::Dispatch& dispatch) {
@@ -44,14 +42,6 @@ std::size_t graphemeClusterCount(std::string_view text) {
 bool isLongerThanBadgeLimit(const std::string& text) {
   // A cluster takes at least one byte, so short texts need no counting.
   return text.size() > kBadgeMaximumTextLength && graphemeClusterCount(text) > kBadgeMaximumTextLength;
-}
-
-// The first running Dock that has not terminated.
-std::optional<int32_t> runningDockProcess(platform::Workspace& workspace) {
-  for (const auto& app : workspace.runningApplications()) {
-    if (app.bundleIdentifier == kDockBundleIdentifier && !app.isTerminated) return app.processIdentifier;
-  }
-  return std::nullopt;
 }
 
 std::set<std::string> wantedPaths(const std::vector<DockEntry>& entries, platform::Files& files) {
@@ -87,52 +77,27 @@ DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapsho
   return it == snapshot.values.end() ? DockBadgeValue::unavailable() : it->second;
 }
 
-std::optional<Url> axURL(const AXElement& element, platform::Accessibility& accessibility) {
-  auto read = accessibility.copyAttributeValue(element, ax::kURL);
-  if (!read.succeeded()) return std::nullopt;
-  if (const Url* url = read.value.url()) return *url;
-  if (const std::string* text = read.value.string()) return Url::parse(*text);
-  return std::nullopt;
-}
-
 std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& application, double deadline,
                                                        const platform::Services& services) {
-  platform::Accessibility& accessibility = services.accessibility;
-  const double timeout = application.messagingTimeout();
-  struct Entry {
-    AXElement element;
-    int depth;
-  };
-  std::vector<Entry> work{{application, 0}};
-  std::unordered_set<AXElement, platform::AXElementHash> seen;
+  const DockWalkLimits limits{.entryLimit = kTileWalkEntryLimit,
+                              .counting = DockWalkCount::entries,
+                              .deepestParent = kTileWalkDeepestParent,
+                              .belowDeepest = DockWalkBelowDeepest::unread,
+                              .deadline = deadline,
+                              .subroles = {ax::kApplicationDockItem},
+                              .failedRead = DockWalkFailedRead::leaf};
   DockTileMap tiles;
   std::set<std::string> duplicates;
-
-  for (std::size_t index = 0; index < work.size();) {
-    if (index >= kTileWalkEntryLimit) return std::nullopt;
-    if (!(services.dispatch.now() < deadline)) return std::nullopt;
-    Entry entry = work[index++];
-    if (!seen.insert(entry.element).second) continue;
-    // A timeout holds for the one handle it was set on; without it a hung element would keep the
-    // walk waiting for the system-wide default.
-    if (timeout > 0 && !entry.element.isSameHandle(application)) {
-      accessibility.setMessagingTimeout(entry.element, timeout);
-    }
-
-    auto subrole = accessibility.copyAttributeValue(entry.element, ax::kSubrole);
-    const std::string* role = subrole.succeeded() ? subrole.value.string() : nullptr;
-    if (role && *role == ax::kApplicationDockItem) {
-      if (auto url = axURL(entry.element, accessibility); url && url->isFileURL()) {
-        std::string path = canonicalPath(*url, services.files);
-        if (!tiles.emplace(path, entry.element).second) duplicates.insert(std::move(path));
-        continue;
-      }
-    }
-    if (entry.depth > kTileWalkDeepestParent) continue;
-    auto children = accessibility.copyAttributeValue(entry.element, ax::kChildren);
-    if (!children.succeeded() || !children.value.elements()) continue;
-    for (const AXElement& child : *children.value.elements()) work.push_back({child, entry.depth + 1});
-  }
+  // An app tile without a file URL is walked into like any other element.
+  auto visit = [&](const DockWalkElement& found) {
+    if (!found.wanted) return DockWalkVisit::descend;
+    auto url = axURL(found.element, services.accessibility);
+    if (!url || !url->isFileURL()) return DockWalkVisit::descend;
+    std::string path = canonicalPath(*url, services.files);
+    if (!tiles.emplace(path, found.element).second) duplicates.insert(std::move(path));
+    return DockWalkVisit::skip;
+  };
+  if (!walkDockTree(application, limits, services, visit)) return std::nullopt;
   for (const auto& path : duplicates) tiles.erase(path);
   return tiles;
 }
@@ -174,8 +139,7 @@ DockBadgeSnapshot DockBadgeReader::State::readBadgeValues(int32_t dock, const st
   }
   std::erase_if(tiles, [&](const auto& tile) { return !wanted.contains(tile.first); });
 
-  AXElement application = services.accessibility.createApplication(dock);
-  services.accessibility.setMessagingTimeout(application, kBadgeScanMessagingTimeout);
+  AXElement application = dockApplicationElement(services.accessibility, dock, kBadgeScanMessagingTimeout);
   const double deadline = dispatch.now() + kBadgeScanBudget;
 
   bool missing = false;
@@ -241,7 +205,7 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
 
   std::set<std::string> wanted = wantedPaths(entries, services.files);
   const bool trusted = services.accessibility.isProcessTrusted();
-  const std::optional<int32_t> dock = runningDockProcess(services.workspace);
+  const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
   state_->inFlight = true;
   // The blocks keep the state alive, so work already queued finishes even if the reader goes.
   state_->queue->async([state = state_, wanted = std::move(wanted), trusted, dock,
@@ -269,13 +233,18 @@ void DockBadgeReader::activateThroughNativeDock(const DockEntry& entry,
     return completion(NativeDockActivationResult::unavailable);
   }
   if (!services.accessibility.isProcessTrusted()) return completion(NativeDockActivationResult::unavailable);
-  const std::optional<int32_t> dock = runningDockProcess(services.workspace);
+  const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
   if (!dock) return completion(NativeDockActivationResult::unavailable);
 
   std::string path = canonicalPath(*entry.url, services.files);
   state_->queue->async(
       [state = state_, dock = *dock, path = std::move(path), completion = std::move(completion)] {
-        NativeDockActivationResult result = pressNativeDockTile(state->services, dock, path);
+        // The scan's tile, when it has one for this Dock, spares the press a walk.
+        std::optional<AXElement> cached;
+        if (state->dockProcess == dock) {
+          if (auto tile = state->tiles.find(path); tile != state->tiles.end()) cached = tile->second;
+        }
+        NativeDockActivationResult result = pressNativeDockTile(state->services, dock, path, cached);
         state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
       });
 }

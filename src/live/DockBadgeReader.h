@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Url.h"
+#include "live/DockAccess.h"
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockBadgeValue.h"
 #include "live/NativeDockActivation.h"
@@ -54,9 +55,6 @@ using DockTileMap = std::map<std::string, platform::AXElement>;
 std::optional<DockTileMap> collectApplicationDockTiles(const platform::AXElement& application,
                                                        double deadline, const platform::Services& services);
 
-// The element's "AXURL": a URL as it is, a string that parses as one; otherwise nothing.
-std::optional<Url> axURL(const platform::AXElement& element, platform::Accessibility& accessibility);
-
 class DockBadgeReader {
  public:
   explicit DockBadgeReader(const platform::Services& services);
@@ -70,7 +68,8 @@ class DockBadgeReader {
   void refreshBadges(const std::vector<DockEntry>& entries,
                      std::function<void(DockBadgeSnapshot)> completion);
 
-  // Presses the entry's app tile in the Dock on the reader's queue, after any scan queued before it.
+  // Presses the entry's app tile in the Dock on the reader's queue, after any scan queued before it,
+  // through the tile the scans keep for it when they have one.
   // An entry that is no app with a file URL, an untrusted process or no running Dock complete with
   // unavailable at once, before this returns; otherwise `completion` runs later on the main thread.
   // Main thread only.

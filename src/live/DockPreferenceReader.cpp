@@ -3,11 +3,13 @@
 #include <string_view>
 #include <utility>
 
-#include "live/DockElementWalk.h"
+#include "live/DockAccess.h"
+#include "live/DockWalk.h"
 #include "model/AppOrderAlignment.h"
 #include "model/DockPreferencesParser.h"
 #include "model/DockReader.h"
 #include "platform/Dispatch.h"
+#include "platform/SystemDock.h"
 
 namespace velmora {
 
@@ -15,10 +17,6 @@ using platform::AXElement;
 namespace ax = platform::ax;
 
 namespace {
-
-constexpr std::string_view kDockDomain = "com.apple.dock";
-constexpr std::string_view kDockBundleIdentifier = "com.apple.dock";
-constexpr std::string_view kDockBundlePath = "/System/Library/CoreServices/Dock.app";
 
 std::optional<DockPreferences>& lastGoodStorage() {
   static std::optional<DockPreferences> preferences;
@@ -37,37 +35,25 @@ bool isAbsentOrTileList(const PlistValue::Dictionary& domain, std::string_view k
   return true;
 }
 
-std::optional<int32_t> dockProcessIdentifier(platform::Workspace& workspace) {
-  auto running = workspace.runningApplications();
-  for (const auto& app : running) {
-    if (app.bundleIdentifier == kDockBundleIdentifier) return app.processIdentifier;
-  }
-  for (const auto& app : running) {
-    if (app.bundleURL && app.bundleURL->standardized().path() == kDockBundlePath)
-      return app.processIdentifier;
-  }
-  return std::nullopt;
+}  // namespace
+
+std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root,
+                                                          const platform::Services& services) {
+  return collectDockElements(root, services, services.dispatch.now() + kDockWalkBudget);
 }
 
-// Reads of the elements the walk collected, each refused once the walk's deadline has passed.
-class BoundedReads {
- public:
-  BoundedReads(const platform::Services& services, double deadline)
-      : services_(services), deadline_(deadline) {}
-
-  // nullopt when out of time.
-  std::optional<platform::AXResult<platform::AXValue>> read(const AXElement& element,
-                                                            std::string_view attribute) {
-    if (!(services_.dispatch.now() < deadline_)) return std::nullopt;
-    return services_.accessibility.copyAttributeValue(element, attribute);
-  }
-
- private:
-  const platform::Services& services_;
-  const double deadline_;
-};
-
-}  // namespace
+std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root,
+                                                          const platform::Services& services,
+                                                          double deadline) {
+  const DockWalkLimits limits{.entryLimit = kDockWalkElementLimit,
+                              .counting = DockWalkCount::elements,
+                              .deepestParent = kDockWalkDeepestParent,
+                              .belowDeepest = DockWalkBelowDeepest::failWhenFound,
+                              .deadline = deadline,
+                              .subroles = {},
+                              .failedRead = DockWalkFailedRead::failsAtRoot};
+  return walkDockTree(root, limits, services);
+}
 
 namespace DockReader {
 
@@ -80,8 +66,9 @@ void setLastGoodPreferences(std::optional<DockPreferences> preferences) {
 
 DockPreferences readDockPreferences(const platform::Services& services) {
   setLastNativeAppURLs(std::nullopt);
-  const bool synchronized = services.preferences.synchronize(kDockDomain);
-  const PlistValue::Dictionary domain = services.preferences.copyMultiple(std::nullopt, kDockDomain);
+  const bool synchronized = services.preferences.synchronize(platform::kDockPreferenceDomain);
+  const PlistValue::Dictionary domain =
+      services.preferences.copyMultiple(std::nullopt, platform::kDockPreferenceDomain);
 
   const bool good = synchronized && isAbsentOrTileList(domain, "persistent-apps") &&
                     isAbsentOrTileList(domain, "persistent-others") &&
@@ -112,17 +99,17 @@ namespace DockPinActions {
 
 std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services& services) {
   if (!services.accessibility.isProcessTrusted()) return std::nullopt;
-  auto pid = dockProcessIdentifier(services.workspace);
+  auto pid = findDockProcess(services.workspace, DockProcessRule::firstListedOrAtBundlePath);
   if (!pid) return std::nullopt;
 
-  AXElement dock = services.accessibility.createApplication(*pid);
-  services.accessibility.setMessagingTimeout(dock, DockReader::kLiveCheckMessagingTimeout);
+  AXElement dock =
+      dockApplicationElement(services.accessibility, *pid, DockReader::kLiveCheckMessagingTimeout);
   const double deadline = services.dispatch.now() + kDockWalkBudget;
   auto elements = collectDockElements(dock, services, deadline);
   if (!elements) return std::nullopt;
 
   // The walk gave every element the Dock's timeout; these reads share its deadline as well.
-  BoundedReads reads(services, deadline);
+  BoundedDockReads reads(services, deadline);
   bool sawTrash = false;
   std::vector<AXElement> appItems;
   for (const AXElement& element : *elements) {
@@ -145,12 +132,7 @@ std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services&
   for (const AXElement& item : uniqueElements(appItems)) {
     auto read = reads.read(item, ax::kURL);
     if (!read) return std::nullopt;
-    std::optional<Url> url;
-    if (read->succeeded() && read->value.url()) {
-      url = *read->value.url();
-    } else if (read->succeeded() && read->value.string()) {
-      url = Url::parse(*read->value.string());
-    }
+    std::optional<Url> url = urlOfRead(*read);
     if (!url || !url->isFileURL()) return std::nullopt;
     urls.push_back(std::move(*url));
   }

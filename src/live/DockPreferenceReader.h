@@ -5,14 +5,31 @@
 // running Dock's own app items. It never fails; a bad read is answered with the last good result.
 // Main thread only: the reader state (model/DockReader.h and the last good result here) is unlocked.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "base/Url.h"
 #include "model/DockPreferences.h"
+#include "platform/Accessibility.h"
 #include "platform/Services.h"
 
 namespace velmora {
+
+// Bounds of the walk of the Dock's tree for the live check.
+inline constexpr double kDockWalkBudget = 0.25;  // seconds
+inline constexpr std::size_t kDockWalkElementLimit = 900;
+inline constexpr int kDockWalkDeepestParent = 6;  // elements below depth 7 make the walk fail
+
+// Breadth-first walk of `root`'s subtree (live/DockWalk.h): the root, then every reached element
+// once, in breadth-first order. Absent when the root's children cannot be read, when the walk would
+// pass 900 elements, when an element at depth 7 has children, or when `deadline` (Dispatch clock)
+// passes. The overload without a deadline allows 0.25 s from now.
+std::optional<std::vector<platform::AXElement>> collectDockElements(const platform::AXElement& root,
+                                                                    const platform::Services& services);
+std::optional<std::vector<platform::AXElement>> collectDockElements(const platform::AXElement& root,
+                                                                    const platform::Services& services,
+                                                                    double deadline);
 
 namespace DockReader {
 

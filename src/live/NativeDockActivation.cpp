@@ -24,30 +24,48 @@ NativeDockActivationResult activationResultForPress(AXError error) {
   }
 }
 
+namespace {
+
+// The tile still shows the app at `canonicalAppPath`.
+bool showsApp(const AXElement& tile, const std::string& canonicalAppPath,
+              const platform::Services& services) {
+  auto url = axURL(tile, services.accessibility);
+  return url && url->isFileURL() && canonicalPath(*url, services.files) == canonicalAppPath;
+}
+
+}  // namespace
+
 NativeDockActivationResult pressNativeDockTile(const platform::Services& services, int32_t dockProcess,
-                                               const std::string& canonicalAppPath) {
+                                               const std::string& canonicalAppPath,
+                                               const std::optional<AXElement>& cachedTile) {
   constexpr auto unavailable = NativeDockActivationResult::unavailable;
   platform::Accessibility& accessibility = services.accessibility;
-  AXElement application = accessibility.createApplication(dockProcess);
-  accessibility.setMessagingTimeout(application, kPressMessagingTimeout);
+  AXElement application = dockApplicationElement(accessibility, dockProcess, kPressMessagingTimeout);
   if (!accessibility.isProcessTrusted()) return unavailable;
 
-  const double deadline = services.dispatch.now() + kPressWalkBudget;
-  auto tiles = collectApplicationDockTiles(application, deadline, services);
-  if (!tiles) return unavailable;
-  auto found = tiles->find(canonicalAppPath);
-  if (found == tiles->end()) return unavailable;
-  const AXElement& tile = found->second;
+  // A handle of its own, so that the press's timeout does not become the scans'.
+  std::optional<AXElement> tile;
+  if (cachedTile) {
+    tile = cachedTile->freshHandle();
+    accessibility.setMessagingTimeout(*tile, kPressMessagingTimeout);
+    if (!showsApp(*tile, canonicalAppPath, services)) tile.reset();
+  }
+  if (!tile) {
+    const double deadline = services.dispatch.now() + kPressWalkBudget;
+    auto tiles = collectApplicationDockTiles(application, deadline, services);
+    if (!tiles) return unavailable;
+    auto found = tiles->find(canonicalAppPath);
+    if (found == tiles->end()) return unavailable;
+    // The Dock may have moved things since the walk: press only a tile that still shows this app.
+    if (!showsApp(found->second, canonicalAppPath, services)) return unavailable;
+    tile = found->second;
+  }
 
-  // The Dock may have moved things since the walk: press only a tile that still shows this app.
-  auto url = axURL(tile, accessibility);
-  if (!url || !url->isFileURL() || canonicalPath(*url, services.files) != canonicalAppPath)
-    return unavailable;
-  auto actions = accessibility.copyActionNames(tile);
+  auto actions = accessibility.copyActionNames(*tile);
   const std::vector<std::string>* names = actions.succeeded() ? actions.value.strings() : nullptr;
   if (!names || std::find(names->begin(), names->end(), ax::kPress) == names->end()) return unavailable;
 
-  return activationResultForPress(accessibility.performAction(tile, ax::kPress));
+  return activationResultForPress(accessibility.performAction(*tile, ax::kPress));
 }
 
 }  // namespace velmora

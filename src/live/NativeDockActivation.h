@@ -4,6 +4,7 @@
 // Dock does: bring the app forward, launch it, or show its windows.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/Accessibility.h"
@@ -24,10 +25,13 @@ inline constexpr double kPressWalkBudget = 0.3;
 // unavailable; any other code, -25204 included, unconfirmed.
 NativeDockActivationResult activationResultForPress(platform::AXError error);
 
-// On the caller's queue: finds the app tile of `canonicalAppPath` in the Dock process `dockProcess`
-// (a walk of its tree, bounded by the timeout and deadline above), checks that the tile still shows
-// that app and offers AXPress, and presses it once. Any failed step before the press is unavailable.
-NativeDockActivationResult pressNativeDockTile(const platform::Services& services, int32_t dockProcess,
-                                               const std::string& canonicalAppPath);
+// On the caller's queue: takes the app tile of `canonicalAppPath` in the Dock process `dockProcess`,
+// checks that the tile still shows that app and offers AXPress, and presses it once. The tile is
+// `cachedTile` (one the badge scans found in that process) while it still shows the app; otherwise a
+// walk of the Dock's tree finds it, bounded by the timeout and deadline above. Every element is asked
+// under the press's timeout. Any failed step before the press is unavailable.
+NativeDockActivationResult pressNativeDockTile(
+    const platform::Services& services, int32_t dockProcess, const std::string& canonicalAppPath,
+    const std::optional<platform::AXElement>& cachedTile = std::nullopt);
 
 }  // namespace velmora

@@ -5,12 +5,13 @@
 
 #include "platform/Notifications.h"
 #include "platform/Preferences.h"
+#include "platform/SystemDock.h"
 
 namespace velmora::DockPreferenceEditing {
 
 namespace {
 
-constexpr std::string_view kDockDomain = "com.apple.dock";
+constexpr std::string_view kDockDomain = platform::kDockPreferenceDomain;
 constexpr std::array<std::string_view, 4> kWritableKeys{"tilesize", "magnification", "largesize",
                                                         "orientation"};
 

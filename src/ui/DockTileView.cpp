@@ -6,7 +6,7 @@
 #include "kit/CanvasPath.h"
 #include "kit/NamedImage.h"
 #include "kit/WorkspaceIcon.h"
-#include "live/DockBadgePainter.h"
+#include "ui/DockBadgePainter.h"
 #include "model/DockPinDragSession.h"
 #include "platform/Pasteboard.h"
 #include "ui/DockPanel.h"

@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "live/DockElementWalk.h"
 #include "live/DockPreferenceReader.h"
+#include "live/DockWalk.h"
 #include "model/DockReader.h"
 #include "sim/SimDockTestSupport.h"
 

@@ -86,6 +86,44 @@ TEST(NativeActivation, EveryElementIsAskedUnderThePressTimeoutAndThePressWaitsBe
   }
 }
 
+TEST(NativeActivation, ATileTheScansKeepIsPressedWithoutAWalkWhileItStillShowsTheApp) {
+  Activation a;
+  a.refresh({appEntry(kAlpha)});
+  a.accessibility().clearCalls();
+  EXPECT_EQ(a.activate(appEntry(kAlpha)), Result::activated);
+  EXPECT_EQ(a.callsOf(SimAXCall::Kind::copyAttributeValue, ax::kChildren), 0u);
+  for (const auto& call : a.accessibility().calls()) {
+    if (call.kind == SimAXCall::Kind::copyAttributeValue || call.kind == SimAXCall::Kind::copyActionNames ||
+        call.kind == SimAXCall::Kind::performAction) {
+      EXPECT_EQ(call.timeout, kPressMessagingTimeout) << call.name;
+    }
+  }
+  // The scans' handle keeps the scans' timeout.
+  a.accessibility().clearCalls();
+  a.refresh({appEntry(kAlpha)});
+  for (const auto& call : a.accessibility().calls()) {
+    if (call.name == ax::kStatusLabel) {
+      EXPECT_EQ(call.timeout, kBadgeScanMessagingTimeout);
+    }
+  }
+
+  // A tile that shows another app by now: the press walks, and finds none for Alpha.
+  a.dock().tree()->setAttribute(a.item(kAlpha).object, ax::kURL, Url::fileURL(kGamma, true));
+  a.accessibility().clearCalls();
+  EXPECT_EQ(a.activate(appEntry(kAlpha)), Result::unavailable);
+  EXPECT_GT(a.callsOf(SimAXCall::Kind::copyAttributeValue, ax::kChildren), 0u);
+  EXPECT_EQ(a.dock().pressLog(), std::vector<std::string>{"Alpha"});
+}
+
+TEST(NativeActivation, AfterTheDockRestartedThePressWalksTheNewDock) {
+  Activation a;
+  a.refresh({appEntry(kAlpha)});
+  a.world.relaunchDock([](sim::SimDockOptions&) {});
+  a.accessibility().clearCalls();
+  EXPECT_EQ(a.activate(appEntry(kAlpha)), Result::activated);
+  EXPECT_GT(a.callsOf(SimAXCall::Kind::copyAttributeValue, ax::kChildren), 0u);
+}
+
 TEST(NativeActivation, WhatCannotBePressedIsUnavailableAtOnceWithNothingQueued) {
   Activation a;
   const Url file = Url::fileURL("/Users/tester/Documents", true);

@@ -6,7 +6,7 @@
 
 #include "kit/Canvas.h"
 #include "kit/KitTestMac.h"
-#include "live/DockBadgePainter.h"
+#include "ui/DockBadgePainter.h"
 #include "ui/DockTileView.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "live/DockBadgePainter.h"
+#include "ui/DockBadgePainter.h"
 
 #include <fcntl.h>
 #include <unistd.h>

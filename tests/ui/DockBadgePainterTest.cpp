@@ -5,8 +5,8 @@
 #include <iterator>
 
 #include "kit/PixelProbe.h"
-#include "live/DockBadgePainter.h"
 #include "sim/IconFactory.h"
+#include "ui/DockBadgePainter.h"
 
 namespace velmora {
 namespace {

@@ -1,0 +1,104 @@
+#include "live/DockWalk.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <utility>
+
+#include "platform/Dispatch.h"
+
+namespace velmora {
+
+using platform::AXElement;
+namespace ax = platform::ax;
+
+namespace {
+
+struct Entry {
+  AXElement element;
+  int depth;
+};
+
+bool limitReached(const DockWalkLimits& limits, std::size_t entriesTaken, std::size_t elementsExamined) {
+  const std::size_t counted = limits.counting == DockWalkCount::entries ? entriesTaken : elementsExamined;
+  return counted >= limits.entryLimit;
+}
+
+DockWalkVisit defaultVisit(const DockWalkLimits& limits, bool wanted) {
+  if (limits.subroles.empty()) return DockWalkVisit::collectAndDescend;
+  return wanted ? DockWalkVisit::collect : DockWalkVisit::descend;
+}
+
+}  // namespace
+
+std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const DockWalkLimits& limits,
+                                                   const platform::Services& services,
+                                                   const DockWalkVisitor& visit) {
+  platform::Accessibility& accessibility = services.accessibility;
+  const double timeout = root.messagingTimeout();
+  std::vector<Entry> work{{root, 0}};
+  std::unordered_set<AXElement, platform::AXElementHash> examined;
+  std::vector<AXElement> collected;
+
+  for (std::size_t index = 0; index < work.size();) {
+    if (limitReached(limits, index, examined.size())) return std::nullopt;
+    if (!(services.dispatch.now() < limits.deadline)) return std::nullopt;
+    Entry entry = std::move(work[index++]);
+    if (!examined.insert(entry.element).second) continue;
+    // A timeout holds for the one handle it was set on, and every element comes as a new handle.
+    if (timeout > 0 && !entry.element.isSameHandle(root))
+      accessibility.setMessagingTimeout(entry.element, timeout);
+
+    std::optional<std::string> subrole;
+    bool wanted = false;
+    if (!limits.subroles.empty()) {
+      auto read = accessibility.copyAttributeValue(entry.element, ax::kSubrole);
+      if (const std::string* text = read.succeeded() ? read.value.string() : nullptr) subrole = *text;
+      wanted = subrole &&
+               std::find(limits.subroles.begin(), limits.subroles.end(), *subrole) != limits.subroles.end();
+    }
+    const DockWalkVisit decision =
+        visit ? visit({entry.element, entry.depth, subrole ? &*subrole : nullptr, wanted})
+              : defaultVisit(limits, wanted);
+    switch (decision) {
+      case DockWalkVisit::fail:
+        return std::nullopt;
+      case DockWalkVisit::finish:
+        collected.push_back(entry.element);
+        return collected;
+      case DockWalkVisit::collect:
+        collected.push_back(entry.element);
+        continue;
+      case DockWalkVisit::skip:
+        continue;
+      case DockWalkVisit::collectAndDescend:
+        collected.push_back(entry.element);
+        break;
+      case DockWalkVisit::descend:
+        break;
+    }
+
+    const bool deeper = entry.depth > limits.deepestParent;
+    if (deeper && limits.belowDeepest == DockWalkBelowDeepest::unread) continue;
+    auto children = accessibility.copyAttributeValue(entry.element, ax::kChildren);
+    const std::vector<AXElement>* list = children.succeeded() ? children.value.elements() : nullptr;
+    if (!list) {
+      if (entry.depth == 0 && limits.failedRead == DockWalkFailedRead::failsAtRoot) return std::nullopt;
+      continue;
+    }
+    if (list->empty()) continue;
+    if (deeper) return std::nullopt;
+    for (const AXElement& child : *list) work.push_back({child, entry.depth + 1});
+  }
+  return collected;
+}
+
+std::vector<AXElement> uniqueElements(const std::vector<AXElement>& elements) {
+  std::vector<AXElement> kept;
+  std::unordered_set<AXElement, platform::AXElementHash> seen;
+  for (const AXElement& element : elements) {
+    if (seen.insert(element).second) kept.push_back(element);
+  }
+  return kept;
+}
+
+}  // namespace velmora
