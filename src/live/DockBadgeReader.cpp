@@ -77,6 +77,12 @@ DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapsho
   return it == snapshot.values.end() ? DockBadgeValue::unavailable() : it->second;
 }
 
+bool tileShowsApp(const AXElement& tile, const std::string& canonicalAppPath,
+                  const platform::Services& services) {
+  auto url = axURL(tile, services.accessibility);
+  return url && url->isFileURL() && canonicalPath(*url, services.files) == canonicalAppPath;
+}
+
 std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& application, double deadline,
                                                        const platform::Services& services) {
   const DockWalkLimits limits{.entryLimit = kTileWalkEntryLimit,
@@ -170,8 +176,7 @@ DockBadgeSnapshot DockBadgeReader::State::readBadgeValues(int32_t dock, const st
 DockBadgeValue DockBadgeReader::State::readCachedTile(const std::string& path, bool& partial) {
   platform::Accessibility& accessibility = services.accessibility;
   const AXElement tile = tiles.at(path);
-  auto url = axURL(tile, accessibility);
-  if (!url || !url->isFileURL() || canonicalPath(*url, services.files) != path) {
+  if (!tileShowsApp(tile, path, services)) {
     tiles.erase(path);
     partial = true;
     return DockBadgeValue::unavailable();

@@ -55,6 +55,11 @@ using DockTileMap = std::map<std::string, platform::AXElement>;
 std::optional<DockTileMap> collectApplicationDockTiles(const platform::AXElement& application,
                                                        double deadline, const platform::Services& services);
 
+// The tile's "AXURL" is a file URL of the app at `canonicalAppPath`: the Dock may have moved things
+// since the tile was found.
+bool tileShowsApp(const platform::AXElement& tile, const std::string& canonicalAppPath,
+                  const platform::Services& services);
+
 class DockBadgeReader {
  public:
   explicit DockBadgeReader(const platform::Services& services);

@@ -24,17 +24,6 @@ NativeDockActivationResult activationResultForPress(AXError error) {
   }
 }
 
-namespace {
-
-// The tile still shows the app at `canonicalAppPath`.
-bool showsApp(const AXElement& tile, const std::string& canonicalAppPath,
-              const platform::Services& services) {
-  auto url = axURL(tile, services.accessibility);
-  return url && url->isFileURL() && canonicalPath(*url, services.files) == canonicalAppPath;
-}
-
-}  // namespace
-
 NativeDockActivationResult pressNativeDockTile(const platform::Services& services, int32_t dockProcess,
                                                const std::string& canonicalAppPath,
                                                const std::optional<AXElement>& cachedTile) {
@@ -43,12 +32,12 @@ NativeDockActivationResult pressNativeDockTile(const platform::Services& service
   AXElement application = dockApplicationElement(accessibility, dockProcess, kPressMessagingTimeout);
   if (!accessibility.isProcessTrusted()) return unavailable;
 
-  // A handle of its own, so that the press's timeout does not become the scans'.
   std::optional<AXElement> tile;
   if (cachedTile) {
+    // A handle of its own, so that the press's timeout does not become the scans'.
     tile = cachedTile->freshHandle();
     accessibility.setMessagingTimeout(*tile, kPressMessagingTimeout);
-    if (!showsApp(*tile, canonicalAppPath, services)) tile.reset();
+    if (!tileShowsApp(*tile, canonicalAppPath, services)) tile.reset();
   }
   if (!tile) {
     const double deadline = services.dispatch.now() + kPressWalkBudget;
@@ -56,8 +45,8 @@ NativeDockActivationResult pressNativeDockTile(const platform::Services& service
     if (!tiles) return unavailable;
     auto found = tiles->find(canonicalAppPath);
     if (found == tiles->end()) return unavailable;
-    // The Dock may have moved things since the walk: press only a tile that still shows this app.
-    if (!showsApp(found->second, canonicalAppPath, services)) return unavailable;
+    // Press only a tile that still shows this app.
+    if (!tileShowsApp(found->second, canonicalAppPath, services)) return unavailable;
     tile = found->second;
   }
 
