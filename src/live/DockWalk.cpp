@@ -43,7 +43,10 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
     if (limitReached(limits, index, examined.size())) return std::nullopt;
     if (!(services.dispatch.now() < limits.deadline)) return std::nullopt;
     Entry entry = std::move(work[index++]);
-    if (!examined.insert(entry.element).second) continue;
+    if (!examined.insert(entry.element).second) {
+      if (limits.repeats == DockWalkRepeats::fail) return std::nullopt;
+      if (limits.repeats == DockWalkRepeats::skipped) continue;
+    }
     // A timeout holds for the one handle it was set on, and every element comes as a new handle.
     if (timeout > 0 && !entry.element.isSameHandle(root))
       accessibility.setMessagingTimeout(entry.element, timeout);

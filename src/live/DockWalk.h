@@ -35,6 +35,13 @@ enum class DockWalkFailedRead {
   failsAtRoot,  // fails the walk when it is the root's; any other element is a leaf
 };
 
+// An element equal to one examined before:
+enum class DockWalkRepeats {
+  skipped,        // is skipped
+  examinedAgain,  // is examined like a new one
+  fail,           // fails the walk
+};
+
 struct DockWalkLimits {
   // The walk fails rather than take an entry while this many have been counted.
   std::size_t entryLimit = 0;
@@ -49,6 +56,7 @@ struct DockWalkLimits {
   // walked into, and no subrole is read.
   std::vector<std::string_view> subroles;
   DockWalkFailedRead failedRead = DockWalkFailedRead::leaf;
+  DockWalkRepeats repeats = DockWalkRepeats::skipped;
 };
 
 // One examined element, as a visitor sees it.
@@ -74,7 +82,7 @@ using DockWalkVisitor = std::function<DockWalkVisit(const DockWalkElement&)>;
 
 // Walks `root`'s tree breadth-first on the caller's thread within `limits` and gives the collected
 // elements in the order they were examined; nothing when the walk fails. Without a visitor the
-// subroles of `limits` decide as described there. An element equal to one examined before is skipped.
+// subroles of `limits` decide as described there.
 std::optional<std::vector<platform::AXElement>> walkDockTree(const platform::AXElement& root,
                                                              const DockWalkLimits& limits,
                                                              const platform::Services& services,

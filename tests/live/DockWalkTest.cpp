@@ -60,11 +60,16 @@ class DockWalkTest : public ::testing::Test {
   std::shared_ptr<SimAccessibilityTree> tree_;
 };
 
-TEST_F(DockWalkTest, CollectsBreadthFirstAndTheEntryLimitCountsEntriesOrDistinctElements) {
+TEST_F(DockWalkTest, CollectsBreadthFirstAndTreatsRepeatsAndCountsEntriesAsItsLimitsSay) {
   const ObjectId a = add(kRoot), b = add(kRoot);
   const ObjectId a1 = add(a);
   tree_->setChildren(kRoot, {a, a, b});  // a twice: a repeated entry, one element
   EXPECT_EQ(objects(walk(limits())), (std::vector<ObjectId>{kRoot, a, b, a1}));
+  DockWalkLimits repeating = limits();
+  repeating.repeats = DockWalkRepeats::examinedAgain;
+  EXPECT_EQ(objects(walk(repeating)), (std::vector<ObjectId>{kRoot, a, a, b, a1, a1}));
+  repeating.repeats = DockWalkRepeats::fail;
+  EXPECT_FALSE(walk(repeating).has_value());
 
   struct Case {
     DockWalkCount counting;
