@@ -50,6 +50,11 @@ Application::~Application() {
   services_.windowServer.setClient(nullptr);
 }
 
+void Application::displayWindowsIfNeeded() {
+  // Drawing may not add or remove windows, but a copy keeps the walk safe if it ever does.
+  for (Window* window : std::vector(windows_)) window->displayIfNeeded();
+}
+
 Window* Application::windowWithNumber(int windowNumber) const {
   if (windowNumber == 0) return nullptr;
   for (Window* window : windows_) {

@@ -55,6 +55,10 @@ class Application : public platform::WindowServer::Client {
   MonitorToken addGlobalMonitorForEvents(EventMask mask, GlobalMonitor handler);
   void removeMonitor(MonitorToken token);
 
+  // Draws every window whose content changed and flushes it to the window server, as the end of an
+  // event-loop turn would.
+  void displayWindowsIfNeeded();
+
   // Hands an event to its window.
   virtual void sendEvent(const Event& event);
 

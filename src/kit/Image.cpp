@@ -77,6 +77,30 @@ std::optional<Image> Image::create(int pixelsWide, int pixelsHigh, std::optional
   return adoptCairoSurface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pixelsWide, pixelsHigh), size);
 }
 
+std::optional<Image> Image::copyPremultipliedPixels(int pixelsWide, int pixelsHigh, int bytesPerRow,
+                                                    const std::uint8_t* pixels, std::optional<Size> size) {
+  if (pixels == nullptr || bytesPerRow < pixelsWide * 4) return std::nullopt;
+  std::optional<Image> image = create(pixelsWide, pixelsHigh, size);
+  if (!image) return std::nullopt;
+  cairo_surface_t* surface = image->surface_.get();
+  for (int row = 0; row < pixelsHigh; ++row) {
+    std::memcpy(rowPointer(surface, row), pixels + static_cast<std::ptrdiff_t>(row) * bytesPerRow,
+                static_cast<std::size_t>(pixelsWide) * 4);
+  }
+  cairo_surface_mark_dirty(surface);
+  return image;
+}
+
+const std::uint8_t* Image::premultipliedPixels() const {
+  if (isEmpty()) return nullptr;
+  cairo_surface_flush(surface_.get());
+  return cairo_image_surface_get_data(surface_.get());
+}
+
+int Image::bytesPerRow() const {
+  return isEmpty() ? 0 : cairo_image_surface_get_stride(surface_.get());
+}
+
 std::optional<Image> Image::decodePNG(std::span<const std::uint8_t> data) {
   PngReader reader{data};
   cairo_surface_t* decoded = cairo_image_surface_create_from_png_stream(readPng, &reader);

@@ -34,6 +34,12 @@ class Image {
   // oversized dimensions.
   static std::optional<Image> create(int pixelsWide, int pixelsHigh, std::optional<Size> size = std::nullopt);
 
+  // A copy of premultiplied pixels in the drawing layer's layout (rows from the top, `bytesPerRow`
+  // apart, each pixel one native 32-bit word 0xAARRGGBB). Nothing for unusable dimensions.
+  static std::optional<Image> copyPremultipliedPixels(int pixelsWide, int pixelsHigh, int bytesPerRow,
+                                                      const std::uint8_t* pixels,
+                                                      std::optional<Size> size = std::nullopt);
+
   // Nothing when the data is no PNG the drawing layer can read.
   static std::optional<Image> decodePNG(std::span<const std::uint8_t> data);
 
@@ -46,6 +52,10 @@ class Image {
   Size size() const { return size_; }
   // The same pixels shown at another size in points.
   Image withSize(Size size) const;
+
+  // The pixels in the layout copyPremultipliedPixels takes, to be read only; null for the empty image.
+  const std::uint8_t* premultipliedPixels() const;
+  int bytesPerRow() const;
 
   // Transparent black outside the bitmap.
   Rgba8 pixel(int column, int row) const;

@@ -474,6 +474,7 @@ bool Window::displayIfNeeded() {
   auto canvas = Canvas::create(frame_.size, backingScaleFactor());
   if (!canvas) {
     backing_ = Image();
+    flushBackingStore();
     return true;
   }
   const Appearance appearance = effectiveAppearance();
@@ -488,7 +489,22 @@ bool Window::displayIfNeeded() {
     canvas->restoreGraphicsState();
   }
   backing_ = canvas->makeImage();
+  flushBackingStore();
   return true;
+}
+
+void Window::flushBackingStore() {
+  platform::WindowContents contents;
+  if (!backing_.isEmpty()) {
+    // The server keeps a copy of the image, which shares the pixels and keeps them as they are now.
+    auto held = std::make_shared<const Image>(backing_);
+    contents.pixelsWide = held->pixelsWide();
+    contents.pixelsHigh = held->pixelsHigh();
+    contents.bytesPerRow = held->bytesPerRow();
+    contents.pixels = held->premultipliedPixels();
+    contents.owner = std::move(held);
+  }
+  application_.services().windowServer.flushWindow(windowNumber_, std::move(contents));
 }
 
 Image Window::contentImage() {

@@ -181,7 +181,8 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   void keyDown(const Event& event) override;
 
   // Display. Whether anything shown changed since the last display; draws the content view tree into
-  // the backing store when it did. Returns whether it drew.
+  // the backing store when it did and flushes it to the window server, which shows it from then on.
+  // Returns whether it drew.
   bool needsDisplay() const { return contentChanged_; }
   bool displayIfNeeded();
   // The backing store after displayIfNeeded: the window's pixels at its backing scale.
@@ -204,6 +205,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   };
 
   void pushDescription();
+  void flushBackingStore();
   void setVisible(bool visible);
   bool areaIsActive(const TrackingArea& area) const;
   void collectActiveAreas(View& view, Point windowPoint,

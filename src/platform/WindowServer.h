@@ -6,6 +6,7 @@
 // The toolkit (src/kit) is the only user; everything here runs on the main thread.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,20 @@ struct WindowDescription {
   friend bool operator==(const WindowDescription&, const WindowDescription&) = default;
 };
 
+// A window's pixels as its backing store holds them when it is flushed: `pixelsHigh` rows from the top
+// down, `bytesPerRow` apart, four bytes a pixel in the native byte order of a 32-bit word 0xAARRGGBB
+// with the colour premultiplied by alpha. `owner` keeps the bytes alive and unchanged for as long as
+// anyone holds the contents, so handing them over copies nothing.
+struct WindowContents {
+  int pixelsWide = 0;
+  int pixelsHigh = 0;
+  int bytesPerRow = 0;
+  const std::uint8_t* pixels = nullptr;
+  std::shared_ptr<const void> owner;
+
+  bool isEmpty() const { return pixels == nullptr || pixelsWide <= 0 || pixelsHigh <= 0; }
+};
+
 // NSWindow.OrderingMode.
 enum class WindowOrderingMode { below = -1, out = 0, above = 1 };
 
@@ -135,6 +150,8 @@ class WindowServer {
   // level when that is 0; `out` takes it off the screen.
   virtual void orderWindow(int windowNumber, WindowOrderingMode mode, int relativeTo) = 0;
   virtual void destroyWindow(int windowNumber) = 0;
+  // The window drew: from now on the screen shows `contents` in its frame, until the next flush.
+  virtual void flushWindow(int windowNumber, WindowContents contents) = 0;
 
   // Gives the keyboard focus to one of this process's windows (0: gives it up). Which application is
   // active is the application object's business (platform/Application.h), not this connection's.

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 
-#include "kit/Application.h"
-#include "kit/Window.h"
-
 namespace velmora::sim {
 
 namespace {
@@ -75,6 +72,13 @@ void SimWindowServer::destroyWindow(int windowNumber) {
   windows_.erase(it);
   if (keyWindow_ == windowNumber) keyWindow_ = 0;
   if (pressWindow_ == windowNumber) pressWindow_ = 0;
+}
+
+void SimWindowServer::flushWindow(int windowNumber, platform::WindowContents contents) {
+  std::lock_guard lock(mutex_);
+  auto it = windows_.find(windowNumber);
+  if (it == windows_.end() || !it->second.own) return;
+  it->second.contents = std::move(contents);
 }
 
 void SimWindowServer::setKeyWindow(int windowNumber) {
@@ -457,17 +461,18 @@ int SimWindowServer::keyWindowNumber() const {
   return keyWindow_;
 }
 
-std::optional<kit::Image> SimWindowServer::windowContent(int windowNumber) {
-  Client* client;
+std::optional<kit::Image> SimWindowServer::windowContent(int windowNumber) const {
+  platform::WindowContents contents;
+  Size size;
   {
     std::lock_guard lock(mutex_);
-    client = client_;
+    auto it = windows_.find(windowNumber);
+    if (it == windows_.end() || !it->second.own || it->second.contents.isEmpty()) return std::nullopt;
+    contents = it->second.contents;
+    size = it->second.description.frame.size;
   }
-  auto* application = dynamic_cast<kit::Application*>(client);
-  if (!application) return std::nullopt;
-  kit::Window* window = application->windowWithNumber(windowNumber);
-  if (!window) return std::nullopt;
-  return window->contentImage();
+  return kit::Image::copyPremultipliedPixels(contents.pixelsWide, contents.pixelsHigh, contents.bytesPerRow,
+                                             contents.pixels, size);
 }
 
 std::vector<platform::AccessibilityNotification> SimWindowServer::accessibilityNotifications() const {

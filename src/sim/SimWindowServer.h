@@ -62,6 +62,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   void updateWindow(int windowNumber, const platform::WindowDescription& description) override;
   void orderWindow(int windowNumber, platform::WindowOrderingMode mode, int relativeTo) override;
   void destroyWindow(int windowNumber) override;
+  void flushWindow(int windowNumber, platform::WindowContents contents) override;
   void setKeyWindow(int windowNumber) override;
   Point mouseLocation() override;
   unsigned pressedMouseButtons() override;
@@ -109,9 +110,9 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   bool isOwnWindow(int windowNumber) const;
   // Our window with the keyboard focus, 0 when none has it.
   int keyWindowNumber() const;
-  // What one of our windows shows, drawn by its toolkit window if anything changed; nothing for
-  // another process's window or when no toolkit application is connected.
-  std::optional<kit::Image> windowContent(int windowNumber);
+  // What one of our windows shows: the contents of its last flush, at the size of its frame; nothing
+  // for another process's window or one that never flushed.
+  std::optional<kit::Image> windowContent(int windowNumber) const;
   std::vector<platform::AccessibilityNotification> accessibilityNotifications() const;
   void clearAccessibilityNotifications();
 
@@ -123,6 +124,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   struct Entry {
     bool own = false;
     platform::WindowDescription description;  // ours
+    platform::WindowContents contents;        // ours, as last flushed
     SimWindow foreign;                        // the others'
     bool onScreen = false;
   };

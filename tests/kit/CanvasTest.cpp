@@ -9,14 +9,13 @@ namespace velmora::kit {
 namespace {
 
 using testing::boundsOf;
+using testing::kBlue;
+using testing::kClear;
+using testing::kGreen;
+using testing::kRed;
+using testing::kWhite;
 using testing::pixelAtPoint;
 using testing::sameImage;
-
-constexpr Rgba8 kRed{255, 0, 0, 255};
-constexpr Rgba8 kGreen{0, 255, 0, 255};
-constexpr Rgba8 kBlue{0, 0, 255, 255};
-constexpr Rgba8 kWhite{255, 255, 255, 255};
-constexpr Rgba8 kClear{0, 0, 0, 0};
 
 const Color red = Color::calibratedRGB(1, 0, 0);
 const Color blue = Color::calibratedRGB(0, 0, 1);

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "kit/Image.h"
+#include "kit/PixelProbe.h"
 
 namespace velmora::kit {
 namespace {
 
-constexpr Rgba8 kRed{255, 0, 0, 255};
+using testing::kRed;
 
 TEST(Image, RoundTripsThroughPng) {
   Image image = *Image::create(3, 2);

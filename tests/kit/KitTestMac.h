@@ -7,6 +7,7 @@
 //   mac.server().click({150, 120});
 
 #include <memory>
+#include <optional>
 
 #include "kit/Application.h"
 #include "kit/Panel.h"
@@ -33,6 +34,12 @@ struct KitTestMac {
     auto panel = std::make_shared<Panel>(app, frame, style);
     panel->orderFront();
     return panel;
+  }
+
+  // What the window server shows of `window` once the application has drawn what changed.
+  std::optional<Image> shown(const Window& window) {
+    app.displayWindowsIfNeeded();
+    return server().windowContent(window.windowNumber());
   }
 
   sim::testing::SimTestMac sim;

@@ -12,12 +12,11 @@
 namespace velmora::kit {
 namespace {
 
+using testing::kBlue;
+using testing::kClear;
+using testing::kGreen;
+using testing::kRed;
 using testing::pixelAtPoint;
-
-constexpr Rgba8 kRed{255, 0, 0, 255};
-constexpr Rgba8 kBlue{0, 0, 255, 255};
-constexpr Rgba8 kGreen{0, 255, 0, 255};
-constexpr Rgba8 kClear{0, 0, 0, 0};
 
 TEST(LayerAnimation, KeyframeAnimationsAreRecordedByKeyAndReplacedUnderTheSameKey) {
   View tile;
@@ -157,10 +156,15 @@ TEST(WindowDisplay, TheWindowServerHandsOutWhatOurWindowsShow) {
   image->setFrame(Rect(0, 0, 20, 20));
   panel->contentView()->addSubview(image);
 
-  auto shown = mac.server().windowContent(panel->windowNumber());
+  // Nothing reaches the screen before the window draws; then what it drew, until it draws again.
+  EXPECT_FALSE(mac.server().windowContent(panel->windowNumber()));
+  auto shown = mac.shown(*panel);
   ASSERT_TRUE(shown);
   EXPECT_EQ(pixelAtPoint(*shown, 5, 5), kRed);
   EXPECT_EQ(pixelAtPoint(*shown, 30, 5), kGreen);
+  image->removeFromSuperview();
+  EXPECT_EQ(pixelAtPoint(*mac.server().windowContent(panel->windowNumber()), 5, 5), kRed);
+  EXPECT_EQ(pixelAtPoint(*mac.shown(*panel), 5, 5), kGreen);
   EXPECT_FALSE(mac.server().windowContent(9999));
 }
 

@@ -11,6 +11,13 @@
 
 namespace velmora::kit::testing {
 
+// Pure colours as drawn pixels.
+constexpr Rgba8 kRed{255, 0, 0, 255};
+constexpr Rgba8 kGreen{0, 255, 0, 255};
+constexpr Rgba8 kBlue{0, 0, 255, 255};
+constexpr Rgba8 kWhite{255, 255, 255, 255};
+constexpr Rgba8 kClear{0, 0, 0, 0};
+
 using PixelTest = std::function<bool(Rgba8)>;
 
 // The pixel whose square starts at the point (x, y) of an unscaled image drawn with y up.

@@ -11,12 +11,11 @@
 namespace velmora::kit {
 namespace {
 
+using testing::kBlue;
+using testing::kClear;
+using testing::kGreen;
+using testing::kRed;
 using testing::pixelAtPoint;
-
-constexpr Rgba8 kRed{255, 0, 0, 255};
-constexpr Rgba8 kBlue{0, 0, 255, 255};
-constexpr Rgba8 kGreen{0, 255, 0, 255};
-constexpr Rgba8 kClear{0, 0, 0, 0};
 
 class FillView : public View {
  public:

@@ -30,6 +30,7 @@ TEST_F(CompositorTest, OurPanelOnTheSecondDisplayLandsAtItsPixelsAtTheDisplaysSc
   square->setWantsLayer(true);
   square->layer()->setBackgroundColor(kit::Color::sRGB(1, 0, 0));
   panel->contentView()->addSubview(square);
+  mac.app.displayWindowsIfNeeded();
 
   auto image = renderDisplay(sim, 1);
   ASSERT_TRUE(image);

@@ -172,5 +172,34 @@ TEST_F(ServerFixture, AppearanceChangesAreAnnouncedOnce) {
   EXPECT_EQ(client.log, (std::vector<std::string>{"interfaceStyleChanged"}));
 }
 
+TEST_F(ServerFixture, OurWindowShowsTheContentsItLastFlushedUntilItCloses) {
+  const int number = ownWindow(Rect(10, 10, 2, 1), 0);
+  EXPECT_FALSE(server.windowContent(number)) << "never flushed";
+
+  // Two pixels with a gap after them in each row: opaque red, then half-transparent blue.
+  auto bytes =
+      std::make_shared<std::vector<std::uint32_t>>(std::vector<std::uint32_t>{0xffff0000, 0x80000080, 0});
+  server.flushWindow(number, {.pixelsWide = 2,
+                              .pixelsHigh = 1,
+                              .bytesPerRow = 12,
+                              .pixels = reinterpret_cast<const std::uint8_t*>(bytes->data()),
+                              .owner = bytes});
+  bytes.reset();  // the server holds the contents on its own
+  auto shown = server.windowContent(number);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->size(), Size(2, 1));
+  EXPECT_EQ(shown->pixel(0, 0), (kit::Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(shown->pixel(1, 0), (kit::Rgba8{0, 0, 255, 128}));
+
+  server.flushWindow(number, {});
+  EXPECT_FALSE(server.windowContent(number)) << "an empty flush shows nothing";
+  server.destroyWindow(number);
+  server.flushWindow(number, {.pixelsWide = 1,
+                              .pixelsHigh = 1,
+                              .bytesPerRow = 4,
+                              .pixels = reinterpret_cast<const std::uint8_t*>(&number)});
+  EXPECT_FALSE(server.windowContent(number)) << "a closed window takes no contents";
+}
+
 }  // namespace
 }  // namespace velmora::sim

@@ -409,6 +409,7 @@ struct KeyboardFixture : BarFixture {
     return enclosing;
   }
   bool firstTileRingDrawn() {
+    mac.app.displayWindowsIfNeeded();
     const auto image = mac.server().windowContent(panel->windowNumber());
     if (!image) return false;
     const kit::Rgba8 pixel = image->pixel(9, image->pixelsHigh() - 1 - 32);

@@ -48,7 +48,7 @@ struct HandleBench {
     mac.server().mouseUp(to);
   }
 
-  kit::Image content() { return *mac.server().windowContent(panel->windowNumber()); }
+  kit::Image content() { return *mac.shown(*panel); }
 
   kit::testing::KitTestMac mac;
   std::shared_ptr<DockPanel> panel = std::make_shared<DockPanel>(mac.app);

@@ -52,7 +52,7 @@ struct TileFixture : ::testing::Test {
     panel->orderFront();
   }
 
-  kit::Image content() { return *mac.server().windowContent(panel->windowNumber()); }
+  kit::Image content() { return *mac.shown(*panel); }
 
   kit::testing::KitTestMac mac;
   std::shared_ptr<DockPanel> panel = std::make_shared<DockPanel>(mac.app);

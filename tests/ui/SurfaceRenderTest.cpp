@@ -79,6 +79,7 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
     surfaces.back()->updateVisibility(false, false);
   }
 
+  application.displayWindowsIfNeeded();
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
     std::filesystem::create_directories(folder);
     EXPECT_TRUE(sim::renderAllDisplays(sim.mac, folder));
@@ -135,6 +136,7 @@ TEST(SurfaceRender, ALongBarScrollsInsideItsRoundedViewOnANewerSystemInTheDarkLo
   ASSERT_NE(surface.wallpaperTint(), nullptr);
   EXPECT_TRUE(surface.wallpaperTint()->isVisible());
 
+  application.displayWindowsIfNeeded();
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
     const std::filesystem::path dark = std::filesystem::path(folder) / "dark-26";
     std::filesystem::create_directories(dark);
