@@ -36,93 +36,73 @@ std::string frameText(const Rect& rect) {
          cgFloatText(rect.size.width) + ", " + cgFloatText(rect.size.height) + "}}";
 }
 
-Json diagnosticsJson(const DiagnosticsSnapshot& snapshot) {
-  Json json = Json::object();
-  const std::string* version = snapshot.bundleShortVersion ? snapshot.bundleShortVersion->string() : nullptr;
-  json["version"] = version ? *version : kFallbackVersion;
+Json DiagnosticsBuilder::build() const {
+  DiagnosticsKeys keys;
+  for (const auto& source : sources_) source(keys);
+  return std::move(keys).take();
+}
 
-  Json screens = Json::array();
-  for (const auto& screen : snapshot.screens) {
-    screens.push_back({{"name", screen.name}, {"frame", frameText(screen.frame)}, {"id", screen.id}});
-  }
-  json["screens"] = std::move(screens);
-  json["dockReadStatus"] = snapshot.dockReadStatus;
-  if (snapshot.badgeReadStatus) json["badgeReadStatus"] = *snapshot.badgeReadStatus;
-  if (snapshot.nativeWindowStatus) json["nativeWindowStatus"] = *snapshot.nativeWindowStatus;
-  if (snapshot.nativeWindows) {
-    Json windows = Json::array();
-    for (const auto& window : *snapshot.nativeWindows)
-      windows.push_back({{"id", window.id}, {"title", window.title}});
-    json["nativeWindows"] = std::move(windows);
-  }
-  if (snapshot.permissionSetupStatus) json["permissionSetupStatus"] = *snapshot.permissionSetupStatus;
-  if (snapshot.permissionSetupPreviouslyCompleted) {
-    json["permissionSetupPreviouslyCompleted"] = *snapshot.permissionSetupPreviouslyCompleted;
-  }
-  json["lastActivationRoute"] = snapshot.lastActivationRoute;
-  json["lastFileDropStatus"] = snapshot.lastFileDropStatus;
-  json["lastPinEditStatus"] = snapshot.lastPinEditStatus;
-  json["nativeArtworkStatus"] = snapshot.nativeArtworkStatus;
-  if (snapshot.nativeArtworkAppliedSurfaces)
-    json["nativeArtworkAppliedSurfaces"] = *snapshot.nativeArtworkAppliedSurfaces;
-  if (snapshot.windowMemoryStatus) json["windowMemoryStatus"] = *snapshot.windowMemoryStatus;
-  if (snapshot.windowMemoryEnabled) json["windowMemoryEnabled"] = *snapshot.windowMemoryEnabled;
-  if (snapshot.windowMemorySavedApps) json["windowMemorySavedApps"] = *snapshot.windowMemorySavedApps;
-  if (snapshot.windowMemoryRestoredWindows)
-    json["windowMemoryRestoredWindows"] = *snapshot.windowMemoryRestoredWindows;
-  json["lastActivationTarget"] = snapshot.lastActivationTarget.value_or("");
-  json["nativeMenuStatus"] = snapshot.nativeMenuStatus;
-  if (snapshot.nativeMenuItems) json["nativeMenuItems"] = *snapshot.nativeMenuItems;
-  if (snapshot.nativeMenuMetadata) {
-    Json rows = Json::array();
-    for (const auto& row : *snapshot.nativeMenuMetadata) rows.push_back(Json(row));
-    json["nativeMenuMetadata"] = std::move(rows);
-  }
-  if (snapshot.badgeLabels) json["badgeLabels"] = Json(*snapshot.badgeLabels);
-  json["pinnedTitles"] = titlesOf(snapshot.pinnedEntries);
+void addSystemDiagnostics(DiagnosticsKeys& keys, const std::optional<PlistValue>& bundleShortVersion,
+                          const std::vector<DiagnosticsScreen>& screens, bool accessibilityTrusted,
+                          const std::vector<platform::RunningApplication>& regularApps) {
+  const std::string* version = bundleShortVersion ? bundleShortVersion->string() : nullptr;
+  keys.set("version", version ? *version : kFallbackVersion);
 
-  Json nativeOrder = Json::array();
-  if (snapshot.nativeAppURLs) {
-    for (const auto& url : *snapshot.nativeAppURLs) nativeOrder.push_back(url.path());
+  Json screenObjects = Json::array();
+  for (const auto& screen : screens) {
+    screenObjects.push_back({{"name", screen.name}, {"frame", frameText(screen.frame)}, {"id", screen.id}});
   }
-  json["nativeAppOrder"] = std::move(nativeOrder);
+  keys.set("screens", std::move(screenObjects));
+  keys.set("accessibilityTrusted", accessibilityTrusted);
 
-  if (snapshot.surfaces) json["surfaceCount"] = snapshot.surfaces->size();
-  json["displayedTitles"] = titlesOf(snapshot.displayedEntries);
+  std::vector<std::string> running;
+  for (const auto& app : regularApps) {
+    if (app.localizedName) running.push_back(*app.localizedName);
+  }
+  std::sort(running.begin(), running.end());
+  keys.set("runningTitles", running);
+}
+
+void addEntryDiagnostics(DiagnosticsKeys& keys, const std::vector<DockEntry>& pinnedEntries, double iconSize,
+                         const std::vector<DockEntry>& displayedEntries) {
+  keys.set("pinnedTitles", titlesOf(pinnedEntries));
+  keys.set("iconSize", iconSize);
+  keys.set("displayedTitles", titlesOf(displayedEntries));
   Json displayed = Json::array();
-  for (const auto& entry : snapshot.displayedEntries) {
+  for (const auto& entry : displayedEntries) {
     displayed.push_back({{"id", entry.id},
                          {"title", entry.title},
                          {"kind", std::string(rawValue(entry.kind))},
                          {"url", entry.url ? entry.url->absoluteString() : std::string()}});
   }
-  json["displayedEntries"] = std::move(displayed);
+  keys.set("displayedEntries", std::move(displayed));
+}
 
-  std::vector<std::string> running;
-  for (const auto& app : snapshot.regularApps) {
-    if (app.localizedName) running.push_back(*app.localizedName);
+void addSurfaceDiagnostics(DiagnosticsKeys& keys, const std::vector<DiagnosticsSurface>& surfaces) {
+  keys.set("surfaceCount", surfaces.size());
+  Json objects = Json::array();
+  for (const auto& surface : surfaces) {
+    objects.push_back({{"frame", frameText(surface.frame)},
+                       {"visible", surface.visible},
+                       {"screenID", surface.screenID},
+                       {"edge", surface.edge},
+                       {"yieldingToAppleDock", surface.yieldingToAppleDock}});
   }
-  std::sort(running.begin(), running.end());
-  json["runningTitles"] = running;
+  keys.set("surfaces", std::move(objects));
+}
 
-  if (snapshot.surfaces) {
-    Json surfaces = Json::array();
-    for (const auto& surface : *snapshot.surfaces) {
-      surfaces.push_back({{"frame", frameText(surface.frame)},
-                          {"visible", surface.visible},
-                          {"screenID", surface.screenID},
-                          {"edge", surface.edge},
-                          {"yieldingToAppleDock", surface.yieldingToAppleDock}});
-    }
-    json["surfaces"] = std::move(surfaces);
-  }
-  json["manuallyHidden"] = snapshot.manuallyHidden;
-  json["windowSpacingRequested"] = snapshot.windowSpacingRequested;
-  json["accessibilityTrusted"] = snapshot.accessibilityTrusted;
-  json["autoHide"] = snapshot.autoHide;
-  json["iconSize"] = snapshot.iconSize;
-  json["selectedDisplay"] = snapshot.selectedDisplay.value_or("auto");
-  return json;
+void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool windowSpacingRequested,
+                           bool autoHide, const std::optional<std::string>& selectedDisplay) {
+  keys.set("manuallyHidden", manuallyHidden);
+  keys.set("windowSpacingRequested", windowSpacingRequested);
+  keys.set("autoHide", autoHide);
+  keys.set("selectedDisplay", selectedDisplay.value_or("auto"));
+}
+
+void addBadgeDiagnostics(DiagnosticsKeys& keys, const std::string& badgeReadStatus,
+                         const std::map<std::string, std::string>& badgeLabels) {
+  keys.set("badgeReadStatus", badgeReadStatus);
+  keys.set("badgeLabels", Json(badgeLabels));
 }
 
 std::map<std::string, std::string> collectBadgeLabels(

@@ -3,21 +3,42 @@
 // The diagnostics file: one JSON object of status words, the displayed entries, the bars and the
 // settings that shape them, written with pretty printing and sorted keys when the command line asks
 // for it ("--diagnostics-file <path>") and by the smoke test.
+//
+// The object is built from sources, each of which fills its own keys at the moment of writing: a
+// service brings an addDiagnostics of its own and the delegate adds it to its builder. The keys of
+// the shell itself (the system, the entries, the bars, the settings, the badges it holds) are filled
+// by the functions below from the values the delegate reads.
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/EntryPoint.h"
+#include "base/DiagnosticsKeys.h"
 #include "base/Geometry.h"
 #include "base/Json.h"
 #include "base/PlistValue.h"
-#include "base/Url.h"
 #include "model/DockEntry.h"
 #include "platform/Workspace.h"
 
 namespace velmora {
+
+// One source of keys.
+using DiagnosticsSource = std::function<void(DiagnosticsKeys&)>;
+
+// The file's object from its sources, asked in the order they were added (the order of the file's
+// table, so that a service a read creates on first use is made when its first key is read).
+class DiagnosticsBuilder {
+ public:
+  void addSource(DiagnosticsSource source) { sources_.push_back(std::move(source)); }
+  // Throws std::logic_error when two sources write one key.
+  Json build() const;
+
+ private:
+  std::vector<DiagnosticsSource> sources_;
+};
 
 // NSStringFromRect: "{{x, y}, {w, h}}", each number as Foundation prints a CGFloat.
 std::string frameText(const Rect& rect);
@@ -36,55 +57,30 @@ struct DiagnosticsSurface {
   bool yieldingToAppleDock = false;
 };
 
-struct DiagnosticsWindow {
-  std::string id;  // the identity token
-  std::string title;
-};
+// "version" (the main bundle's CFBundleShortVersionString when it is a string), "screens" (every
+// display, in the platform's order), "accessibilityTrusted" and "runningTitles" (of the regular
+// running applications).
+void addSystemDiagnostics(DiagnosticsKeys& keys, const std::optional<PlistValue>& bundleShortVersion,
+                          const std::vector<DiagnosticsScreen>& screens, bool accessibilityTrusted,
+                          const std::vector<platform::RunningApplication>& regularApps);
 
-// Everything one write reports, read by the caller at the moment of writing. The sources that come
-// from parts of the application not built yet are optional: a key whose value is absent is left out.
-struct DiagnosticsSnapshot {
-  // The main bundle's CFBundleShortVersionString, whatever its type.
-  std::optional<PlistValue> bundleShortVersion;
-  std::vector<DiagnosticsScreen> screens;  // every display, in the platform's order
-  std::string dockReadStatus;              // DockReader's lastReadStatus
-  std::optional<std::string> badgeReadStatus;
-  std::optional<std::string> nativeWindowStatus;
-  std::optional<std::vector<DiagnosticsWindow>> nativeWindows;
-  std::optional<std::string> permissionSetupStatus;
-  std::optional<bool> permissionSetupPreviouslyCompleted;
-  std::string lastActivationRoute = "none";
-  std::optional<std::string> lastActivationTarget;  // none: the empty string
-  std::string lastFileDropStatus = "none";
-  std::string lastPinEditStatus = "none";
-  std::string nativeArtworkStatus = "not-read";
-  std::optional<int> nativeArtworkAppliedSurfaces;
-  std::optional<std::string> windowMemoryStatus;
-  std::optional<bool> windowMemoryEnabled;
-  std::optional<int> windowMemorySavedApps;
-  std::optional<int> windowMemoryRestoredWindows;
-  std::string nativeMenuStatus = "not-opened";
-  // The menu item objects of the last native menu's top-level items and its metadata rows (an empty
-  // list each when there is none).
-  std::optional<Json> nativeMenuItems;
-  std::optional<std::vector<std::map<std::string, std::string>>> nativeMenuMetadata;
-  // Displayed entry id to its badge text, for the entries whose badge is a text (collectBadgeLabels).
-  std::optional<std::map<std::string, std::string>> badgeLabels;
-  std::vector<DockEntry> pinnedEntries;                   // the Dock preferences' entries
-  std::optional<std::vector<Url>> nativeAppURLs;          // DockReader's lastNativeAppURLs
-  std::vector<DockEntry> displayedEntries;                // the last displayed entries
-  std::vector<platform::RunningApplication> regularApps;  // regularRunningApplications, now
-  std::optional<std::vector<DiagnosticsSurface>> surfaces;
-  bool manuallyHidden = false;
-  bool windowSpacingRequested = false;  // the reserveSpace setting
-  bool accessibilityTrusted = false;
-  bool autoHide = false;                       // the autoHideVelmora setting
-  double iconSize = 64;                        // the Dock preferences' iconSize
-  std::optional<std::string> selectedDisplay;  // the targetDisplay setting; none: "auto"
-};
+// "pinnedTitles" and "iconSize" of the Dock preferences, "displayedTitles" and "displayedEntries" of
+// the last displayed entries.
+void addEntryDiagnostics(DiagnosticsKeys& keys, const std::vector<DockEntry>& pinnedEntries, double iconSize,
+                         const std::vector<DockEntry>& displayedEntries);
 
-// The file's object. With every source present it has exactly 35 keys.
-Json diagnosticsJson(const DiagnosticsSnapshot& snapshot);
+// "surfaceCount" and "surfaces": the bars, in order.
+void addSurfaceDiagnostics(DiagnosticsKeys& keys, const std::vector<DiagnosticsSurface>& surfaces);
+
+// The settings that shape the bars: "manuallyHidden", "windowSpacingRequested" (reserveSpace),
+// "autoHide" (autoHideVelmora) and "selectedDisplay" (targetDisplay; unset: "auto").
+void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool windowSpacingRequested,
+                           bool autoHide, const std::optional<std::string>& selectedDisplay);
+
+// "badgeReadStatus" (the current badge snapshot's word) and "badgeLabels" (displayed entry id to its
+// badge text, collectBadgeLabels).
+void addBadgeDiagnostics(DiagnosticsKeys& keys, const std::string& badgeReadStatus,
+                         const std::map<std::string, std::string>& badgeLabels);
 
 // badgeLabels: each displayed entry whose badge text `badgeText` gives, by its id (the first of two
 // entries with one id wins).

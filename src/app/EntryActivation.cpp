@@ -50,6 +50,11 @@ const std::optional<std::string>& EntryActivation::lastActivationTarget() const 
   return state_->lastActivationTarget;
 }
 
+void EntryActivation::addDiagnostics(DiagnosticsKeys& keys) const {
+  keys.set("lastActivationRoute", lastActivationRoute());
+  keys.set("lastActivationTarget", lastActivationTarget().value_or(""));
+}
+
 void EntryActivation::activateEntry(const DockEntry& entry, bool honoringModifiers) {
   const Hooks& hooks = state_->hooks;
   ActivationFacts facts;

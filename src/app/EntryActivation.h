@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/EntryActivationRouting.h"
+#include "base/DiagnosticsKeys.h"
 #include "live/NativeDockActivation.h"
 #include "model/DockEntry.h"
 #include "platform/Services.h"
@@ -80,6 +81,9 @@ class EntryActivation {
   const std::string& lastActivationRoute() const;
   // The canonical path of the last app activated, or the id of the last window restored.
   const std::optional<std::string>& lastActivationTarget() const;
+  // "lastActivationRoute" and "lastActivationTarget" (the empty string when there is none) of the
+  // diagnostics file.
+  void addDiagnostics(DiagnosticsKeys& keys) const;
 
  private:
   struct State;

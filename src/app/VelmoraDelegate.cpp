@@ -62,7 +62,9 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       preferences_(DockReader::readDockPreferences(services)),
       badgeReader_(services),
       settings_(services.userDefaults),
-      preview_(hasFlag(arguments_, "--preview")) {}
+      preview_(hasFlag(arguments_, "--preview")) {
+  addDiagnosticsSources();
+}
 
 VelmoraDelegate::~VelmoraDelegate() = default;
 
@@ -476,54 +478,60 @@ void VelmoraDelegate::writeDiagnosticsIfRequested() {
 
 void VelmoraDelegate::writeDiagnostics(const std::string& path) {
   // A file that cannot be written is let go: the diagnostics must never disturb the run.
-  writeDiagnosticsFile(path, diagnosticsJson(diagnosticsSnapshot()));
+  writeDiagnosticsFile(path, diagnostics_.build());
 }
 
-DiagnosticsSnapshot VelmoraDelegate::diagnosticsSnapshot() {
-  DiagnosticsSnapshot snapshot;
-  snapshot.bundleShortVersion = services_.mainBundle.objectForInfoDictionaryKey("CFBundleShortVersionString");
+// Each source reads its state when the file is written; they hold the delegate, which owns them.
+void VelmoraDelegate::addDiagnosticsSources() {
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
+  diagnostics_.addSource(&DockReader::addDiagnostics);
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
+    addBadgeDiagnostics(keys, badgeSnapshot_.status,
+                        collectBadgeLabels(lastDisplayedEntries_,
+                                           [this](const DockEntry& entry) -> std::optional<std::string> {
+                                             DockBadgeValue value =
+                                                 badgeValueForEntry(entry, badgeSnapshot_, services_.files);
+                                             if (!value.isText()) return std::nullopt;
+                                             return value.string();
+                                           }));
+  });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
+}
+
+void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
+  std::vector<DiagnosticsScreen> screens;
   for (const auto& screen : services_.screens.screens()) {
-    snapshot.screens.push_back({screen.localizedName, screen.frame, displayIdentifier(screen)});
+    screens.push_back({screen.localizedName, screen.frame, displayIdentifier(screen)});
   }
-  snapshot.dockReadStatus = DockReader::lastReadStatus();
-  snapshot.badgeReadStatus = badgeSnapshot_.status;
-  snapshot.nativeWindowStatus = nativeWindowStatus_;
-  snapshot.nativeWindows = std::vector<DiagnosticsWindow>{};
-  snapshot.permissionSetupPreviouslyCompleted =
-      isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision));
-  snapshot.lastActivationRoute = activation_->lastActivationRoute();
-  snapshot.lastActivationTarget = activation_->lastActivationTarget();
-  snapshot.lastFileDropStatus = lastFileDropStatus_;
-  snapshot.lastPinEditStatus = lastPinEditStatus_;
-  snapshot.nativeArtworkStatus = nativeArtworkStatus_;
-  snapshot.nativeArtworkAppliedSurfaces = static_cast<int>(std::count_if(
-      surfaces_.begin(), surfaces_.end(), [](const auto& surface) { return surface->usesNativeArtwork(); }));
-  snapshot.nativeMenuStatus = lastNativeMenuStatus_;
-  snapshot.nativeMenuItems = Json::array();
-  snapshot.nativeMenuMetadata = std::vector<std::map<std::string, std::string>>{};
-  snapshot.badgeLabels =
-      collectBadgeLabels(lastDisplayedEntries_, [this](const DockEntry& entry) -> std::optional<std::string> {
-        DockBadgeValue value = badgeValueForEntry(entry, badgeSnapshot_, services_.files);
-        if (!value.isText()) return std::nullopt;
-        return value.string();
-      });
-  snapshot.pinnedEntries = preferences_.entries;
-  snapshot.nativeAppURLs = DockReader::lastNativeAppURLs();
-  snapshot.displayedEntries = lastDisplayedEntries_;
-  snapshot.regularApps = regularApps();
+  addSystemDiagnostics(keys, services_.mainBundle.objectForInfoDictionaryKey("CFBundleShortVersionString"),
+                       screens, services_.accessibility.isProcessTrusted(), regularApps());
+  addEntryDiagnostics(keys, preferences_.entries, preferences_.iconSize, lastDisplayedEntries_);
   std::vector<DiagnosticsSurface> surfaces;
   for (const auto& surface : surfaces_) {
     surfaces.push_back({surface->panel().frame(), surface->panel().isVisible(), surface->screenID(),
                         surface->edge(), surface->nativeDockPresent});
   }
-  snapshot.surfaces = std::move(surfaces);
-  snapshot.manuallyHidden = settings_.boolForKey(SettingKey::manuallyHidden);
-  snapshot.windowSpacingRequested = settings_.boolForKey(SettingKey::reserveSpace);
-  snapshot.accessibilityTrusted = services_.accessibility.isProcessTrusted();
-  snapshot.autoHide = settings_.boolForKey(SettingKey::autoHideVelmora);
-  snapshot.iconSize = preferences_.iconSize;
-  snapshot.selectedDisplay = settings_.stringForKey(SettingKey::targetDisplay);
-  return snapshot;
+  addSurfaceDiagnostics(keys, surfaces);
+  addSettingDiagnostics(
+      keys, settings_.boolForKey(SettingKey::manuallyHidden), settings_.boolForKey(SettingKey::reserveSpace),
+      settings_.boolForKey(SettingKey::autoHideVelmora), settings_.stringForKey(SettingKey::targetDisplay));
+}
+
+void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {
+  keys.set("nativeWindowStatus", nativeWindowStatus_);
+  keys.set("nativeWindows", Json::array());
+  keys.set("permissionSetupPreviouslyCompleted",
+           isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)));
+  keys.set("lastFileDropStatus", lastFileDropStatus_);
+  keys.set("lastPinEditStatus", lastPinEditStatus_);
+  keys.set("nativeArtworkStatus", nativeArtworkStatus_);
+  keys.set("nativeArtworkAppliedSurfaces",
+           static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
+                                          [](const auto& surface) { return surface->usesNativeArtwork(); })));
+  keys.set("nativeMenuStatus", lastNativeMenuStatus_);
+  keys.set("nativeMenuItems", Json::array());
+  keys.set("nativeMenuMetadata", Json::array());
 }
 
 }  // namespace velmora

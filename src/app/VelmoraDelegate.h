@@ -111,7 +111,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void writeDiagnosticsIfRequested();
   void writeDiagnostics(const std::string& path);
   // What the diagnostics file would hold now.
-  DiagnosticsSnapshot diagnosticsSnapshot();
+  Json diagnostics() const { return diagnostics_.build(); }
 
   // State, for the status menu, the diagnostics and tests.
   const DockPreferences& preferences() const { return preferences_; }
@@ -147,6 +147,12 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   };
 
   void connectActivation();
+  // Every source of the diagnostics file, in the file's key order.
+  void addDiagnosticsSources();
+  // The shell's own keys and the status words of services still to come: each of those words leaves
+  // here when its service arrives with an addDiagnostics of its own.
+  void addShellDiagnostics(DiagnosticsKeys& keys);
+  void addPendingServiceDiagnostics(DiagnosticsKeys& keys) const;
   std::shared_ptr<platform::Timer> scheduleTimer(double interval, double tolerance,
                                                  platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
   void refreshTick();
@@ -166,9 +172,11 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const Arguments arguments_;
   const std::function<void()> surfacesRebuilt_;
 
-  // Fields in the order the delegate's state is described; the later services (native menus,
+  // Fields in the order the delegate's state is described. Each later service (native menus,
   // windows and items, stacks, workspace visibility, artwork, window spacing, pin editing, window
-  // memory, permission setup) join here as they arrive.
+  // memory, permission setup) is a class of its own that owns its state, its status word and its
+  // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it and starts and
+  // stops it, and the placeholder words below leave as their services arrive.
   std::shared_ptr<kit::StatusItem> status_;
   DockPreferences preferences_;
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
@@ -195,6 +203,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::vector<std::string> runningOrder_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
+  DiagnosticsBuilder diagnostics_;
 };
 
 }  // namespace velmora

@@ -42,4 +42,13 @@ const std::vector<std::string>& dockPreferenceKeys() {
   return keys;
 }
 
+void addDiagnostics(DiagnosticsKeys& keys) {
+  keys.set("dockReadStatus", lastReadStatus());
+  Json order = Json::array();
+  if (const auto& urls = lastNativeAppURLs()) {
+    for (const auto& url : *urls) order.push_back(url.path());
+  }
+  keys.set("nativeAppOrder", std::move(order));
+}
+
 }  // namespace velmora::DockReader

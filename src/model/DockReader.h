@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/DiagnosticsKeys.h"
 #include "base/Url.h"
 
 // Process-wide state of the Dock preference reader. It belongs to the main thread: every reader and
@@ -19,6 +20,10 @@ void setLastReadStatus(std::string status);
 // verified against the live Dock, and cleared at the start of every read.
 const std::optional<std::vector<Url>>& lastNativeAppURLs();
 void setLastNativeAppURLs(std::optional<std::vector<Url>> urls);
+
+// "dockReadStatus" (lastReadStatus) and "nativeAppOrder" (the paths of lastNativeAppURLs; empty
+// when there are none) of the diagnostics file.
+void addDiagnostics(DiagnosticsKeys& keys);
 
 // The thirteen keys of the Dock's domain that the parser reads, in a fixed order.
 const std::vector<std::string>& dockPreferenceKeys();
