@@ -28,8 +28,9 @@ namespace velmora {
 // One source of keys.
 using DiagnosticsSource = std::function<void(DiagnosticsKeys&)>;
 
-// The file's object from its sources, asked in the order they were added (the order of the file's
-// table, so that a service a read creates on first use is made when its first key is read).
+// The file's object from its sources, asked in the order they were added. Where a read makes a
+// service on first use (the setup wizard, then window memory), its source goes where the file's
+// table has its first key, so that the services are made in that order.
 class DiagnosticsBuilder {
  public:
   void addSource(DiagnosticsSource source) { sources_.push_back(std::move(source)); }
