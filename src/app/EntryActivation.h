@@ -48,7 +48,7 @@ class EntryActivation {
   // `unavailable` at once.
   struct Hooks {
     // NSEvent.modifierFlags: the keys held now.
-    std::function<std::uint64_t()> modifierFlags;
+    std::function<platform::ModifierFlags()> modifierFlags;
     // Whether some bar has a tile for the folder entry (stackAnchorSurface), and the toggle there:
     // close the open stack, or open this entry's at that tile for its bar's edge.
     std::function<bool(const DockEntry&)> hasStackAnchor;

@@ -5,8 +5,9 @@ namespace velmora {
 std::vector<ActivationStep> planEntryActivation(const DockEntry& entry, const ActivationFacts& facts) {
   if (entry.kind == DockEntryKind::handoff) return {ActivationStep::pressHandoffItem};
 
-  const bool command = facts.honoringModifiers && (facts.modifierFlags & kActivationCommandFlag) != 0;
-  const bool option = facts.honoringModifiers && (facts.modifierFlags & kActivationOptionFlag) != 0;
+  const bool command =
+      facts.honoringModifiers && (facts.modifierFlags & platform::ModifierFlag::command) != 0;
+  const bool option = facts.honoringModifiers && (facts.modifierFlags & platform::ModifierFlag::option) != 0;
 
   // Command-click opens the folder itself; otherwise a folder toggles its stack where a bar shows it.
   if (entry.kind == DockEntryKind::folder && !command && facts.stackAnchorFound)

@@ -4,12 +4,12 @@
 // item, a spring-loaded hover) is routed: pure decisions over the entry and the facts of the moment.
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "base/Geometry.h"
 #include "model/DockEntry.h"
+#include "platform/WindowServer.h"
 
 namespace velmora {
 
@@ -23,10 +23,6 @@ inline constexpr const char* nativeWindowDock = "native-window-dock";
 inline constexpr const char* nativeWindowUnavailable = "native-window-unavailable";
 inline constexpr const char* nativeWindowUnconfirmed = "native-window-unconfirmed";
 }  // namespace ActivationRoute
-
-// The device-independent modifier flags that routing looks at.
-inline constexpr std::uint64_t kActivationCommandFlag = 0x100000;
-inline constexpr std::uint64_t kActivationOptionFlag = 0x80000;
 
 // One thing an activation does.
 enum class ActivationStep {
@@ -44,8 +40,9 @@ enum class ActivationStep {
 struct ActivationFacts {
   // Clear for spring-loaded opening: then no modifier key counts.
   bool honoringModifiers = true;
-  // The modifier keys held now (NSEvent.modifierFlags), not those of the triggering event.
-  std::uint64_t modifierFlags = 0;
+  // The modifier keys held now (NSEvent.modifierFlags), not those of the triggering event; routing
+  // looks at Command and Option only.
+  platform::ModifierFlags modifierFlags = 0;
   // A folder: some bar has a tile for the entry to anchor its stack.
   bool stackAnchorFound = false;
   // An app: whether the first running application with the entry's bundle identifier is hidden;

@@ -73,7 +73,7 @@ VelmoraDelegate::~VelmoraDelegate() = default;
 void VelmoraDelegate::connectActivation() {
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
   EntryActivation::Hooks hooks;
-  hooks.modifierFlags = [weak]() -> std::uint64_t {
+  hooks.modifierFlags = [weak]() -> platform::ModifierFlags {
     auto self = weak.lock();
     return self ? self->application_.modifierFlags() : 0;
   };

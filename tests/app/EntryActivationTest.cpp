@@ -16,8 +16,8 @@ using sim::testing::SimTestMac;
 using Step = ActivationStep;
 using Result = NativeDockActivationResult;
 
-constexpr std::uint64_t kCommand = kActivationCommandFlag;
-constexpr std::uint64_t kOption = kActivationOptionFlag;
+constexpr platform::ModifierFlags kCommand = platform::ModifierFlag::command;
+constexpr platform::ModifierFlags kOption = platform::ModifierFlag::option;
 
 DockEntry appEntry(std::string name, std::optional<std::string> bundleID = std::nullopt,
                    bool withURL = true) {

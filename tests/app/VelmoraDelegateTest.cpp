@@ -105,12 +105,15 @@ TEST(VelmoraDelegate, RegisteredDefaultsNeverOverrideTheUsersValue) {
     scene.osVersion = {c.osMajor, 0, 0};
     DelegateWorld world(scene);
     if (c.stored) world.settings().set("nativeArtwork", PlistValue(*c.stored));
+    sim::PreferenceStore& store = world.sim.mac.preferenceStore();
+    store.clearLog();
     world.run({"velmora"}, [] {});
     EXPECT_EQ(world.settings().boolForKey("nativeArtwork"), c.nativeArtwork);
     EXPECT_TRUE(world.settings().boolForKey("rememberAppWindows"));
     EXPECT_FALSE(world.settings().boolForKey("reserveSpace"));
-    // Registration writes nothing to the user's domain.
-    EXPECT_EQ(world.settings().object("rememberAppWindows"), PlistValue(true));
+    // Registration writes nothing to the user's domain: reads answer from the registered values.
+    const std::string& domain = world.sim.mac.userDefaults().domain();
+    for (const auto& entry : store.log()) EXPECT_NE(entry.domain, domain) << entry.key;
     EXPECT_EQ(world.sim.mac.userDefaults().registeredDefaults().size(), 3u);
   }
 }
