@@ -421,7 +421,7 @@ void VelmoraDelegate::updatePresenceAndSpacing() {
   const bool pointerAtDockEdge = std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
     return DockLayout::isPointerAtEdge(preferences_.orientation, pointer, surface->screenFrame());
   });
-  if (pointerAtDockEdge || now >= nextDockPresenceCheck_) scanForNativeDock(now);
+  if (presenceScanDue(now, nextDockPresenceCheck_, pointerAtDockEdge)) scanForNativeDock(now);
 
   const bool keepVisible = menuDepth_ > 0;
   const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
@@ -453,7 +453,7 @@ void VelmoraDelegate::scanForNativeDock(double now) {
     surface->nativeDockPresent =
         yieldsToNativeDock(surface->screenID(), surface->edge(), dockDisplay, preferences_.orientation);
   }
-  nextDockPresenceCheck_ = now + kDockPresenceInterval;
+  nextDockPresenceCheck_ = nextPresenceScan(now);
 }
 
 // Reader results.

@@ -48,8 +48,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   static constexpr double kBadgeTolerance = 0.1;
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
-  // The window list is scanned for Apple's Dock at most this often, unless the pointer is at its edge.
-  static constexpr double kDockPresenceInterval = 1.5;
 
   // Constructs the delegate: reads the Dock's preferences once, synchronously, and creates the
   // services. Nothing is shown, observed or scheduled yet. `surfacesRebuilt` (may be empty) runs after

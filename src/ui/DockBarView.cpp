@@ -11,6 +11,7 @@
 #include "ui/BarAppearance.h"
 #include "ui/BarLayout.h"
 #include "ui/Magnification.h"
+#include "ui/TilePresentation.h"
 
 namespace velmora {
 
@@ -95,10 +96,10 @@ void DockBarView::build(const DockPreferences& preferences, const std::set<std::
       addSubview(view);
       ++handle;
     } else if (slot != layout.tiles.end() && slot->entryIndex == index) {
-      const bool running = entry.bundleID && runningBundleIDs.contains(*entry.bundleID);
-      const bool active = entry.bundleID && entry.bundleID == frontmostBundleID;
-      auto tile = std::make_shared<DockTileView>(application_, entry, running, active, magnificationEnabled_,
-                                                 preferences.showIndicators, tileSize_, largeSize_);
+      auto tile =
+          std::make_shared<DockTileView>(application_, entry, entryIsRunning(entry, runningBundleIDs),
+                                         entryIsFrontmost(entry, frontmostBundleID), magnificationEnabled_,
+                                         preferences.showIndicators, tileSize_, largeSize_);
       tile->setFrame(slot->frame);
       tile->openAction = callbacks.openAction;
       tile->menuAction = callbacks.menuAction;
@@ -346,10 +347,6 @@ std::optional<Rect> DockBarView::plateFrame() const {
 
 double DockBarView::plateCornerRadius() const {
   return barPlateCornerRadius(nativeArtworkApplied_, nativePlateFrame_, bounds(), tileSize_);
-}
-
-void DockBarView::drawRect(const Rect& dirtyRect) {
-  kit::View::drawRect(dirtyRect);
 }
 
 }  // namespace velmora

@@ -27,7 +27,8 @@
 namespace velmora {
 
 // The content of one bar: a tile per entry, a resize handle at every separator and a gap at every
-// spacer (where layoutBar puts them), over a translucent background. The bar draws nothing itself.
+// spacer (where layoutBar puts them), over a translucent background. The bar draws nothing itself:
+// what shows comes from its subviews and its layer.
 // Tiles and handles refer back to it weakly, so it is made through DockBarView::make only.
 class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFocusHolder {
   struct MakeKey {};
@@ -126,7 +127,6 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   kit::View* accessibilityFocusedUIElement() override;
 
   void viewDidChangeEffectiveAppearance() override;
-  void drawRect(const Rect& dirtyRect) override;
 
  private:
   // The bar's panel while it is in keyboard mode, else null.

@@ -173,11 +173,11 @@ void DockTileView::mouseDown(const kit::Event& event) {
   pressed_ = true;
   setNeedsDisplay(true);
   mouseDownPoint_ = convertPointFromView(event.locationInWindow(), nullptr);
-  drag.startedPinDrag = false;
+  startedPinDrag_ = false;
 }
 
 void DockTileView::mouseUp(const kit::Event& event) {
-  const bool click = pressed_ && !drag.startedPinDrag;
+  const bool click = pressed_ && !startedPinDrag_;
   pressed_ = false;
   setNeedsDisplay(true);
   if (!click) return;
@@ -202,16 +202,17 @@ bool DockTileView::accessibilityPerformShowMenu() {
   return true;
 }
 
-bool DockTileView::panelShowsFocus() const {
+bool DockTileView::drawsFocusRing() const {
   const auto* panel = dynamic_cast<const DockPanel*>(window());
-  return panel && panel->keyboardNavigationEnabled() && panel->isKeyWindow();
+  return panel &&
+         tileDrawsFocusRing(keyboardFocused_, panel->keyboardNavigationEnabled(), panel->isKeyWindow());
 }
 
 void DockTileView::drawRect(const Rect&) {
   kit::Canvas* canvas = kit::GraphicsContext::current();
   if (!canvas) return;
   const Rect b = bounds();
-  if (tileDrawsFocusRing(keyboardFocused_, panelShowsFocus(), panelShowsFocus())) {
+  if (drawsFocusRing()) {
     canvas->stroke(kit::Path::roundedRect(tileFocusRingRect(b), 8, 8),
                    kit::Color::system(kit::SystemColor::keyboardFocusIndicator), 3);
   }

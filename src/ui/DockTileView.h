@@ -83,16 +83,6 @@ class DockTileView : public kit::View {
   // The bar that owns the tile; weak, so tiles never keep their bar alive.
   std::weak_ptr<DockTileBar> pinDestination;
 
-  // The drag in progress, as the drag handling keeps it.
-  struct DragState {
-    int dragChangeCount = -1;  // pasteboard change count of the drag last evaluated
-    std::vector<Url> dragURLs;
-    bool dragAccepted = false;
-    bool startedPinDrag = false;  // a pin drag began from the current press
-    bool springOpened = false;
-  };
-  DragState drag;
-
   // Shows the badge, updates the tooltip and accessibility value, and tells assistive technologies;
   // the value already shown changes nothing.
   void applyBadge(const DockBadgeValue& value);
@@ -113,7 +103,8 @@ class DockTileView : public kit::View {
  private:
   void pointerCrossed(bool inside);
   void updateBarMagnification();
-  bool panelShowsFocus() const;
+  // Only a bar panel in keyboard mode shows the ring.
+  bool drawsFocusRing() const;
 
   kit::Application& application_;
   const DockEntry entry_;
@@ -128,6 +119,8 @@ class DockTileView : public kit::View {
   DockBadgeValue badge_;
   std::shared_ptr<kit::TrackingArea> tracking_;
   std::optional<Point> mouseDownPoint_;
+  // A pin drag began from the current press, so its release is no click.
+  bool startedPinDrag_ = false;
   bool keyboardFocused_ = false;
   std::optional<kit::Image> nativeTileImage_;
   bool drawsNativeArtwork_ = false;

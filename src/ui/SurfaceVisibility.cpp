@@ -30,8 +30,12 @@ bool yieldsToNativeDock(std::string_view surfaceScreenID, std::string_view surfa
   return dockDisplayID && *dockDisplayID == surfaceScreenID && surfaceEdge == dockOrientation;
 }
 
-bool presenceScanDue(double now, std::optional<double> lastScan, bool pointerAtDockEdge) {
-  return pointerAtDockEdge || !lastScan || now - *lastScan >= kPresenceScanInterval;
+bool presenceScanDue(double now, double nextScan, bool pointerAtDockEdge) {
+  return pointerAtDockEdge || now >= nextScan;
+}
+
+double nextPresenceScan(double scannedAt) {
+  return scannedAt + kPresenceScanInterval;
 }
 
 SurfaceVisibilityDecision decideSurfaceVisibility(const SurfaceVisibilityInput& input) {

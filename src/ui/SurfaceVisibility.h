@@ -16,9 +16,11 @@ bool yieldsToNativeDock(std::string_view surfaceScreenID, std::string_view surfa
                         std::optional<std::string_view> dockDisplayID, std::string_view dockOrientation);
 
 // Whether this tick reads the on-screen window list for the Dock's presence: at once when the
-// pointer is at the Dock's edge of some surface's display, otherwise when 1.5 s have passed since
-// the last read (at once when there was none).
-bool presenceScanDue(double now, std::optional<double> lastScan, bool pointerAtDockEdge);
+// pointer is at the Dock's edge of some surface's display, otherwise once `now` reaches `nextScan`
+// (0 before the first scan and after a rebuild, so those scan at once).
+bool presenceScanDue(double now, double nextScan, bool pointerAtDockEdge);
+// When the scan after one made at `scannedAt` is due: 1.5 s later, whatever it found.
+double nextPresenceScan(double scannedAt);
 
 enum class SurfaceVisibilityState {
   hidden,      // manually hidden, or yielding to Apple's Dock

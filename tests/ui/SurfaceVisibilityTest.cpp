@@ -34,10 +34,10 @@ TEST(SurfaceVisibility, YieldsToTheDockOnlyOnItsOwnDisplayAtItsOwnEdge) {
 }
 
 TEST(SurfaceVisibility, PresenceScanRunsEveryOneAndAHalfSecondsOrAtOnceAtTheDocksEdge) {
-  EXPECT_TRUE(presenceScanDue(5, std::nullopt, false));
-  EXPECT_FALSE(presenceScanDue(5, 4, false));
-  EXPECT_TRUE(presenceScanDue(5.5, 4, false));
-  EXPECT_TRUE(presenceScanDue(4.12, 4, true));
+  EXPECT_TRUE(presenceScanDue(5, 0, false));  // never scanned, or just rebuilt
+  EXPECT_FALSE(presenceScanDue(5, nextPresenceScan(4), false));
+  EXPECT_TRUE(presenceScanDue(5.5, nextPresenceScan(4), false));
+  EXPECT_TRUE(presenceScanDue(4.12, nextPresenceScan(4), true));
 }
 
 using Input = SurfaceVisibilityInput;
