@@ -77,7 +77,8 @@ struct ThreeBars {
     const auto screens = sim.services().screens.screens();
     DockPreferences preferences;
     preferences.iconSize = 48;
-    const std::pair<std::size_t, const char*> placements[] = {{0, "left"}, {1, "bottom"}, {1, "left"}};
+    const std::pair<std::size_t, DockEdge> placements[] = {
+        {0, DockEdge::left}, {1, DockEdge::bottom}, {1, DockEdge::left}};
     for (const auto& [display, edge] : placements) {
       surfaces.push_back(std::make_unique<VelmoraSurface>(
           application, screens.at(display), entries(), preferences, edge, false,

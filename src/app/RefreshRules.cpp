@@ -12,9 +12,8 @@ bool shouldSkipRefresh(const RefreshGuards& guards) {
          guards.pinDragActive || guards.pinEditorBusy;
 }
 
-std::string effectiveEdge(const std::optional<std::string>& edgeOverride,
-                          const std::string& dockOrientation) {
-  if (edgeOverride && *edgeOverride != "match") return *edgeOverride;
+DockEdge effectiveEdge(const std::optional<std::string>& edgeOverride, DockEdge dockOrientation) {
+  if (edgeOverride && *edgeOverride != "match") return parseDockEdge(*edgeOverride);
   return dockOrientation;
 }
 
@@ -51,7 +50,7 @@ std::string refreshSignature(const RefreshSignatureParts& parts) {
   }
 
   signature += parts.frontmostBundleID.value_or("");
-  signature += parts.edge;
+  signature += dockEdgeName(parts.edge);
   signature += parts.autoHide ? "true" : "false";
   signature += parts.targetDisplay.value_or("auto");
 

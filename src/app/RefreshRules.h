@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 #include "ui/DockLayout.h"
 
@@ -28,9 +29,9 @@ struct RefreshGuards {
 // button is down and no pin drag or pin edit is under way.
 bool shouldSkipRefresh(const RefreshGuards& guards);
 
-// The edge of the bars: the edgeOverride setting as stored unless it is unset or "match", else the
-// Dock's orientation.
-std::string effectiveEdge(const std::optional<std::string>& edgeOverride, const std::string& dockOrientation);
+// The edge of the bars: the edgeOverride setting unless it is unset or "match", else the Dock's
+// orientation. A stored text other than "left" and "right" is the bottom.
+DockEdge effectiveEdge(const std::optional<std::string>& edgeOverride, DockEdge dockOrientation);
 
 // Indexes into `screens` (one choice per screen of the system, in its order) of the screens that get
 // a bar: with `preview` the first screen only; otherwise those whose identifier targetDisplays picks
@@ -51,7 +52,7 @@ struct RefreshSignatureParts {
   // The bundle identifiers of the regular running apps, in any order (duplicates count once).
   std::vector<std::string> runningBundleIDs;
   std::optional<std::string> frontmostBundleID;
-  std::string edge;
+  DockEdge edge = DockEdge::bottom;
   bool autoHide = false;                     // the autoHideVelmora setting
   std::optional<std::string> targetDisplay;  // the setting; unset reads "auto"
   std::vector<SignatureDisplay> targetDisplays;

@@ -296,7 +296,7 @@ std::vector<platform::Screen> VelmoraDelegate::targetScreens() {
   return targets;
 }
 
-std::string VelmoraDelegate::effectiveEdge() {
+DockEdge VelmoraDelegate::effectiveEdge() {
   return velmora::effectiveEdge(settings_.stringForKey(SettingKey::edgeOverride), preferences_.orientation);
 }
 
@@ -510,7 +510,7 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
   std::vector<DiagnosticsSurface> surfaces;
   for (const auto& surface : surfaces_) {
     surfaces.push_back({surface->panel().frame(), surface->panel().isVisible(), surface->screenID(),
-                        surface->edge(), surface->nativeDockPresent});
+                        std::string(dockEdgeName(surface->edge())), surface->nativeDockPresent});
   }
   addSurfaceDiagnostics(keys, surfaces);
   addSettingDiagnostics(

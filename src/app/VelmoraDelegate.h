@@ -93,7 +93,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The screens that get a bar, in the system's order.
   std::vector<platform::Screen> targetScreens();
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
-  std::string effectiveEdge();
+  DockEdge effectiveEdge();
 
   // The presence tick: whether Apple's Dock shows on each bar's display at its edge, then each bar's
   // visibility.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 
 namespace velmora {
@@ -16,7 +17,7 @@ struct DockPreferences {
   double largeSize = 128;                // points, 16...256, never below iconSize
   bool magnification = false;
   bool autoHide = false;
-  std::string orientation = "bottom";  // "bottom", "left" or "right"
+  DockEdge orientation = DockEdge::bottom;
   bool showIndicators = true;
   bool showRecents = true;
   std::string signature;  // the parsed state as JSON, extended by the live check

@@ -124,7 +124,7 @@ std::string signatureOf(const DockPreferences& preferences) {
              {"autoHide", preferences.autoHide},
              {"indicators", preferences.showIndicators},
              {"recents", preferences.showRecents},
-             {"orientation", preferences.orientation}};
+             {"orientation", dockEdgeName(preferences.orientation)}};
   return toJsonText(state, false);
 }
 
@@ -285,10 +285,7 @@ DockPreferences parseDockPreferences(const PlistValue::Dictionary& domain, platf
   preferences.showRecents = preferenceBool(member(domain, "show-recents"), true);
 
   const std::string* orientation = stringMember(domain, "orientation");
-  preferences.orientation =
-      orientation && (*orientation == "bottom" || *orientation == "left" || *orientation == "right")
-          ? *orientation
-          : "bottom";
+  preferences.orientation = orientation ? parseDockEdge(*orientation) : DockEdge::bottom;
   preferences.signature = signatureOf(preferences);
   return preferences;
 }

@@ -15,15 +15,15 @@ constexpr double kThicknessPadding = 24;
 
 }  // namespace
 
-bool isBottomBar(std::string_view edge) {
-  return edge == "bottom";
+bool isBottomBar(DockEdge edge) {
+  return edge == DockEdge::bottom;
 }
 
 bool entryHasTile(DockEntryKind kind) {
   return kind != DockEntryKind::separator && kind != DockEntryKind::spacer;
 }
 
-BarLayout layoutBar(const std::vector<DockEntry>& entries, std::string_view edge, double iconSize,
+BarLayout layoutBar(const std::vector<DockEntry>& entries, DockEdge edge, double iconSize,
                     double availableLength) {
   const auto slots = std::count_if(entries.begin(), entries.end(),
                                    [](const DockEntry& entry) { return !entryHasTile(entry.kind); });
@@ -69,12 +69,11 @@ double barOwnCornerRadius(double tileSize) {
   return std::min((tileSize + kThicknessPadding) / 3, 20.0);
 }
 
-double availableBarLength(std::string_view edge, const Rect& screenFrame, const Rect& visibleFrame) {
+double availableBarLength(DockEdge edge, const Rect& screenFrame, const Rect& visibleFrame) {
   return isBottomBar(edge) ? screenFrame.width() - 32 : visibleFrame.height() - 32;
 }
 
-Rect surfacePanelFrame(std::string_view edge, const Rect& screenFrame, const Rect& visibleFrame,
-                       Size panelSize) {
+Rect surfacePanelFrame(DockEdge edge, const Rect& screenFrame, const Rect& visibleFrame, Size panelSize) {
   Rect frame = DockLayout::barFrame(edge, screenFrame, panelSize);
   if (!isBottomBar(edge)) {
     // The menu bar and a bottom Dock take part of a side bar's display.
@@ -84,8 +83,8 @@ Rect surfacePanelFrame(std::string_view edge, const Rect& screenFrame, const Rec
   return frame;
 }
 
-SurfacePlacement placeSurface(std::string_view edge, const Rect& screenFrame, const Rect& visibleFrame,
-                              Size barSize, double availableLength) {
+SurfacePlacement placeSurface(DockEdge edge, const Rect& screenFrame, const Rect& visibleFrame, Size barSize,
+                              double availableLength) {
   const bool horizontal = isBottomBar(edge);
   const double barLength = horizontal ? barSize.width : barSize.height;
   SurfacePlacement placement;

@@ -3,10 +3,10 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "base/Geometry.h"
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 
 // Where everything of a bar goes: the tiles, separator handles and spacer gaps along the bar, the
@@ -15,9 +15,8 @@
 // points (origin at the lower left of the primary display).
 namespace velmora {
 
-// A bar whose edge is exactly "bottom" runs horizontally; every other edge string gives a vertical
-// bar whose items run from top to bottom.
-bool isBottomBar(std::string_view edge);
+// A bottom bar runs horizontally; a side bar is vertical, its items running from top to bottom.
+bool isBottomBar(DockEdge edge);
 
 // Separators and spacers take a 14-point slot and no tile.
 bool entryHasTile(DockEntryKind kind);
@@ -49,7 +48,7 @@ struct BarLayout {
 // Lays out `entries` along a bar on `edge` that may take `availableLength` points along its edge:
 // the tile size is fitted to that length (DockLayout::fittedTileSize), a cursor starts 8 points in,
 // a separator takes a 14-point handle, a spacer a 14-point gap, a tile tileSize + 8 points.
-BarLayout layoutBar(const std::vector<DockEntry>& entries, std::string_view edge, double iconSize,
+BarLayout layoutBar(const std::vector<DockEntry>& entries, DockEdge edge, double iconSize,
                     double availableLength);
 
 // The corner radius of a bar that draws its own plate.
@@ -57,14 +56,13 @@ double barOwnCornerRadius(double tileSize);
 
 // The length along its edge that a surface gives its bar: the display's width less 32 on a bottom
 // bar, its visible height less 32 otherwise.
-double availableBarLength(std::string_view edge, const Rect& screenFrame, const Rect& visibleFrame);
+double availableBarLength(DockEdge edge, const Rect& screenFrame, const Rect& visibleFrame);
 
 // The one placement of a surface's panel on its display: DockLayout::barFrame, and for every edge
-// but "bottom" the y clamped into the visible frame, 4 points off its bottom and (winning when the
+// but the bottom the y clamped into the visible frame, 4 points off its bottom and (winning when the
 // bar is too tall) 4 points off its top. Everything that positions a surface's panel uses this, so a
 // relayout after construction cannot put a side bar under the menu bar.
-Rect surfacePanelFrame(std::string_view edge, const Rect& screenFrame, const Rect& visibleFrame,
-                       Size panelSize);
+Rect surfacePanelFrame(DockEdge edge, const Rect& screenFrame, const Rect& visibleFrame, Size panelSize);
 
 // The scroll view that holds a bar too long for its display.
 struct BarScrollView {
@@ -84,8 +82,8 @@ struct SurfacePlacement {
 
 // Where a newly built surface puts its bar of `barSize`: in a scroll view when `availableLength` is
 // less than the bar's length along its edge, and the panel at surfacePanelFrame for the resulting size.
-SurfacePlacement placeSurface(std::string_view edge, const Rect& screenFrame, const Rect& visibleFrame,
-                              Size barSize, double availableLength);
+SurfacePlacement placeSurface(DockEdge edge, const Rect& screenFrame, const Rect& visibleFrame, Size barSize,
+                              double availableLength);
 
 // What stops while a pin drag is in progress, a button is down or the caller forbids relayout.
 // The bar keeps its tiles and size (only a picture that fits the same layout may change); keyboard

@@ -21,22 +21,21 @@ constexpr kit::AutoresizingMask kFillsBar =
 }
 
 std::shared_ptr<DockBarView> DockBarView::make(kit::Application& application, std::vector<DockEntry> entries,
-                                               const DockPreferences& preferences, std::string edge,
+                                               const DockPreferences& preferences, DockEdge edge,
                                                const std::set<std::string>& runningBundleIDs,
                                                const std::optional<std::string>& frontmostBundleID,
                                                double availableLength, Callbacks callbacks) {
-  auto bar =
-      std::make_shared<DockBarView>(MakeKey{}, application, std::move(entries), preferences, std::move(edge));
+  auto bar = std::make_shared<DockBarView>(MakeKey{}, application, std::move(entries), preferences, edge);
   // Tiles and handles need the bar's weak reference, which exists only once it is shared.
   bar->build(preferences, runningBundleIDs, frontmostBundleID, availableLength, callbacks);
   return bar;
 }
 
 DockBarView::DockBarView(MakeKey, kit::Application& application, std::vector<DockEntry> entries,
-                         const DockPreferences& preferences, std::string edge)
+                         const DockPreferences& preferences, DockEdge edge)
     : application_(application),
       entries_(std::move(entries)),
-      edge_(std::move(edge)),
+      edge_(edge),
       magnificationEnabled_(preferences.magnification),
       largeSize_(preferences.largeSize),
       insertionMarker_(std::make_shared<kit::View>()),

@@ -49,15 +49,15 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   // `availableLength`: how far along its edge the bar may reach; the tile size is fitted to it. The
   // frame's origin is (0, 0): whoever hosts the bar positions it.
   static std::shared_ptr<DockBarView> make(kit::Application& application, std::vector<DockEntry> entries,
-                                           const DockPreferences& preferences, std::string edge,
+                                           const DockPreferences& preferences, DockEdge edge,
                                            const std::set<std::string>& runningBundleIDs,
                                            const std::optional<std::string>& frontmostBundleID,
                                            double availableLength, Callbacks callbacks);
   DockBarView(MakeKey, kit::Application& application, std::vector<DockEntry> entries,
-              const DockPreferences& preferences, std::string edge);
+              const DockPreferences& preferences, DockEdge edge);
 
   const std::vector<DockEntry>& entries() const { return entries_; }
-  const std::string& edge() const { return edge_; }
+  DockEdge edge() const { return edge_; }
   double tileSize() const { return tileSize_; }
   const std::vector<std::shared_ptr<DockTileView>>& tiles() const { return tiles_; }
   // Separator entry id and its handle, in bar order.
@@ -88,7 +88,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   void setFileManagementAction(DockTileView::FileManagementAction action);
 
   // DockTileBar.
-  std::string barEdge() const override { return edge_; }
+  DockEdge barEdge() const override { return edge_; }
   // Scales the tiles under the pointer; nothing at all while magnification is stopped.
   void updateMagnification() override;
 
@@ -139,7 +139,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
 
   kit::Application& application_;
   const std::vector<DockEntry> entries_;
-  const std::string edge_;
+  const DockEdge edge_;
   double tileSize_ = 0;
   std::vector<std::shared_ptr<DockTileView>> tiles_;
   DockTileView::SpringAction springAction_;

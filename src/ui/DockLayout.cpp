@@ -8,41 +8,33 @@ namespace velmora::DockLayout {
 
 namespace {
 
-enum class Edge { bottom, left, right };
-
-Edge edgeOf(std::string_view edge) {
-  if (edge == "left") return Edge::left;
-  if (edge == "right") return Edge::right;
-  return Edge::bottom;
-}
-
 bool framesMatch(const Rect& window, const Rect& screen) {
   return std::abs(window.minX() - screen.minX()) < 2 && std::abs(window.minY() - screen.minY()) < 2 &&
          std::abs(window.width() - screen.width()) < 2 && std::abs(window.height() - screen.height()) < 2;
 }
 
-bool plateSitsOn(const Rect& plate, const Rect& screen, Edge edge) {
+bool plateSitsOn(const Rect& plate, const Rect& screen, DockEdge edge) {
   switch (edge) {
-    case Edge::left:
+    case DockEdge::left:
       return std::abs(plate.minX() - screen.minX()) < 16 && screen.minY() < plate.midY() &&
              plate.midY() < screen.maxY();
-    case Edge::right:
+    case DockEdge::right:
       return std::abs(plate.maxX() - screen.maxX()) < 16 && screen.minY() < plate.midY() &&
              plate.midY() < screen.maxY();
-    case Edge::bottom:
+    case DockEdge::bottom:
       break;
   }
   return std::abs(plate.minY() - screen.minY()) < 16 && screen.minX() < plate.midX() &&
          plate.midX() < screen.maxX();
 }
 
-double insetOnDockSide(const Rect& visible, const Rect& screen, Edge edge) {
+double insetOnDockSide(const Rect& visible, const Rect& screen, DockEdge edge) {
   switch (edge) {
-    case Edge::left:
+    case DockEdge::left:
       return visible.minX() - screen.minX();
-    case Edge::right:
+    case DockEdge::right:
       return screen.maxX() - visible.maxX();
-    case Edge::bottom:
+    case DockEdge::bottom:
       break;
   }
   return visible.minY() - screen.minY();
@@ -71,9 +63,8 @@ std::vector<DisplayChoice> targetDisplays(const std::vector<DisplayChoice>& choi
 std::optional<std::size_t> nativeDockDisplayIndex(const std::vector<Rect>& screenFrames,
                                                   const std::vector<Rect>& visibleFrames,
                                                   const std::vector<Rect>& dockWindowFrames,
-                                                  const std::vector<Rect>& dockPlateFrames,
-                                                  std::string_view orientation, bool autoHide) {
-  const Edge edge = edgeOf(orientation);
+                                                  const std::vector<Rect>& dockPlateFrames, DockEdge edge,
+                                                  bool autoHide) {
   // Where the Dock's windows are wins over a work area the system may not have updated yet.
   for (const Rect& window : dockWindowFrames) {
     for (std::size_t i = 0; i < screenFrames.size(); ++i) {
@@ -101,29 +92,29 @@ double fittedTileSize(int entryCount, int separatorCount, double preferredSize, 
   return std::max(std::min(raw, preferredSize), 12.0);
 }
 
-Rect barFrame(std::string_view edge, const Rect& screenFrame, Size panelSize) {
+Rect barFrame(DockEdge edge, const Rect& screenFrame, Size panelSize) {
   const double w = panelSize.width;
   const double h = panelSize.height;
-  switch (edgeOf(edge)) {
-    case Edge::left:
+  switch (edge) {
+    case DockEdge::left:
       return Rect(screenFrame.minX() + 4, screenFrame.midY() - h / 2, w, h);
-    case Edge::right:
+    case DockEdge::right:
       return Rect(screenFrame.maxX() - w - 4, screenFrame.midY() - h / 2, w, h);
-    case Edge::bottom:
+    case DockEdge::bottom:
       break;
   }
   return Rect(screenFrame.midX() - w / 2, screenFrame.minY() + 4, w, h);
 }
 
-bool isPointerAtEdge(std::string_view edge, Point pointer, const Rect& screenFrame) {
+bool isPointerAtEdge(DockEdge edge, Point pointer, const Rect& screenFrame) {
   // A pointer on a neighbouring display must not reveal this display's bar.
   if (!screenFrame.insetBy(-1, -1).contains(pointer)) return false;
-  switch (edgeOf(edge)) {
-    case Edge::left:
+  switch (edge) {
+    case DockEdge::left:
       return pointer.x <= screenFrame.minX() + 5;
-    case Edge::right:
+    case DockEdge::right:
       return pointer.x >= screenFrame.maxX() - 5;
-    case Edge::bottom:
+    case DockEdge::bottom:
       break;
   }
   return pointer.y <= screenFrame.minY() + 5;

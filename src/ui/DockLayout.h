@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "model/DockEdge.h"
 
 namespace velmora {
 
@@ -27,8 +28,7 @@ struct DisplayChoice {
 // nullopt when the display has none.
 using DisplayUUIDLookup = std::function<std::optional<std::string>(uint32_t displayID)>;
 
-// Where bars go and how big they are. Pure rules over plain values. An edge is "bottom", "left" or
-// "right", compared exactly; any other string behaves as "bottom".
+// Where bars go and how big they are. Pure rules over plain values.
 namespace DockLayout {
 
 // The display identifier of a screen: the UUID text of the display with the screen's number (its
@@ -48,17 +48,17 @@ std::optional<std::size_t> nativeDockDisplayIndex(const std::vector<Rect>& scree
                                                   const std::vector<Rect>& visibleFrames,
                                                   const std::vector<Rect>& dockWindowFrames,
                                                   const std::vector<Rect>& dockPlateFrames,
-                                                  std::string_view orientation, bool autoHide);
+                                                  DockEdge orientation, bool autoHide);
 
 // The tile size that fits `entryCount` entries, `separatorCount` of them separators or spacers, into
 // `availableLength`; never above `preferredSize` nor below 12 points.
 double fittedTileSize(int entryCount, int separatorCount, double preferredSize, double availableLength);
 
 // The bar panel's frame: centred along the edge, 4 points off it.
-Rect barFrame(std::string_view edge, const Rect& screenFrame, Size panelSize);
+Rect barFrame(DockEdge edge, const Rect& screenFrame, Size panelSize);
 
 // Whether the pointer is on this display (its frame grown by 1 point) within 5 points of the edge.
-bool isPointerAtEdge(std::string_view edge, Point pointer, const Rect& screenFrame);
+bool isPointerAtEdge(DockEdge edge, Point pointer, const Rect& screenFrame);
 
 }  // namespace DockLayout
 }  // namespace velmora

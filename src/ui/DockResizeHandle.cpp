@@ -34,7 +34,7 @@ void DockResizeHandle::drawRect(const Rect&) {
 // A side bar on the right grows its icons as the pointer moves left, away from the edge.
 bool DockResizeHandle::onRightBar() const {
   const auto* bar = dynamic_cast<const DockTileBar*>(superview());
-  return bar != nullptr && bar->barEdge() == "right";
+  return bar != nullptr && bar->barEdge() == DockEdge::right;
 }
 
 void DockResizeHandle::mouseDown(const kit::Event&) {

@@ -121,7 +121,7 @@ void DockTileView::applyBadge(const DockBadgeValue& value) {
 
 void DockTileView::playLaunchBounce() {
   const std::shared_ptr<DockTileBar> bar = pinDestination.lock();
-  std::optional<std::string> edge;
+  std::optional<DockEdge> edge;
   if (bar) edge = bar->barEdge();
   const auto bounce =
       launchBounce(application_.services().workspace.accessibilityDisplayShouldReduceMotion(), edge);

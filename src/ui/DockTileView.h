@@ -11,6 +11,7 @@
 #include "kit/Image.h"
 #include "kit/View.h"
 #include "live/DockBadgeValue.h"
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 #include "platform/DragOperation.h"
 #include "platform/Workspace.h"
@@ -21,8 +22,7 @@ namespace velmora {
 class DockTileBar {
  public:
   virtual ~DockTileBar() = default;
-  // "bottom", "left" or "right".
-  virtual std::string barEdge() const = 0;
+  virtual DockEdge barEdge() const = 0;
   // The pointer entered or left a tile: the bar re-scales its tiles.
   virtual void updateMagnification() = 0;
 };

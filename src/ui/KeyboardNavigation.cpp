@@ -64,7 +64,7 @@ std::optional<std::size_t> wrappedTileIndex(std::ptrdiff_t index, std::size_t ti
   return static_cast<std::size_t>(((index % n) + n) % n);
 }
 
-KeyboardAction keyboardAction(std::uint16_t keyCode, platform::ModifierFlags modifiers, std::string_view edge,
+KeyboardAction keyboardAction(std::uint16_t keyCode, platform::ModifierFlags modifiers, DockEdge edge,
                               std::optional<std::size_t> keyboardIndex, std::size_t tileCount) {
   const auto c = static_cast<std::ptrdiff_t>(keyboardIndex.value_or(0));
   const auto n = static_cast<std::ptrdiff_t>(tileCount);

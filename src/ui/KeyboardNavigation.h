@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/DockEdge.h"
 #include "platform/WindowServer.h"
 
 // What a key does to a bar driven from the keyboard, and type-to-select over the tiles' titles.
@@ -48,7 +49,7 @@ struct KeyboardAction {
 // The effect of a key pressed in keyboard mode on a bar on `edge` with `tileCount` tiles, the
 // focused one being `keyboardIndex` (absent counts as 0). Arrows across the bar refocus the current
 // tile; Return and Space with Control or Option ask for the menu.
-KeyboardAction keyboardAction(std::uint16_t keyCode, platform::ModifierFlags modifiers, std::string_view edge,
+KeyboardAction keyboardAction(std::uint16_t keyCode, platform::ModifierFlags modifiers, DockEdge edge,
                               std::optional<std::size_t> keyboardIndex, std::size_t tileCount);
 
 // The typed prefix and the time of its last key (absent: the distant past).

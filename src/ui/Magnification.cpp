@@ -20,8 +20,8 @@ double magnifiedScale(double amount, double tileCentre, double pointer, bool poi
 }
 
 std::optional<std::vector<double>> magnificationScales(const MagnificationConditions& conditions,
-                                                       std::string_view edge, double tileSize,
-                                                       double largeSize, std::span<const Rect> tileFrames,
+                                                       DockEdge edge, double tileSize, double largeSize,
+                                                       std::span<const Rect> tileFrames,
                                                        const Rect& barBounds, Point pointer) {
   if (!conditions.allowsMagnification()) return std::nullopt;
   const bool horizontal = isBottomBar(edge);

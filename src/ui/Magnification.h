@@ -2,10 +2,10 @@
 
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "base/Geometry.h"
+#include "model/DockEdge.h"
 
 // How big tiles grow under the pointer: the scale of every tile of a magnifying bar, and the hover
 // growth a tile draws by itself.
@@ -35,8 +35,8 @@ double magnifiedScale(double amount, double tileCentre, double pointer, bool poi
 // pointer in bar coordinates. Nothing when the conditions stop magnification: the view then changes
 // no tile.
 std::optional<std::vector<double>> magnificationScales(const MagnificationConditions& conditions,
-                                                       std::string_view edge, double tileSize,
-                                                       double largeSize, std::span<const Rect> tileFrames,
+                                                       DockEdge edge, double tileSize, double largeSize,
+                                                       std::span<const Rect> tileFrames,
                                                        const Rect& barBounds, Point pointer);
 
 // The size a tile draws its icon at: grown by at most 7 points (never past largeSize) while hovered

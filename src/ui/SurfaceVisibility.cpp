@@ -25,8 +25,8 @@ PanelOrdering hide(bool panelVisible) {
 
 }  // namespace
 
-bool yieldsToNativeDock(std::string_view surfaceScreenID, std::string_view surfaceEdge,
-                        std::optional<std::string_view> dockDisplayID, std::string_view dockOrientation) {
+bool yieldsToNativeDock(std::string_view surfaceScreenID, DockEdge surfaceEdge,
+                        std::optional<std::string_view> dockDisplayID, DockEdge dockOrientation) {
   return dockDisplayID && *dockDisplayID == surfaceScreenID && surfaceEdge == dockOrientation;
 }
 

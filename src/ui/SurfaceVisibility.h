@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/Geometry.h"
+#include "model/DockEdge.h"
 
 // Whether a bar is shown, decided anew on every presence tick (every 0.12 s for every surface).
 // The rule reads only the values handed in and allocates nothing; a decision that leaves the panel
@@ -12,8 +13,8 @@ namespace velmora {
 
 // Whether a surface gives way to Apple's Dock: the Dock shows on the surface's display and at the
 // surface's own edge. A Dock at another edge of the same display leaves the bar up.
-bool yieldsToNativeDock(std::string_view surfaceScreenID, std::string_view surfaceEdge,
-                        std::optional<std::string_view> dockDisplayID, std::string_view dockOrientation);
+bool yieldsToNativeDock(std::string_view surfaceScreenID, DockEdge surfaceEdge,
+                        std::optional<std::string_view> dockDisplayID, DockEdge dockOrientation);
 
 // Whether this tick reads the on-screen window list for the Dock's presence: at once when the
 // pointer is at the Dock's edge of some surface's display, otherwise once `now` reaches `nextScan`
@@ -43,7 +44,7 @@ struct SurfaceVisibilityInput {
   bool keyboardNavigationEnabled = false;  // the panel's keyboard mode
   Rect panelFrame;
   Point pointer;  // global screen coordinates
-  std::string_view edge;
+  DockEdge edge = DockEdge::bottom;
   Rect screenFrame;
   double now = 0;                          // seconds on the main clock
   std::optional<double> lastInside;        // absent: the distant past

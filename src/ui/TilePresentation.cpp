@@ -60,11 +60,11 @@ std::optional<Rect> tileIndicatorRect(const Rect& bounds, bool running) {
   return Rect(bounds.midX() - 2, 3, 4, 4);
 }
 
-std::optional<LaunchBounce> launchBounce(bool reduceMotion, std::optional<std::string_view> barEdge) {
+std::optional<LaunchBounce> launchBounce(bool reduceMotion, std::optional<DockEdge> barEdge) {
   if (reduceMotion) return std::nullopt;
   // Away from the edge: up from a bottom bar, right from a left bar, left from a right bar.
-  const bool vertical = barEdge && *barEdge == "bottom";
-  const double d = barEdge && *barEdge == "right" ? -1 : 1;
+  const bool vertical = barEdge == DockEdge::bottom;
+  const double d = barEdge == DockEdge::right ? -1 : 1;
   return LaunchBounce{
       vertical ? "transform.translation.y" : "transform.translation.x", {0, 14 * d, 0, 7 * d, 0}, 0.7};
 }

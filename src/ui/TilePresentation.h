@@ -8,6 +8,7 @@
 
 #include "base/Geometry.h"
 #include "live/DockBadgeValue.h"
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 
 // What one tile shows: whether its app counts as running and frontmost, its texts for the pointer
@@ -68,6 +69,6 @@ struct LaunchBounce {
   friend bool operator==(const LaunchBounce&, const LaunchBounce&) = default;
 };
 // None with Reduce Motion. `barEdge` is the tile's bar's edge, absent when the bar is gone.
-std::optional<LaunchBounce> launchBounce(bool reduceMotion, std::optional<std::string_view> barEdge);
+std::optional<LaunchBounce> launchBounce(bool reduceMotion, std::optional<DockEdge> barEdge);
 
 }  // namespace velmora

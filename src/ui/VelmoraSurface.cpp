@@ -50,13 +50,13 @@ std::string screenDisplayIdentifier(const platform::Screen& screen, platform::Sc
 
 VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Screen& screen,
                                std::vector<DockEntry> entries, const DockPreferences& preferences,
-                               std::string edge, bool autoHide, const std::set<std::string>& runningBundleIDs,
+                               DockEdge edge, bool autoHide, const std::set<std::string>& runningBundleIDs,
                                const std::optional<std::string>& frontmostBundleID,
                                DockBarView::Callbacks callbacks, DockBarView::PinAction pinAction)
     : application_(application),
       panel_(std::make_shared<DockPanel>(application)),
       screenFrame_(screen.frame),
-      edge_(std::move(edge)),
+      edge_(edge),
       autoHide_(autoHide) {
   screenID_ = screenDisplayIdentifier(screen, application_.services().screens);
 

@@ -41,7 +41,7 @@ class VelmoraSurface {
   // Builds the bar for `screen` and places its panel there without ordering it front: the next
   // visibility tick shows it.
   VelmoraSurface(kit::Application& application, const platform::Screen& screen,
-                 std::vector<DockEntry> entries, const DockPreferences& preferences, std::string edge,
+                 std::vector<DockEntry> entries, const DockPreferences& preferences, DockEdge edge,
                  bool autoHide, const std::set<std::string>& runningBundleIDs,
                  const std::optional<std::string>& frontmostBundleID, DockBarView::Callbacks callbacks,
                  DockBarView::PinAction pinAction);
@@ -62,7 +62,7 @@ class VelmoraSurface {
   // The display identifier of the bar's display, and its frame when the surface was built.
   const std::string& screenID() const { return screenID_; }
   const Rect& screenFrame() const { return screenFrame_; }
-  const std::string& edge() const { return edge_; }
+  DockEdge edge() const { return edge_; }
   bool autoHide() const { return autoHide_; }
   // Main-clock time of the last tick that held an auto-hiding bar open; absent: never.
   const std::optional<double>& lastInside() const { return lastInside_; }
@@ -116,7 +116,7 @@ class VelmoraSurface {
   std::optional<bool> wallpaperIsDark_;
   std::string screenID_;
   Rect screenFrame_;
-  std::string edge_;
+  DockEdge edge_ = DockEdge::bottom;
   bool autoHide_ = false;
   std::optional<double> lastInside_;
   std::vector<std::shared_ptr<DockTileView>> badgeTiles_;

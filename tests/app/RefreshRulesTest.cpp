@@ -35,11 +35,13 @@ TEST(RefreshRules, EachGuardSkipsTheRefresh) {
 }
 
 TEST(RefreshRules, EffectiveEdgeFollowsTheDockUnlessOverridden) {
-  EXPECT_EQ(effectiveEdge(std::nullopt, "left"), "left");
-  EXPECT_EQ(effectiveEdge("match", "right"), "right");
-  EXPECT_EQ(effectiveEdge("left", "bottom"), "left");
-  // Stored values are taken as they are, even ones no menu offers.
-  EXPECT_EQ(effectiveEdge("top", "bottom"), "top");
+  EXPECT_EQ(effectiveEdge(std::nullopt, DockEdge::left), DockEdge::left);
+  EXPECT_EQ(effectiveEdge("match", DockEdge::right), DockEdge::right);
+  EXPECT_EQ(effectiveEdge("left", DockEdge::bottom), DockEdge::left);
+  EXPECT_EQ(effectiveEdge("bottom", DockEdge::right), DockEdge::bottom);
+  // A stored value no menu offers is the bottom, whatever the Dock's orientation: a bar laid out and
+  // placed on one edge, never a vertical bar at the bottom centre.
+  EXPECT_EQ(effectiveEdge("top", DockEdge::left), DockEdge::bottom);
 }
 
 TEST(RefreshRules, TargetScreensByPreviewAndSetting) {
@@ -65,7 +67,7 @@ TEST(RefreshRules, SignatureConcatenatesItsPartsInOrder) {
                    {"trash", "Trash", std::nullopt, std::nullopt, DockEntryKind::trash}};
   parts.runningBundleIDs = {"com.b", "com.a", "com.b"};
   parts.frontmostBundleID = "com.a";
-  parts.edge = "bottom";
+  parts.edge = DockEdge::left;
   parts.autoHide = false;
   parts.targetDisplays = {{"A", Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)},
                           {"B", Rect(1440, 0, 1920, 1080), Rect(1440, 0, 1920, 1055)}};
@@ -74,7 +76,7 @@ TEST(RefreshRules, SignatureConcatenatesItsPartsInOrder) {
       "{prefs}finder:Finder,trash:Trash"
       "com.a,com.b"
       "com.a"
-      "bottom"
+      "left"
       "false"
       "auto"
       "A{{0, 0}, {1440, 900}}{{0, 70}, {1440, 805}};B{{1440, 0}, {1920, 1080}}{{1440, 0}, {1920, 1055}}");
@@ -86,7 +88,7 @@ TEST(RefreshRules, SignatureConcatenatesItsPartsInOrder) {
   parts.runningBundleIDs.clear();
   EXPECT_EQ(refreshSignature(parts),
             "{prefs}finder:Finder,trash:Trash"
-            "bottomtrueB"
+            "lefttrueB"
             "B{{1440, 0}, {1920, 1080}}{{1440, 0}, {1920, 1055}}");
 }
 

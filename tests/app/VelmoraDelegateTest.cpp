@@ -211,7 +211,7 @@ TEST(VelmoraDelegate, ABarOnAnotherEdgeThanTheDockNeverYields) {
     world.sim.dispatch.advance(0.2);
     ASSERT_EQ(world.delegate->surfaces().size(), 2u);
     for (const auto& surface : world.delegate->surfaces()) {
-      EXPECT_EQ(surface->edge(), "left");
+      EXPECT_EQ(surface->edge(), DockEdge::left);
       EXPECT_FALSE(surface->nativeDockPresent);
       EXPECT_TRUE(surface->panel().isVisible());
     }

@@ -128,7 +128,7 @@ class ReconcileWithNativeDock : public ::testing::Test {
     parsed.largeSize = 96;
     parsed.magnification = true;
     parsed.autoHide = true;
-    parsed.orientation = "left";
+    parsed.orientation = DockEdge::left;
     parsed.showIndicators = false;
     parsed.showRecents = false;
     parsed.signature = "{parsed}";
@@ -185,7 +185,7 @@ TEST_F(ReconcileWithNativeDock, SignatureCarriesTheLiveOrderAndSettingsAreCopied
   EXPECT_EQ(forward.largeSize, 96);
   EXPECT_TRUE(forward.magnification);
   EXPECT_TRUE(forward.autoHide);
-  EXPECT_EQ(forward.orientation, "left");
+  EXPECT_EQ(forward.orientation, DockEdge::left);
   EXPECT_FALSE(forward.showIndicators);
   EXPECT_FALSE(forward.showRecents);
 }

@@ -69,7 +69,7 @@ TEST(ParseDockPreferences, EmptyDomainIsFinderSeparatorAndTrashWithDefaults) {
   EXPECT_FALSE(preferences.autoHide);
   EXPECT_TRUE(preferences.showIndicators);
   EXPECT_TRUE(preferences.showRecents);
-  EXPECT_EQ(preferences.orientation, "bottom");
+  EXPECT_EQ(preferences.orientation, DockEdge::bottom);
 }
 
 TEST(ParseDockPreferences, SignatureIsCompactJSONWithSortedKeys) {
@@ -127,7 +127,7 @@ TEST(ParseDockPreferences, SettingsComeBackExactly) {
                                            {"show-process-indicators", false}});
   EXPECT_EQ(preferences.iconSize, 48);
   EXPECT_EQ(preferences.largeSize, 96);
-  EXPECT_EQ(preferences.orientation, "left");
+  EXPECT_EQ(preferences.orientation, DockEdge::left);
   EXPECT_TRUE(preferences.magnification);
   EXPECT_TRUE(preferences.autoHide);
   EXPECT_FALSE(preferences.showRecents);
@@ -173,7 +173,7 @@ TEST(ParseDockPreferences, SizesClampAndOrientationFallsBack) {
     DockPreferences preferences = mac.parse(cases[index].domain);
     EXPECT_EQ(preferences.iconSize, cases[index].iconSize);
     EXPECT_EQ(preferences.largeSize, cases[index].largeSize);
-    EXPECT_EQ(preferences.orientation, cases[index].orientation);
+    EXPECT_EQ(dockEdgeName(preferences.orientation), cases[index].orientation);
   }
 }
 

@@ -53,7 +53,7 @@ struct Settings {
 void expectSettings(const DockPreferences& preferences, const Settings& expected) {
   EXPECT_EQ(preferences.iconSize, expected.iconSize);
   EXPECT_EQ(preferences.largeSize, expected.largeSize);
-  EXPECT_EQ(preferences.orientation, expected.orientation);
+  EXPECT_EQ(dockEdgeName(preferences.orientation), expected.orientation);
   EXPECT_EQ(preferences.autoHide, expected.autoHide);
   EXPECT_EQ(preferences.magnification, expected.magnification);
   EXPECT_EQ(preferences.showRecents, expected.showRecents);

@@ -27,7 +27,7 @@ const Rect kPrimaryVisible(0, 0, 1440, 875);  // a 25-point menu bar
 const Rect kLeft(-1920, -180, 1920, 1080);
 
 TEST(BarLayout, BottomBarRunsLeftToRightWithHandlesAndSpacerGaps) {
-  const BarLayout layout = layoutBar(mixedEntries(), "bottom", 48, 1408);
+  const BarLayout layout = layoutBar(mixedEntries(), DockEdge::bottom, 48, 1408);
   EXPECT_DOUBLE_EQ(layout.tileSize, 48);
   // 8 + 4 tiles of 56 + a handle and a gap of 14 + 8.
   EXPECT_EQ(layout.size, (Size{268, 72}));
@@ -41,22 +41,22 @@ TEST(BarLayout, BottomBarRunsLeftToRightWithHandlesAndSpacerGaps) {
 }
 
 TEST(BarLayout, SideBarsRunTopToBottom) {
-  for (const char* edge : {"left", "right", "top"}) {
+  for (DockEdge edge : {DockEdge::left, DockEdge::right}) {
+    SCOPED_TRACE(dockEdgeName(edge));
     const BarLayout layout = layoutBar(mixedEntries(), edge, 48, 843);
-    EXPECT_EQ(layout.size, (Size{72, 268})) << edge;
+    EXPECT_EQ(layout.size, (Size{72, 268}));
     const std::vector<BarTileSlot> tiles{{0, "finder", Rect(8, 204, 56, 56)},
                                          {1, "app-1", Rect(8, 148, 56, 56)},
                                          {4, "other-8", Rect(8, 64, 56, 56)},
                                          {5, "trash", Rect(8, 8, 56, 56)}};
-    EXPECT_EQ(layout.tiles, tiles) << edge;
-    EXPECT_EQ(layout.handles, (std::vector<BarHandleSlot>{{2, "section-others", Rect(4, 134, 56, 14)}}))
-        << edge;
+    EXPECT_EQ(layout.tiles, tiles);
+    EXPECT_EQ(layout.handles, (std::vector<BarHandleSlot>{{2, "section-others", Rect(4, 134, 56, 14)}}));
   }
 }
 
 TEST(BarLayout, SizesAndSlotsOfUnusualBars) {
   // No entries: only the two insets.
-  const BarLayout empty = layoutBar({}, "bottom", 64, 60);
+  const BarLayout empty = layoutBar({}, DockEdge::bottom, 64, 60);
   EXPECT_DOUBLE_EQ(empty.tileSize, 28);  // min(60 - 32, 64)
   EXPECT_EQ(empty.size, (Size{16, 52}));
   EXPECT_TRUE(empty.tiles.empty());
@@ -64,7 +64,7 @@ TEST(BarLayout, SizesAndSlotsOfUnusualBars) {
   // Two adjacent separators: two handles 14 points apart.
   const BarLayout twin = layoutBar({entry("a", DockEntryKind::app), entry("s1", DockEntryKind::separator),
                                     entry("s2", DockEntryKind::separator), entry("b", DockEntryKind::app)},
-                                   "bottom", 48, 1000);
+                                   DockEdge::bottom, 48, 1000);
   ASSERT_EQ(twin.handles.size(), 2u);
   EXPECT_DOUBLE_EQ(twin.handles[1].frame.minX() - twin.handles[0].frame.minX(), 14);
   EXPECT_DOUBLE_EQ(twin.tiles[1].frame.minX(), twin.handles[1].frame.maxX());
@@ -72,14 +72,14 @@ TEST(BarLayout, SizesAndSlotsOfUnusualBars) {
   // Crowded: tiles fall to 12 points and the bar outgrows its length.
   std::vector<DockEntry> many;
   for (int i = 0; i < 60; ++i) many.push_back(entry("app-" + std::to_string(i), DockEntryKind::app));
-  const BarLayout crowded = layoutBar(many, "bottom", 64, 600);
+  const BarLayout crowded = layoutBar(many, DockEdge::bottom, 64, 600);
   EXPECT_DOUBLE_EQ(crowded.tileSize, 12);
   EXPECT_DOUBLE_EQ(crowded.size.width, 16 + 20 * 60);
   EXPECT_GT(crowded.size.width, 600);
 
   // A fitted bar ends 8 points short of its length.
   const BarLayout fitted =
-      layoutBar(std::vector<DockEntry>(many.begin(), many.begin() + 26), "bottom", 64, 1000);
+      layoutBar(std::vector<DockEntry>(many.begin(), many.begin() + 26), DockEdge::bottom, 64, 1000);
   EXPECT_NEAR(fitted.size.width, 1000 - 8, 1e-9);
 }
 
@@ -90,33 +90,35 @@ TEST(BarLayout, OwnCornerRadius) {
 }
 
 TEST(BarLayout, AvailableLengthIsTheWidthOfABottomBarsDisplayAndTheVisibleHeightOfASideBars) {
-  EXPECT_DOUBLE_EQ(availableBarLength("bottom", kPrimary, kPrimaryVisible), 1408);
-  EXPECT_DOUBLE_EQ(availableBarLength("left", kPrimary, kPrimaryVisible), 843);
-  EXPECT_DOUBLE_EQ(availableBarLength("top", kPrimary, kPrimaryVisible), 843);
+  EXPECT_DOUBLE_EQ(availableBarLength(DockEdge::bottom, kPrimary, kPrimaryVisible), 1408);
+  EXPECT_DOUBLE_EQ(availableBarLength(DockEdge::left, kPrimary, kPrimaryVisible), 843);
 }
 
 TEST(BarLayout, PanelFrameOnItsDisplay) {
   struct Case {
     const char* what;
-    std::string edge;
+    DockEdge edge;
     Rect screen;
     Rect visible;
     Size size;
     Point expected;
   };
   const Case cases[] = {
-      {"bottom, centred 4 points up", "bottom", kLeft, kLeft, {1000, 90}, {-1460, -176}},
-      {"bottom bars are not clamped", "bottom", kPrimary, Rect(0, 200, 1440, 500), {600, 72}, {420, 4}},
-      {"a side bar that fits stays centred", "left", kPrimary, kPrimaryVisible, {72, 400}, {4, 250}},
-      {"right edge", "right", kPrimary, kPrimaryVisible, {72, 400}, {1364, 250}},
+      {"bottom, centred 4 points up", DockEdge::bottom, kLeft, kLeft, {1000, 90}, {-1460, -176}},
+      {"bottom bars are not clamped",
+       DockEdge::bottom,
+       kPrimary,
+       Rect(0, 200, 1440, 500),
+       {600, 72},
+       {420, 4}},
+      {"a side bar that fits stays centred", DockEdge::left, kPrimary, kPrimaryVisible, {72, 400}, {4, 250}},
+      {"right edge", DockEdge::right, kPrimary, kPrimaryVisible, {72, 400}, {1364, 250}},
       // The menu bar pushes a tall side bar down: 4 points below the visible top.
-      {"tall side bar", "left", kPrimary, kPrimaryVisible, {72, 860}, {4, 11}},
+      {"tall side bar", DockEdge::left, kPrimary, kPrimaryVisible, {72, 860}, {4, 11}},
       // A bottom Dock's work area lifts it: 4 points above the visible bottom.
-      {"lifted side bar", "right", kPrimary, Rect(0, 300, 1440, 575), {72, 400}, {1364, 304}},
+      {"lifted side bar", DockEdge::right, kPrimary, Rect(0, 300, 1440, 575), {72, 400}, {1364, 304}},
       // Too tall for both: the top wins.
-      {"taller than the work area", "left", kPrimary, Rect(0, 300, 1440, 575), {72, 700}, {4, 171}},
-      // Not an edge name: placed as bottom by the geometry rule, clamped as a side bar by the surface.
-      {"unknown edge", "top", kPrimary, Rect(0, 100, 1440, 775), {600, 72}, {420, 104}},
+      {"taller than the work area", DockEdge::left, kPrimary, Rect(0, 300, 1440, 575), {72, 700}, {4, 171}},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(surfacePanelFrame(c.edge, c.screen, c.visible, c.size), Rect(c.expected, c.size)) << c.what;
@@ -127,15 +129,16 @@ TEST(BarLayout, EveryPlacementOfASideBarKeepsTheClamp) {
   // A relayout to the artwork's size goes through the same placement as the first one, so the bar
   // does not slide back under the menu bar the way the plain geometry rule would put it.
   const Size artworkSize{80, 870};
-  EXPECT_GT(DockLayout::barFrame("left", kPrimary, artworkSize).maxY(), kPrimaryVisible.maxY());
-  const Rect relaid = surfacePanelFrame("left", kPrimary, kPrimaryVisible, artworkSize);
+  EXPECT_GT(DockLayout::barFrame(DockEdge::left, kPrimary, artworkSize).maxY(), kPrimaryVisible.maxY());
+  const Rect relaid = surfacePanelFrame(DockEdge::left, kPrimary, kPrimaryVisible, artworkSize);
   EXPECT_DOUBLE_EQ(relaid.maxY(), kPrimaryVisible.maxY() - 4);
-  EXPECT_EQ(placeSurface("left", kPrimary, kPrimaryVisible, artworkSize, 900).panelFrame, relaid);
+  EXPECT_EQ(placeSurface(DockEdge::left, kPrimary, kPrimaryVisible, artworkSize, 900).panelFrame, relaid);
 }
 
 TEST(BarLayout, ABottomBarTooLongForItsDisplayScrollsInAViewExactlyAsWideAsTheAvailableLength) {
-  const double length = availableBarLength("bottom", kPrimary, kPrimaryVisible);
-  const SurfacePlacement placement = placeSurface("bottom", kPrimary, kPrimaryVisible, {2000, 72}, length);
+  const double length = availableBarLength(DockEdge::bottom, kPrimary, kPrimaryVisible);
+  const SurfacePlacement placement =
+      placeSurface(DockEdge::bottom, kPrimary, kPrimaryVisible, {2000, 72}, length);
   ASSERT_TRUE(placement.scrollView);
   EXPECT_EQ(placement.scrollView->frame, Rect(0, 0, 1408, 72));
   EXPECT_TRUE(placement.scrollView->horizontalScroller);
@@ -145,8 +148,9 @@ TEST(BarLayout, ABottomBarTooLongForItsDisplayScrollsInAViewExactlyAsWideAsTheAv
 }
 
 TEST(BarLayout, ASideBarTooLongForItsDisplayShowsItsTop) {
-  const double length = availableBarLength("left", kPrimary, kPrimaryVisible);
-  const SurfacePlacement placement = placeSurface("left", kPrimary, kPrimaryVisible, {72, 1200}, length);
+  const double length = availableBarLength(DockEdge::left, kPrimary, kPrimaryVisible);
+  const SurfacePlacement placement =
+      placeSurface(DockEdge::left, kPrimary, kPrimaryVisible, {72, 1200}, length);
   ASSERT_TRUE(placement.scrollView);
   EXPECT_EQ(placement.scrollView->frame, Rect(0, 0, 72, 843));
   EXPECT_FALSE(placement.scrollView->horizontalScroller);
@@ -155,7 +159,7 @@ TEST(BarLayout, ASideBarTooLongForItsDisplayShowsItsTop) {
 }
 
 TEST(BarLayout, ABarThatFitsIsThePanelsContent) {
-  const SurfacePlacement exact = placeSurface("bottom", kPrimary, kPrimaryVisible, {1408, 72}, 1408);
+  const SurfacePlacement exact = placeSurface(DockEdge::bottom, kPrimary, kPrimaryVisible, {1408, 72}, 1408);
   EXPECT_FALSE(exact.scrollView);
   EXPECT_EQ(exact.panelFrame, Rect(16, 4, 1408, 72));
 }

@@ -63,8 +63,7 @@ struct BarFixture : ::testing::Test {
   void TearDown() override { DockPinDragSession::isPinDragActive = false; }
 
   // The bar as the content of a panel with its lower left at (100, 100) on the main display.
-  void build(std::string edge, double availableLength = 1000,
-             std::vector<DockEntry> entries = mixedEntries()) {
+  void build(DockEdge edge, double availableLength = 1000, std::vector<DockEntry> entries = mixedEntries()) {
     DockPreferences preferences;
     preferences.iconSize = 48;
     preferences.largeSize = largeSize;
@@ -74,7 +73,7 @@ struct BarFixture : ::testing::Test {
     callbacks.menuAction = [this](const DockEntry& e, const kit::Event* event, kit::View& anchor) {
       menus.push_back({e.id, event != nullptr, &anchor});
     };
-    bar = DockBarView::make(mac.app, std::move(entries), preferences, std::move(edge), {"com.example.b"},
+    bar = DockBarView::make(mac.app, std::move(entries), preferences, edge, {"com.example.b"},
                             std::string("com.example.b"), availableLength, callbacks);
     panel->setFrame(Rect({100, 100}, bar->frame().size), false);
     panel->contentView()->addSubview(bar);
@@ -112,7 +111,7 @@ struct BarFixture : ::testing::Test {
 };
 
 TEST_F(BarFixture, ABottomBarLaysTilesAndHandlesLeftToRight) {
-  build("bottom");
+  build(DockEdge::bottom);
   EXPECT_EQ(bar->tileSize(), 48);
   EXPECT_EQ(bar->frame(), Rect(0, 0, 226, 72));
   EXPECT_EQ(bar->fallbackSize(), (Size{226, 72}));
@@ -148,7 +147,7 @@ TEST_F(BarFixture, ABottomBarLaysTilesAndHandlesLeftToRight) {
 }
 
 TEST_F(BarFixture, ARightBarRunsFromTopToBottom) {
-  build("right");
+  build(DockEdge::right);
   EXPECT_EQ(bar->frame(), Rect(0, 0, 72, 226));
   EXPECT_EQ(tileFrames(),
             (std::vector<Rect>{Rect(8, 162, 56, 56), Rect(8, 106, 56, 56), Rect(8, 8, 56, 56)}));
@@ -156,15 +155,15 @@ TEST_F(BarFixture, ARightBarRunsFromTopToBottom) {
   EXPECT_FALSE(bar->resizeHandles()[0].second->horizontal());
 }
 
-TEST_F(BarFixture, AnUnknownEdgeGivesAVerticalBarAndAShortLengthTwelvePointTiles) {
-  build("top", 50);
+TEST_F(BarFixture, ASideEdgeGivesAVerticalBarAndAShortLengthTwelvePointTiles) {
+  build(DockEdge::left, 50);
   EXPECT_EQ(bar->tileSize(), 12);
   // Longer than it may be: whoever hosts it scrolls it.
   EXPECT_EQ(bar->frame(), Rect(0, 0, 36, 16 + 42 + 3 * 20));
 }
 
 TEST_F(BarFixture, HandlesReportSizesThroughTheBarWhileItExists) {
-  build("bottom");
+  build(DockEdge::bottom);
   std::vector<double> sizes;
   auto handle = bar->resizeHandles()[1].second;
   handle->resize(40);  // no resize action yet: goes nowhere
@@ -174,7 +173,7 @@ TEST_F(BarFixture, HandlesReportSizesThroughTheBarWhileItExists) {
 }
 
 TEST_F(BarFixture, SpringAndFileManagementActionsReachEveryTile) {
-  build("bottom");
+  build(DockEdge::bottom);
   int springs = 0;
   bar->setSpringAction([&](const DockEntry&, kit::View&) { ++springs; });
   bar->setFileManagementAction(
@@ -188,7 +187,7 @@ TEST_F(BarFixture, SpringAndFileManagementActionsReachEveryTile) {
 }
 
 TEST_F(BarFixture, TilesGrowUnderThePointerAlongABottomBar) {
-  build("bottom");
+  build(DockEdge::bottom);
   pointAt({36, 30});  // over the first tile's centre
   const std::vector<double> under = scales();
   EXPECT_DOUBLE_EQ(under[0], 1.35);
@@ -203,7 +202,7 @@ TEST_F(BarFixture, TilesGrowUnderThePointerAlongABottomBar) {
 }
 
 TEST_F(BarFixture, TilesGrowAlongARightBarByTheirVerticalCentres) {
-  build("right");
+  build(DockEdge::right);
   pointAt({36, 36});  // the last tile's centre
   const std::vector<double> under = scales();
   EXPECT_DOUBLE_EQ(under[2], 1.35);
@@ -224,7 +223,7 @@ TEST_F(BarFixture, NothingScalesWhileMagnificationIsStopped) {
     SCOPED_TRACE(c.name);
     magnification = c.magnification;
     largeSize = c.largeSize;
-    build("bottom");
+    build(DockEdge::bottom);
     pointAt({36, 30});
     const auto before = scales();
     DockPinDragSession::isPinDragActive = c.pinDrag;
@@ -239,7 +238,7 @@ TEST_F(BarFixture, NothingScalesWhileMagnificationIsStopped) {
 
 TEST_F(BarFixture, ALargeSizeBelowTheTileSizeLeavesEveryScaleAtOne) {
   largeSize = 40;
-  build("bottom");
+  build(DockEdge::bottom);
   pointAt({36, 30});
   EXPECT_EQ(scales(), (std::vector<double>{1, 1, 1}));
 }
@@ -276,7 +275,7 @@ TEST_F(BarFixture, ThePlateFollowsTheLookAndTheDisplayOptions) {
     SCOPED_TRACE(c.name);
     mac.server().setInterfaceStyle(c.style);
     mac.sim.mac.workspace().setDisplayOptions(c.options);
-    build("bottom");
+    build(DockEdge::bottom);
     const kit::VisualEffectView& background = bar->background();
     EXPECT_EQ(background.state(), kit::VisualEffectState::active);
     EXPECT_EQ(background.material(), c.material);
@@ -298,7 +297,7 @@ TEST_F(BarFixture, ThePlateFollowsTheLookAndTheDisplayOptions) {
 }
 
 TEST_F(BarFixture, AChangeOfTheSystemOrPanelLookReachesTheBar) {
-  build("bottom");
+  build(DockEdge::bottom);
   EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::menu);
   mac.server().setInterfaceStyle(platform::InterfaceStyle::dark);
   EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::hudWindow);
@@ -320,7 +319,7 @@ struct GlassBarFixture : BarFixture {
 using Controls = std::map<std::string, double>;
 
 TEST_F(GlassBarFixture, TheGlassTakesThePlateAndIsColouredOncePerLook) {
-  build("bottom");
+  build(DockEdge::bottom);
   ASSERT_NE(dynamic_cast<kit::GlassEffectView*>(bar->glass()), nullptr);
   EXPECT_EQ(glass().style(), 1);
   EXPECT_FALSE(glass().isAccessibilityElement());
@@ -349,7 +348,7 @@ TEST_F(GlassBarFixture, TheGlassTakesThePlateAndIsColouredOncePerLook) {
 }
 
 TEST_F(GlassBarFixture, ReduceTransparencyPutsTheBackgroundInPlaceOfTheGlass) {
-  build("bottom");
+  build(DockEdge::bottom);
   mac.sim.mac.workspace().setDisplayOptions({.reduceTransparency = true});
   bar->applyAppearance();
   EXPECT_TRUE(glass().isHidden());
@@ -384,7 +383,7 @@ struct EnclosingView : kit::View {
 };
 
 struct KeyboardFixture : BarFixture {
-  void build(std::string edge = "bottom", std::vector<DockEntry> entries = keyboardEntries()) {
+  void build(DockEdge edge = DockEdge::bottom, std::vector<DockEntry> entries = keyboardEntries()) {
     BarFixture::build(std::move(edge), 1000, std::move(entries));
   }
   void press(std::uint16_t keyCode, std::string characters = "", platform::ModifierFlags flags = 0) {
@@ -462,27 +461,27 @@ TEST_F(KeyboardFixture, ArrowsTabHomeAndEndMoveTheFocusByTheBarsEdge) {
   using platform::ModifierFlag;
   struct Case {
     const char* name;
-    const char* edge;
+    DockEdge edge;
     std::size_t from;
     std::uint16_t key;
     platform::ModifierFlags flags;
     std::size_t to;
   };
   for (const Case& c : {
-           Case{"bottom: left", "bottom", 1, BarKey::leftArrow, 0, 0},
-           Case{"bottom: right", "bottom", 1, BarKey::rightArrow, 0, 2},
-           Case{"bottom: left from the first wraps", "bottom", 0, BarKey::leftArrow, 0, 3},
-           Case{"bottom: up refocuses", "bottom", 1, BarKey::upArrow, 0, 1},
-           Case{"bottom: down refocuses", "bottom", 1, BarKey::downArrow, 0, 1},
-           Case{"side: down is the next tile", "right", 1, BarKey::downArrow, 0, 2},
-           Case{"side: up", "left", 1, BarKey::upArrow, 0, 0},
-           Case{"side: left refocuses", "right", 1, BarKey::leftArrow, 0, 1},
-           Case{"side: right refocuses", "left", 1, BarKey::rightArrow, 0, 1},
-           Case{"tab", "bottom", 1, BarKey::tab, 0, 2},
-           Case{"tab on the last wraps", "bottom", 3, BarKey::tab, 0, 0},
-           Case{"shift-tab on the first wraps", "bottom", 0, BarKey::tab, ModifierFlag::shift, 3},
-           Case{"home", "bottom", 2, BarKey::home, 0, 0},
-           Case{"end", "right", 0, BarKey::end, 0, 3},
+           Case{"bottom: left", DockEdge::bottom, 1, BarKey::leftArrow, 0, 0},
+           Case{"bottom: right", DockEdge::bottom, 1, BarKey::rightArrow, 0, 2},
+           Case{"bottom: left from the first wraps", DockEdge::bottom, 0, BarKey::leftArrow, 0, 3},
+           Case{"bottom: up refocuses", DockEdge::bottom, 1, BarKey::upArrow, 0, 1},
+           Case{"bottom: down refocuses", DockEdge::bottom, 1, BarKey::downArrow, 0, 1},
+           Case{"side: down is the next tile", DockEdge::right, 1, BarKey::downArrow, 0, 2},
+           Case{"side: up", DockEdge::left, 1, BarKey::upArrow, 0, 0},
+           Case{"side: left refocuses", DockEdge::right, 1, BarKey::leftArrow, 0, 1},
+           Case{"side: right refocuses", DockEdge::left, 1, BarKey::rightArrow, 0, 1},
+           Case{"tab", DockEdge::bottom, 1, BarKey::tab, 0, 2},
+           Case{"tab on the last wraps", DockEdge::bottom, 3, BarKey::tab, 0, 0},
+           Case{"shift-tab on the first wraps", DockEdge::bottom, 0, BarKey::tab, ModifierFlag::shift, 3},
+           Case{"home", DockEdge::bottom, 2, BarKey::home, 0, 0},
+           Case{"end", DockEdge::right, 0, BarKey::end, 0, 3},
        }) {
     SCOPED_TRACE(c.name);
     build(c.edge);
@@ -552,7 +551,7 @@ TEST_F(KeyboardFixture, ReturnAndSpaceOpenTheFocusedEntryOrAskForItsMenu) {
 }
 
 TEST_F(KeyboardFixture, KeysOnABarWithoutTilesChangeNothing) {
-  build("bottom", {});
+  build(DockEdge::bottom, {});
   bar->beginKeyboardNavigation();
   for (std::uint16_t keyCode : {BarKey::returnKey, BarKey::rightArrow, BarKey::tab, BarKey::end, key::s})
     press(keyCode, keyCode == key::s ? "s" : "");

@@ -100,7 +100,8 @@ TEST(DockLayout, NativeDockDisplayIndex) {
       {"no inset on the left side", {}, {}, "left", false, std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(nativeDockDisplayIndex(kScreens, kVisible, c.windows, c.plates, c.orientation, c.autoHide),
+    EXPECT_EQ(nativeDockDisplayIndex(kScreens, kVisible, c.windows, c.plates, parseDockEdge(c.orientation),
+                                     c.autoHide),
               c.expected)
         << c.what;
   }
@@ -124,12 +125,14 @@ TEST(DockLayout, NativeDockDisplayIndexFromTheWorkAreaInsetOnEachSide) {
   };
   for (const auto& c : cases) {
     // The first screen has no inset at all; only the second can answer.
-    EXPECT_EQ(nativeDockDisplayIndex({kPrimary, screen}, {kPrimary, c.visible}, {}, {}, c.orientation, false),
+    EXPECT_EQ(nativeDockDisplayIndex({kPrimary, screen}, {kPrimary, c.visible}, {}, {},
+                                     parseDockEdge(c.orientation), false),
               c.expected)
         << c.orientation << " " << c.visible.minX() << "," << c.visible.minY();
   }
   // A visible-frame list shorter than the screen list is read as far as it goes.
-  EXPECT_EQ(nativeDockDisplayIndex({kPrimary, screen}, {kPrimary}, {}, {}, "bottom", false), std::nullopt);
+  EXPECT_EQ(nativeDockDisplayIndex({kPrimary, screen}, {kPrimary}, {}, {}, DockEdge::bottom, false),
+            std::nullopt);
 }
 
 TEST(DockLayout, FittedTileSize) {
@@ -170,12 +173,12 @@ TEST(DockLayout, BarFrame) {
       {"", kAbove, {100, 60}, {550, 904}},
   };
   for (const auto& c : cases) {
-    Rect frame = barFrame(c.edge, c.screen, c.size);
+    Rect frame = barFrame(parseDockEdge(c.edge), c.screen, c.size);
     EXPECT_EQ(frame, Rect(c.expected, c.size)) << c.edge;
   }
   // Side bars lie entirely on their display.
-  for (const char* edge : {"left", "right"}) {
-    EXPECT_TRUE(kLeft.contains(barFrame(edge, kLeft, {90, 700}))) << edge;
+  for (DockEdge edge : {DockEdge::left, DockEdge::right}) {
+    EXPECT_TRUE(kLeft.contains(barFrame(edge, kLeft, {90, 700}))) << dockEdgeName(edge);
   }
 }
 
@@ -200,7 +203,7 @@ TEST(DockLayout, PointerAtEdge) {
       {"top", {-1000, 899}, false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(isPointerAtEdge(c.edge, c.pointer, kLeft), c.expected)
+    EXPECT_EQ(isPointerAtEdge(parseDockEdge(c.edge), c.pointer, kLeft), c.expected)
         << c.edge << " at (" << c.pointer.x << ", " << c.pointer.y << ")";
   }
 }

@@ -18,18 +18,18 @@ using kit::testing::boundsOf;
 
 // A bar view as the handle sees it: a view that knows its edge.
 struct FakeBarView : kit::View, DockTileBar {
-  FakeBarView(Rect frame, std::string edge) : kit::View(frame), edge(std::move(edge)) {}
-  std::string barEdge() const override { return edge; }
+  FakeBarView(Rect frame, DockEdge edge) : kit::View(frame), edge(edge) {}
+  DockEdge barEdge() const override { return edge; }
   void updateMagnification() override {}
-  std::string edge;
+  DockEdge edge;
 };
 
 // Icon size 48 throughout. A bottom bar panel at (100, 100), 300 × 64, with the handle at (50, 0, 14, 64)
 // of the bar: its middle is the screen point (157, 132). A side bar panel at (1300, 100), 64 × 300, with
 // the handle at (0, 100, 64, 14): its middle is (1332, 207).
 struct HandleBench {
-  explicit HandleBench(const std::string& edge = "bottom") {
-    const bool bottom = edge == "bottom";
+  explicit HandleBench(DockEdge edge = DockEdge::bottom) {
+    const bool bottom = edge == DockEdge::bottom;
     panel->setFrame(bottom ? Rect(100, 100, 300, 64) : Rect(1300, 100, 64, 300), false);
     auto bar = std::make_shared<FakeBarView>(Rect({0, 0}, panel->frame().size), edge);
     handle = std::make_shared<DockResizeHandle>(mac.app, bottom, 48);
@@ -76,16 +76,18 @@ TEST_F(HandleFixture, DraggingAlongABottomBarReportsTheClampedSizeOncePerRelease
 
 TEST(DockResizeHandle, MovingAwayFromASideBarsEdgeEnlarges) {
   struct Case {
-    std::string edge;
+    DockEdge edge;
     Point by;
     double size;
   };
-  const std::vector<Case> cases = {
-      {"right", {-20, 0}, 68}, {"right", {20, 0}, 28}, {"left", {20, 0}, 68}, {"right", {0, 30}, 48}};
+  const std::vector<Case> cases = {{DockEdge::right, {-20, 0}, 68},
+                                   {DockEdge::right, {20, 0}, 28},
+                                   {DockEdge::left, {20, 0}, 68},
+                                   {DockEdge::right, {0, 30}, 48}};
   for (const Case& c : cases) {
     HandleBench bench(c.edge);
     bench.drag(c.by);
-    EXPECT_EQ(bench.reported, std::vector<double>{c.size}) << c.edge << " " << c.by.x;
+    EXPECT_EQ(bench.reported, std::vector<double>{c.size}) << dockEdgeName(c.edge) << " " << c.by.x;
   }
 }
 
@@ -157,7 +159,7 @@ TEST_F(HandleFixture, DrawsTheSeparatorLineAcrossABottomBar) {
 }
 
 TEST(DockResizeHandle, DrawsTheSeparatorLineAlongASideBarOrNothingWhenTurnedOff) {
-  HandleBench bench("right");
+  HandleBench bench(DockEdge::right);
   EXPECT_EQ(boundsOf(bench.content(), drawn), Rect(8, 107, 48, 1));
 
   bench.handle->drawsSeparator = false;

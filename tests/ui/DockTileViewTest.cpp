@@ -22,10 +22,10 @@ DockEntry mailEntry() {
 }
 
 struct FakeBar : DockTileBar {
-  explicit FakeBar(std::string edge) : edge(std::move(edge)) {}
-  std::string barEdge() const override { return edge; }
+  explicit FakeBar(DockEdge edge) : edge(edge) {}
+  DockEdge barEdge() const override { return edge; }
   void updateMagnification() override { ++magnificationUpdates; }
-  std::string edge;
+  DockEdge edge;
   int magnificationUpdates = 0;
 };
 
@@ -56,7 +56,7 @@ struct TileFixture : ::testing::Test {
 
   kit::testing::KitTestMac mac;
   std::shared_ptr<DockPanel> panel = std::make_shared<DockPanel>(mac.app);
-  std::shared_ptr<FakeBar> bar = std::make_shared<FakeBar>("bottom");
+  std::shared_ptr<FakeBar> bar = std::make_shared<FakeBar>(DockEdge::bottom);
   std::shared_ptr<DockTileView> tile;
   std::vector<std::string> opened;
   std::vector<MenuCall> menus;
@@ -264,18 +264,18 @@ TEST_F(TileFixture, TheIndicatorSitsUnderTheIconInTheLabelColours) {
 
 TEST_F(TileFixture, TheLaunchBounceJumpsAwayFromTheEdge) {
   struct Case {
-    std::optional<std::string> edge;  // none: the bar is gone
+    std::optional<DockEdge> edge;  // none: the bar is gone
     std::string keyPath;
     double d;
   };
-  const std::vector<Case> cases = {{"bottom", "transform.translation.y", 1},
-                                   {"left", "transform.translation.x", 1},
-                                   {"right", "transform.translation.x", -1},
+  const std::vector<Case> cases = {{DockEdge::bottom, "transform.translation.y", 1},
+                                   {DockEdge::left, "transform.translation.x", 1},
+                                   {DockEdge::right, "transform.translation.x", -1},
                                    {std::nullopt, "transform.translation.x", 1}};
   build();
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keyPath + " " + c.edge.value_or("released"));
-    auto caseBar = std::make_shared<FakeBar>(c.edge.value_or("bottom"));
+    SCOPED_TRACE(c.keyPath + " " + (c.edge ? std::string(dockEdgeName(*c.edge)) : "released"));
+    auto caseBar = std::make_shared<FakeBar>(c.edge.value_or(DockEdge::bottom));
     tile->pinDestination = caseBar;
     if (!c.edge) caseBar.reset();
     tile->playLaunchBounce();

@@ -28,56 +28,65 @@ TEST(KeyboardNavigation, KeysOnABarOfSevenTiles) {
     const char* what;
     std::uint16_t key;
     platform::ModifierFlags modifiers;
-    std::string edge;
+    DockEdge edge;
     std::optional<std::size_t> index;
     KeyboardAction expected;
   };
   const Case cases[] = {
-      {"left on a bottom bar", BarKey::leftArrow, 0, "bottom", 3, focus(2)},
-      {"right on a bottom bar", BarKey::rightArrow, 0, "bottom", 3, focus(4)},
-      {"down on a bottom bar refocuses", BarKey::downArrow, 0, "bottom", 3, focus(3)},
-      {"up on a bottom bar refocuses", BarKey::upArrow, 0, "bottom", 3, focus(3)},
-      {"down on a left bar", BarKey::downArrow, 0, "left", 3, focus(4)},
-      {"up on a right bar", BarKey::upArrow, 0, "right", 3, focus(2)},
-      {"left on a side bar refocuses", BarKey::leftArrow, 0, "left", 3, focus(3)},
-      {"right on a side bar refocuses", BarKey::rightArrow, 0, "right", 3, focus(3)},
-      {"an unknown edge is a side bar", BarKey::downArrow, 0, "top", 3, focus(4)},
-      {"left from the first tile wraps", BarKey::leftArrow, 0, "bottom", 0, focus(6)},
-      {"no index counts as 0", BarKey::upArrow, 0, "left", std::nullopt, focus(6)},
-      {"home", BarKey::home, 0, "bottom", 3, focus(0)},
-      {"end", BarKey::end, 0, "left", 3, focus(6)},
-      {"tab", BarKey::tab, 0, "bottom", 3, focus(4)},
-      {"tab on the last tile", BarKey::tab, 0, "bottom", 6, focus(0)},
-      {"shift-tab on the first tile", BarKey::tab, ModifierFlag::shift, "bottom", 0, focus(6)},
-      {"return opens", BarKey::returnKey, 0, "bottom", 3, {Kind::open, 3}},
-      {"space opens", BarKey::space, 0, "bottom", 3, {Kind::open, 3}},
-      {"return with shift still opens", BarKey::returnKey, ModifierFlag::shift, "bottom", 3, {Kind::open, 3}},
+      {"left on a bottom bar", BarKey::leftArrow, 0, DockEdge::bottom, 3, focus(2)},
+      {"right on a bottom bar", BarKey::rightArrow, 0, DockEdge::bottom, 3, focus(4)},
+      {"down on a bottom bar refocuses", BarKey::downArrow, 0, DockEdge::bottom, 3, focus(3)},
+      {"up on a bottom bar refocuses", BarKey::upArrow, 0, DockEdge::bottom, 3, focus(3)},
+      {"down on a left bar", BarKey::downArrow, 0, DockEdge::left, 3, focus(4)},
+      {"up on a right bar", BarKey::upArrow, 0, DockEdge::right, 3, focus(2)},
+      {"left on a side bar refocuses", BarKey::leftArrow, 0, DockEdge::left, 3, focus(3)},
+      {"right on a side bar refocuses", BarKey::rightArrow, 0, DockEdge::right, 3, focus(3)},
+      {"left from the first tile wraps", BarKey::leftArrow, 0, DockEdge::bottom, 0, focus(6)},
+      {"no index counts as 0", BarKey::upArrow, 0, DockEdge::left, std::nullopt, focus(6)},
+      {"home", BarKey::home, 0, DockEdge::bottom, 3, focus(0)},
+      {"end", BarKey::end, 0, DockEdge::left, 3, focus(6)},
+      {"tab", BarKey::tab, 0, DockEdge::bottom, 3, focus(4)},
+      {"tab on the last tile", BarKey::tab, 0, DockEdge::bottom, 6, focus(0)},
+      {"shift-tab on the first tile", BarKey::tab, ModifierFlag::shift, DockEdge::bottom, 0, focus(6)},
+      {"return opens", BarKey::returnKey, 0, DockEdge::bottom, 3, {Kind::open, 3}},
+      {"space opens", BarKey::space, 0, DockEdge::bottom, 3, {Kind::open, 3}},
+      {"return with shift still opens",
+       BarKey::returnKey,
+       ModifierFlag::shift,
+       DockEdge::bottom,
+       3,
+       {Kind::open, 3}},
       {"control-return shows the menu",
        BarKey::returnKey,
        ModifierFlag::control,
-       "bottom",
+       DockEdge::bottom,
        3,
        {Kind::showMenu, 3}},
       {"option-return shows the menu",
        BarKey::returnKey,
        ModifierFlag::option,
-       "bottom",
+       DockEdge::bottom,
        3,
        {Kind::showMenu, 3}},
-      {"control-space shows the menu", BarKey::space, ModifierFlag::control, "left", 5, {Kind::showMenu, 5}},
+      {"control-space shows the menu",
+       BarKey::space,
+       ModifierFlag::control,
+       DockEdge::left,
+       5,
+       {Kind::showMenu, 5}},
       {"return without an index opens the first",
        BarKey::returnKey,
        0,
-       "bottom",
+       DockEdge::bottom,
        std::nullopt,
        {Kind::open, 0}},
-      {"return on an index past the tiles", BarKey::returnKey, 0, "bottom", 7, {Kind::none, 0}},
-      {"escape", BarKey::escape, 0, "bottom", 3, {Kind::exitKeyboardMode, 0}},
-      {"a letter", kKeyA, 0, "bottom", 3, {Kind::typeToSelect, 0}},
+      {"return on an index past the tiles", BarKey::returnKey, 0, DockEdge::bottom, 7, {Kind::none, 0}},
+      {"escape", BarKey::escape, 0, DockEdge::bottom, 3, {Kind::exitKeyboardMode, 0}},
+      {"a letter", kKeyA, 0, DockEdge::bottom, 3, {Kind::typeToSelect, 0}},
       {"command-a goes to type-to-select, which passes it on",
        kKeyA,
        ModifierFlag::command,
-       "bottom",
+       DockEdge::bottom,
        3,
        {Kind::typeToSelect, 0}},
   };
@@ -89,9 +98,10 @@ TEST(KeyboardNavigation, KeysOnABarOfSevenTiles) {
 TEST(KeyboardNavigation, KeysOnABarWithoutTilesChangeNothing) {
   for (std::uint16_t key : {BarKey::leftArrow, BarKey::rightArrow, BarKey::upArrow, BarKey::downArrow,
                             BarKey::tab, BarKey::home, BarKey::end, BarKey::returnKey, BarKey::space}) {
-    EXPECT_EQ(keyboardAction(key, 0, "bottom", std::nullopt, 0), KeyboardAction{}) << key;
+    EXPECT_EQ(keyboardAction(key, 0, DockEdge::bottom, std::nullopt, 0), KeyboardAction{}) << key;
   }
-  EXPECT_EQ(keyboardAction(BarKey::escape, 0, "bottom", std::nullopt, 0).kind, Kind::exitKeyboardMode);
+  EXPECT_EQ(keyboardAction(BarKey::escape, 0, DockEdge::bottom, std::nullopt, 0).kind,
+            Kind::exitKeyboardMode);
 }
 
 class TypeToSelect : public ::testing::Test {

@@ -16,7 +16,7 @@ MagnificationConditions magnifying() {
 
 // Five apps at icon size 48: tiles 56 wide, centres along the bar at 36, 92, 148, 204 and 260.
 struct FiveTileBar {
-  explicit FiveTileBar(std::string edge) : edge(std::move(edge)) {
+  explicit FiveTileBar(DockEdge edge) : edge(edge) {
     std::vector<DockEntry> entries;
     for (int i = 0; i < 5; ++i) {
       entries.push_back({"app-" + std::to_string(i), "App", std::nullopt, std::nullopt, DockEntryKind::app});
@@ -31,7 +31,7 @@ struct FiveTileBar {
     return magnificationScales(conditions, edge, layout.tileSize, largeSize, frames, bounds, pointer);
   }
 
-  std::string edge;
+  DockEdge edge;
   BarLayout layout;
   std::vector<Rect> frames;
   Rect bounds;
@@ -52,7 +52,7 @@ TEST(Magnification, AmountIsCappedAtAThirdAndABit) {
 }
 
 TEST(Magnification, SizesAlongABottomBarUnderThePointer) {
-  const FiveTileBar bar("bottom");
+  const FiveTileBar bar(DockEdge::bottom);
   // Over the first tile's centre: 1.35 there, falling off over 2.5 tile sizes (120 points).
   const double w1 = 1 - 56.0 / 120;
   const double w2 = 1 - 112.0 / 120;
@@ -70,7 +70,7 @@ TEST(Magnification, SizesAlongABottomBarUnderThePointer) {
 }
 
 TEST(Magnification, SideBarsMagnifyAlongY) {
-  const FiveTileBar bar("left");
+  const FiveTileBar bar(DockEdge::left);
   // Tiles of a side bar run from the top: the first tile's centre is at y = 260.
   const double w1 = 1 - 56.0 / 120;
   const double w2 = 1 - 112.0 / 120;
@@ -78,7 +78,7 @@ TEST(Magnification, SideBarsMagnifyAlongY) {
 }
 
 TEST(Magnification, APointerOutsideTheBarReturnsEveryTileToOne) {
-  const FiveTileBar bar("bottom");
+  const FiveTileBar bar(DockEdge::bottom);
   expectScales(bar.scales({36, 72}, 96), {1, 1, 1, 1, 1});  // the bar's top edge is outside
   expectScales(bar.scales({-1, 30}, 96), {1, 1, 1, 1, 1});
   // A large size below the tile size leaves every tile at 1, pointer or not.
@@ -86,7 +86,7 @@ TEST(Magnification, APointerOutsideTheBarReturnsEveryTileToOne) {
 }
 
 TEST(Magnification, NothingChangesWhileMagnificationIsOffArtworkIsShownAPinIsDraggedOrMotionIsReduced) {
-  const FiveTileBar bar("bottom");
+  const FiveTileBar bar(DockEdge::bottom);
   MagnificationConditions off = magnifying();
   off.magnificationEnabled = false;
   MagnificationConditions artwork = magnifying();

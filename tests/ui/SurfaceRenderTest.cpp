@@ -71,7 +71,7 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   // A file in the Trash: the first tick shows the full Trash.
   ASSERT_TRUE(sim.root().writeFileAtomically("/Users/user/.Trash/Old.txt", std::vector<uint8_t>{'x'}));
   std::vector<std::unique_ptr<VelmoraSurface>> surfaces;
-  for (const char* edge : {"bottom", "left"}) {
+  for (DockEdge edge : {DockEdge::bottom, DockEdge::left}) {
     surfaces.push_back(std::make_unique<VelmoraSurface>(application, screen, dozenTiles(), preferences, edge,
                                                         false, running, std::string("com.apple.mail"),
                                                         DockBarView::Callbacks{}, DockBarView::PinAction{}));
@@ -89,7 +89,7 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   ASSERT_TRUE(picture);
   const kit::Rgba8 desktop = pixelAtPoint(*picture, 1000, 700);
   for (const auto& surface : surfaces) {
-    SCOPED_TRACE(surface->edge());
+    SCOPED_TRACE(dockEdgeName(surface->edge()));
     const Rect panel = surface->panel().frame().offsetBy(-screen.frame.minX(), -screen.frame.minY());
     // The plate covers the panel and nothing beyond it.
     EXPECT_NE(pixelAtPoint(*picture, int(panel.midX()), int(panel.maxY()) - 3), desktop);
@@ -129,8 +129,9 @@ TEST(SurfaceRender, ALongBarScrollsInsideItsRoundedViewOnANewerSystemInTheDarkLo
       entries.push_back(std::move(entry));
     }
   }
-  VelmoraSurface surface(application, screen, entries, preferences, "bottom", false, {"com.apple.mail"},
-                         std::string("com.apple.mail"), DockBarView::Callbacks{}, DockBarView::PinAction{});
+  VelmoraSurface surface(application, screen, entries, preferences, DockEdge::bottom, false,
+                         {"com.apple.mail"}, std::string("com.apple.mail"), DockBarView::Callbacks{},
+                         DockBarView::PinAction{});
   surface.updateVisibility(false, false);
   ASSERT_NE(surface.scrollView(), nullptr);
   ASSERT_NE(surface.wallpaperTint(), nullptr);

@@ -18,7 +18,7 @@ SurfaceVisibilityInput tick(double now = 100) {
   input.panelVisible = true;
   input.panelFrame = kPanel;
   input.pointer = {700, 500};
-  input.edge = "bottom";
+  input.edge = DockEdge::bottom;
   input.screenFrame = kPrimary;
   input.now = now;
   input.lastInside = 100;
@@ -27,10 +27,10 @@ SurfaceVisibilityInput tick(double now = 100) {
 }
 
 TEST(SurfaceVisibility, YieldsToTheDockOnlyOnItsOwnDisplayAtItsOwnEdge) {
-  EXPECT_TRUE(yieldsToNativeDock("display-2", "bottom", "display-2", "bottom"));
-  EXPECT_FALSE(yieldsToNativeDock("display-2", "left", "display-2", "bottom"));
-  EXPECT_FALSE(yieldsToNativeDock("display-1", "bottom", "display-2", "bottom"));
-  EXPECT_FALSE(yieldsToNativeDock("display-2", "bottom", std::nullopt, "bottom"));
+  EXPECT_TRUE(yieldsToNativeDock("display-2", DockEdge::bottom, "display-2", DockEdge::bottom));
+  EXPECT_FALSE(yieldsToNativeDock("display-2", DockEdge::left, "display-2", DockEdge::bottom));
+  EXPECT_FALSE(yieldsToNativeDock("display-1", DockEdge::bottom, "display-2", DockEdge::bottom));
+  EXPECT_FALSE(yieldsToNativeDock("display-2", DockEdge::bottom, std::nullopt, DockEdge::bottom));
 }
 
 TEST(SurfaceVisibility, PresenceScanRunsEveryOneAndAHalfSecondsOrAtOnceAtTheDocksEdge) {

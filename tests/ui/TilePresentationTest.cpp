@@ -76,21 +76,22 @@ TEST(TilePresentation, IconHighlightFocusRingAndIndicatorGeometry) {
 
 TEST(TilePresentation, LaunchBounceAwayFromEachEdge) {
   struct Case {
-    std::optional<std::string_view> edge;
+    std::optional<DockEdge> edge;
     std::string_view keyPath;
     double direction;
   };
   const Case cases[] = {
-      {"bottom", "transform.translation.y", 1},     {"left", "transform.translation.x", 1},
-      {"right", "transform.translation.x", -1},     {"top", "transform.translation.x", 1},
+      {DockEdge::bottom, "transform.translation.y", 1},
+      {DockEdge::left, "transform.translation.x", 1},
+      {DockEdge::right, "transform.translation.x", -1},
       {std::nullopt, "transform.translation.x", 1},  // the bar is gone
   };
   for (const auto& c : cases) {
     const double d = c.direction;
     EXPECT_EQ(launchBounce(false, c.edge), (LaunchBounce{c.keyPath, {0, 14 * d, 0, 7 * d, 0}, 0.7}))
-        << c.edge.value_or("(none)");
+        << (c.edge ? dockEdgeName(*c.edge) : "(none)");
   }
-  EXPECT_FALSE(launchBounce(true, "bottom"));
+  EXPECT_FALSE(launchBounce(true, DockEdge::bottom));
 }
 
 }  // namespace

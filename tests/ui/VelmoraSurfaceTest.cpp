@@ -60,16 +60,15 @@ sim::Scene twoDisplays(int osMajorVersion) {
 struct SurfaceFixture : ::testing::Test {
   explicit SurfaceFixture(sim::Scene scene = twoDisplays(15)) : sim(std::move(scene)), app(sim.services()) {}
 
-  VelmoraSurface& build(std::size_t display, std::string edge, bool autoHide = false,
+  VelmoraSurface& build(std::size_t display, DockEdge edge, bool autoHide = false,
                         std::vector<DockEntry> entries = everydayEntries()) {
     DockPreferences preferences;
     preferences.iconSize = 48;
     preferences.largeSize = 64;
     const platform::Screen screen = sim.services().screens.screens().at(display);
-    surface = std::make_unique<VelmoraSurface>(app, screen, std::move(entries), preferences, std::move(edge),
-                                               autoHide, std::set<std::string>{"com.apple.mail"},
-                                               std::string("com.apple.mail"), DockBarView::Callbacks{},
-                                               DockBarView::PinAction{});
+    surface = std::make_unique<VelmoraSurface>(
+        app, screen, std::move(entries), preferences, edge, autoHide, std::set<std::string>{"com.apple.mail"},
+        std::string("com.apple.mail"), DockBarView::Callbacks{}, DockBarView::PinAction{});
     return *surface;
   }
 
@@ -94,7 +93,7 @@ struct SurfaceFixture : ::testing::Test {
 // Construction and placement.
 
 TEST_F(SurfaceFixture, ABarThatFitsIsThePanelsContentCentredAboveTheBottomAndShownByTheFirstTick) {
-  VelmoraSurface& bar = build(0, "bottom");
+  VelmoraSurface& bar = build(0, DockEdge::bottom);
   EXPECT_EQ(bar.screenID(), "11111111-2222-3333-4444-555555555555");
   EXPECT_EQ(bar.screenFrame(), Rect(0, 0, 1440, 900));
   EXPECT_EQ(bar.scrollView(), nullptr);
@@ -110,13 +109,13 @@ TEST_F(SurfaceFixture, ABarThatFitsIsThePanelsContentCentredAboveTheBottomAndSho
   EXPECT_EQ(bar.visibleBarScreenRect(), Rect(537, 4, 366, 72));
 
   // A display without a UUID is named by its localized name.
-  EXPECT_EQ(build(1, "left").screenID(), "Side");
+  EXPECT_EQ(build(1, DockEdge::left).screenID(), "Side");
 }
 
 TEST_F(SurfaceFixture,
        ABottomBarLongerThanItsDisplayScrollsInAViewExactlyAsWideAsAllowedShowingItsFirstTiles) {
   // 120 tiles of the 12-point floor make a bar 16 + 120 × 20 = 2416 points long; 1440 − 32 are allowed.
-  VelmoraSurface& bar = build(0, "bottom", false, manyApps(120));
+  VelmoraSurface& bar = build(0, DockEdge::bottom, false, manyApps(120));
   kit::ScrollView* scroll = bar.scrollView();
   ASSERT_NE(scroll, nullptr);
   EXPECT_EQ(bar.panel().contentView(), scroll);
@@ -136,7 +135,7 @@ TEST_F(SurfaceFixture,
 
 TEST_F(SurfaceFixture, ALongSideBarShowsItsTopAndKeepsFourPointsBelowTheMenuBar) {
   // The visible height is 875, so the bar may be 843 long: 60 tiles of 12 points are 1216.
-  VelmoraSurface& bar = build(0, "left", false, manyApps(60));
+  VelmoraSurface& bar = build(0, DockEdge::left, false, manyApps(60));
   kit::ScrollView* scroll = bar.scrollView();
   ASSERT_NE(scroll, nullptr);
   EXPECT_EQ(scroll->frame(), Rect(0, 0, 36, 843));
@@ -150,7 +149,7 @@ TEST_F(SurfaceFixture, ALongSideBarShowsItsTopAndKeepsFourPointsBelowTheMenuBar)
 }
 
 struct ClampCase {
-  const char* edge;
+  DockEdge edge;
   Rect visibleFrame;
   Rect expectedPanel;
 };
@@ -159,13 +158,13 @@ TEST(VelmoraSurfaceClamp, ASideBarStaysWithinTheVisibleFrameFourPointsFromEither
   // A 1000 × 600 display and 20 tiles of 12 points: a 36 × 416 bar.
   const ClampCase cases[] = {
       // A tall menu bar: centred, the bar would end at 508, above the visible top of 500.
-      {"left", Rect(0, 0, 1000, 500), Rect(4, 80, 36, 416)},
-      {"right", Rect(0, 0, 1000, 500), Rect(960, 80, 36, 416)},
+      {DockEdge::left, Rect(0, 0, 1000, 500), Rect(4, 80, 36, 416)},
+      {DockEdge::right, Rect(0, 0, 1000, 500), Rect(960, 80, 36, 416)},
       // A strip at the bottom: the bar keeps 4 points above the visible frame's bottom.
-      {"left", Rect(0, 150, 1000, 450), Rect(4, 154, 36, 416)},
+      {DockEdge::left, Rect(0, 150, 1000, 450), Rect(4, 154, 36, 416)},
   };
   for (const ClampCase& c : cases) {
-    SCOPED_TRACE(std::string(c.edge) + " " + std::to_string(c.visibleFrame.minY()));
+    SCOPED_TRACE(std::string(dockEdgeName(c.edge)) + " " + std::to_string(c.visibleFrame.minY()));
     sim::Scene scene = sim::testing::sceneFromJson(
         R"({"displays": [{"name": "Tall", "frame": [0, 0, 1000, 600], "visibleFrame": [)" +
         std::to_string(c.visibleFrame.minX()) + "," + std::to_string(c.visibleFrame.minY()) + "," +
@@ -186,24 +185,24 @@ TEST(VelmoraSurfaceClamp, ASideBarStaysWithinTheVisibleFrameFourPointsFromEither
 TEST_F(SurfaceFixture, TheBarGivesWayToTheDockAtItsOwnEdgeOfItsOwnDisplayEvenWithAMenuOpen) {
   struct Case {
     std::size_t display;
-    const char* edge;
+    DockEdge edge;
     bool dockOnMain;
     bool yields;
   };
-  const Case cases[] = {{0, "bottom", true, true},
-                        {0, "left", true, false},
-                        {1, "bottom", true, false},
-                        {0, "bottom", false, false}};
+  const Case cases[] = {{0, DockEdge::bottom, true, true},
+                        {0, DockEdge::left, true, false},
+                        {1, DockEdge::bottom, true, false},
+                        {0, DockEdge::bottom, false, false}};
   const std::string mainID = "11111111-2222-3333-4444-555555555555";
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.display) + " " + c.edge);
+    SCOPED_TRACE(std::to_string(c.display) + " " + std::string(dockEdgeName(c.edge)));
     VelmoraSurface& bar = build(c.display, c.edge);
     tick();
     ASSERT_TRUE(shown());
     // What the shell's presence scan writes for a Dock at the bottom of "Main" (or on no display).
     const std::optional<std::string_view> dockDisplay =
         c.dockOnMain ? std::optional<std::string_view>(mainID) : std::nullopt;
-    bar.nativeDockPresent = yieldsToNativeDock(bar.screenID(), bar.edge(), dockDisplay, "bottom");
+    bar.nativeDockPresent = yieldsToNativeDock(bar.screenID(), bar.edge(), dockDisplay, DockEdge::bottom);
     tick(/*keepVisible=*/true);
     EXPECT_EQ(shown(), !c.yields);
     bar.nativeDockPresent = false;
@@ -213,7 +212,7 @@ TEST_F(SurfaceFixture, TheBarGivesWayToTheDockAtItsOwnEdgeOfItsOwnDisplayEvenWit
 }
 
 TEST_F(SurfaceFixture, ManualHidingOrdersTheBarOutUntilItIsLifted) {
-  build(0, "bottom");
+  build(0, DockEdge::bottom);
   tick();
   tick(false, /*manuallyHidden=*/true);
   EXPECT_FALSE(shown());
@@ -223,7 +222,7 @@ TEST_F(SurfaceFixture, ManualHidingOrdersTheBarOutUntilItIsLifted) {
 }
 
 TEST_F(SurfaceFixture, AutoHideShowsAtTheDisplayEdgeAndHidesMoreThanAFractionOfASecondAfterThePointerLeaves) {
-  build(0, "bottom", /*autoHide=*/true);
+  build(0, DockEdge::bottom, /*autoHide=*/true);
   pointAt({700, 500});
   tick();
   EXPECT_FALSE(shown());
@@ -254,7 +253,7 @@ TEST_F(SurfaceFixture, AutoHideShowsAtTheDisplayEdgeAndHidesMoreThanAFractionOfA
 }
 
 TEST_F(SurfaceFixture, AMenuHoldsAnAutoHidingBarOpenAndAFullScreenWindowMakesAnyBarAutoHide) {
-  build(0, "bottom", /*autoHide=*/true);
+  build(0, DockEdge::bottom, /*autoHide=*/true);
   pointAt({700, 500});
   tick(/*keepVisible=*/true);
   EXPECT_TRUE(shown());
@@ -265,7 +264,7 @@ TEST_F(SurfaceFixture, AMenuHoldsAnAutoHidingBarOpenAndAFullScreenWindowMakesAny
   ticksFor(kTick);
   EXPECT_FALSE(shown());
 
-  build(1, "bottom", /*autoHide=*/false);
+  build(1, DockEdge::bottom, /*autoHide=*/false);
   tick();
   ASSERT_TRUE(shown());
   surface->fullScreenOnDisplay = true;
@@ -282,7 +281,7 @@ TEST_F(SurfaceFixture, AMenuHoldsAnAutoHidingBarOpenAndAFullScreenWindowMakesAny
 TEST_F(SurfaceFixture, TheTrashIconFollowsTheTrashWithinAboutTwoSecondsAndIgnoresHiddenFiles) {
   const kit::Image empty = *kit::imageNamed("NSTrashEmpty");
   const kit::Image full = *kit::imageNamed("NSTrashFull");
-  build(0, "bottom");
+  build(0, DockEdge::bottom);
   DockTileView& trash = *surface->tileForEntryID("trash");
   auto showsImage = [&](const kit::Image& image) {
     return kit::testing::sameImage(trash.icon().image, image);
@@ -317,7 +316,7 @@ TEST_F(SurfaceFixture, TheTrashIconFollowsTheTrashWithinAboutTwoSecondsAndIgnore
 // Tiles.
 
 TEST_F(SurfaceFixture, BouncesReachEveryTileOfTheLaunchedAppAndNoOther) {
-  build(0, "bottom");
+  build(0, DockEdge::bottom);
   surface->bounceTiles("com.example.nothing");
   surface->bounceTiles("");
   for (const auto& tile : surface->badgeTiles()) EXPECT_TRUE(tile->layer()->animationKeys().empty());
@@ -331,7 +330,7 @@ TEST_F(SurfaceFixture, BouncesReachEveryTileOfTheLaunchedAppAndNoOther) {
 }
 
 TEST_F(SurfaceFixture, BadgesGoToTheTilesOfTheAppByItsPathAndLookupsFindTheFirstTileOfAnID) {
-  build(0, "bottom");
+  build(0, DockEdge::bottom);
   DockBadgeSnapshot snapshot{{{"/Applications/Mail.app", DockBadgeValue::text("3")}}, "current"};
   surface->applyBadges(snapshot);
   EXPECT_EQ(surface->tileForEntryID("app-Mail")->badge(), DockBadgeValue::text("3"));
@@ -343,7 +342,7 @@ TEST_F(SurfaceFixture, BadgesGoToTheTilesOfTheAppByItsPathAndLookupsFindTheFirst
 }
 
 TEST_F(SurfaceFixture, KeyboardNavigationMakesThePanelKeyAndHoldsAnAutoHidingBarOpen) {
-  build(0, "bottom", /*autoHide=*/true);
+  build(0, DockEdge::bottom, /*autoHide=*/true);
   pointAt({700, 2});
   tick();
   surface->beginKeyboardNavigation();
@@ -357,7 +356,7 @@ TEST_F(SurfaceFixture, KeyboardNavigationMakesThePanelKeyAndHoldsAnAutoHidingBar
 // Windows.
 
 TEST_F(SurfaceFixture, HidingAndClosingTakeThePanelOffScreen) {
-  build(0, "bottom");
+  build(0, DockEdge::bottom);
   tick();
   surface->hideWindows();
   EXPECT_FALSE(shown());
@@ -383,7 +382,7 @@ TEST_P(SurfaceTintTest, ATintPanelSitsBehindTheBarOnlyOnNewerSystemsWithoutReduc
   const TintCase c = GetParam();
   SurfaceTintTest& f = *this;
   f.sim.mac.workspace().setDisplayOptions({.reduceTransparency = c.reduceTransparency});
-  f.build(0, "bottom");
+  f.build(0, DockEdge::bottom);
   f.tick();
   kit::Panel* tint = f.surface->wallpaperTint();
   if (!c.tint) {
