@@ -80,10 +80,12 @@ struct ThreeBars {
     const std::pair<std::size_t, DockEdge> placements[] = {
         {0, DockEdge::left}, {1, DockEdge::bottom}, {1, DockEdge::left}};
     for (const auto& [display, edge] : placements) {
-      surfaces.push_back(std::make_unique<VelmoraSurface>(
-          application, screens.at(display), entries(), preferences, edge, false,
-          std::set<std::string>{"com.apple.mail"}, std::string("com.apple.mail"), DockBarView::Callbacks{},
-          DockBarView::PinAction{}));
+      const SurfaceConfiguration configuration{.entries = entries(),
+                                               .preferences = preferences,
+                                               .edge = edge,
+                                               .runningBundleIDs = {"com.apple.mail"},
+                                               .frontmostBundleID = "com.apple.mail"};
+      surfaces.push_back(std::make_unique<VelmoraSurface>(application, screens.at(display), configuration));
     }
     std::vector<uint8_t> bytes{'x'};
     sim.root().writeFileAtomically("/Users/user/.Trash/Old.txt", bytes);

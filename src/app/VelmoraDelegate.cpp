@@ -345,43 +345,22 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   updateStatusButton(!screens.empty());
 }
 
-void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
-                                      const RefreshSignatureParts& read) {
-  for (const auto& surface : surfaces_) surface->closeWindows();
-
-  const std::set<std::string> runningSet(read.runningBundleIDs.begin(), read.runningBundleIDs.end());
+// Each action holds the delegate weakly. Tile menus, drops on tiles, pin moves and folder stacks have
+// no service yet, so their actions stay empty: a right-click shows nothing and a drop is refused.
+BarActions VelmoraDelegate::barActions() {
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-
-  DockBarView::Callbacks callbacks;
-  callbacks.openAction = [weak](const DockEntry& entry) {
+  BarActions actions;
+  actions.openAction = [weak](const DockEntry& entry) {
     if (auto self = weak.lock()) self->activateEntry(entry, true);
   };
-  // Tile menus, drops on app tiles and pin moves are not handled yet: a right-click shows nothing
-  // and a drop is refused.
-  callbacks.menuAction = [](const DockEntry&, const kit::Event*, kit::View&) {};
-  callbacks.dropAction = [](const DockEntry&, const std::vector<Url>&) { return false; };
-  DockBarView::PinAction pinAction = [](const std::optional<std::string>&, const std::optional<Url>&,
-                                        const std::optional<std::string>&, DockPinSection) {};
-
-  std::vector<std::shared_ptr<VelmoraSurface>> built;
-  for (const auto& screen : screens) {
-    built.push_back(std::make_shared<VelmoraSurface>(application_, screen, lastDisplayedEntries_,
-                                                     preferences_, read.edge, read.autoHide, runningSet,
-                                                     read.frontmostBundleID, callbacks, pinAction));
-  }
-  surfaces_ = std::move(built);
-
-  DockTileView::SpringAction springAction = [weak](const DockEntry& entry, kit::View&) {
+  actions.springAction = [weak](const DockEntry& entry, kit::View&) {
     auto self = weak.lock();
     if (!self) return;
     // Folder stacks are not shown yet; an app opens as a plain click would, without modifiers.
     if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
   };
-  // Files dropped on folder and Trash tiles are not handled yet: the drop is refused.
-  DockTileView::FileManagementAction fileManagementAction = [](const DockEntry&, const std::vector<Url>&,
-                                                               platform::DragOperation) { return false; };
   // The size is written even when the delegate has gone meanwhile.
-  DockBarView::ResizeAction resizeAction = [weak, &services = services_](double size) {
+  actions.resizeAction = [weak, &services = services_](double size) {
     const bool saved = DockPreferenceEditing::writeDockPreference(
         "tilesize", PlistValue(roundedIconSize(size)), services.preferences, services.notifications);
     auto self = weak.lock();
@@ -392,8 +371,27 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
       showMessage(services, kDockSizeNotSaved);
     }
   };
-  for (const auto& surface : surfaces_)
-    surface->installActions(springAction, fileManagementAction, resizeAction);
+  return actions;
+}
+
+void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
+                                      const RefreshSignatureParts& read) {
+  for (const auto& surface : surfaces_) surface->closeWindows();
+
+  SurfaceConfiguration configuration;
+  configuration.entries = lastDisplayedEntries_;
+  configuration.preferences = preferences_;
+  configuration.edge = read.edge;
+  configuration.autoHide = read.autoHide;
+  configuration.runningBundleIDs = {read.runningBundleIDs.begin(), read.runningBundleIDs.end()};
+  configuration.frontmostBundleID = read.frontmostBundleID;
+  configuration.actions = barActions();
+
+  std::vector<std::shared_ptr<VelmoraSurface>> built;
+  for (const auto& screen : screens) {
+    built.push_back(std::make_shared<VelmoraSurface>(application_, screen, configuration));
+  }
+  surfaces_ = std::move(built);
   for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
 
   nextDockPresenceCheck_ = 0;

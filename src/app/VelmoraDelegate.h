@@ -27,6 +27,7 @@
 #include "model/DockPreferences.h"
 #include "platform/Application.h"
 #include "platform/Services.h"
+#include "ui/BarActions.h"
 #include "ui/DockLayout.h"
 
 namespace velmora {
@@ -158,6 +159,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void badgeTick();
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
+  // What every bar hands up, as the delegate answers it.
+  BarActions barActions();
   void scanForNativeDock(double now);
   void updateStatusButton(bool hasTargetScreens);
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);

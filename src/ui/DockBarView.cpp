@@ -20,24 +20,22 @@ constexpr kit::AutoresizingMask kFillsBar =
     kit::Autoresizing::widthSizable | kit::Autoresizing::heightSizable;
 }
 
-std::shared_ptr<DockBarView> DockBarView::make(kit::Application& application, std::vector<DockEntry> entries,
-                                               const DockPreferences& preferences, DockEdge edge,
-                                               const std::set<std::string>& runningBundleIDs,
-                                               const std::optional<std::string>& frontmostBundleID,
-                                               double availableLength, Callbacks callbacks) {
-  auto bar = std::make_shared<DockBarView>(MakeKey{}, application, std::move(entries), preferences, edge);
+std::shared_ptr<DockBarView> DockBarView::make(kit::Application& application,
+                                               const SurfaceConfiguration& configuration,
+                                               double availableLength) {
+  auto bar = std::make_shared<DockBarView>(MakeKey{}, application, configuration);
   // Tiles and handles need the bar's weak reference, which exists only once it is shared.
-  bar->build(preferences, runningBundleIDs, frontmostBundleID, availableLength, callbacks);
+  bar->build(configuration, availableLength);
   return bar;
 }
 
-DockBarView::DockBarView(MakeKey, kit::Application& application, std::vector<DockEntry> entries,
-                         const DockPreferences& preferences, DockEdge edge)
+DockBarView::DockBarView(MakeKey, kit::Application& application, const SurfaceConfiguration& configuration)
     : application_(application),
-      entries_(std::move(entries)),
-      edge_(edge),
-      magnificationEnabled_(preferences.magnification),
-      largeSize_(preferences.largeSize),
+      entries_(configuration.entries),
+      edge_(configuration.edge),
+      actions_(configuration.actions),
+      magnificationEnabled_(configuration.preferences.magnification),
+      largeSize_(configuration.preferences.largeSize),
       insertionMarker_(std::make_shared<kit::View>()),
       background_(std::make_shared<kit::VisualEffectView>()),
       nativeImage_(std::make_shared<kit::ImageView>()) {
@@ -50,9 +48,8 @@ DockBarView::DockBarView(MakeKey, kit::Application& application, std::vector<Doc
   }
 }
 
-void DockBarView::build(const DockPreferences& preferences, const std::set<std::string>& runningBundleIDs,
-                        const std::optional<std::string>& frontmostBundleID, double availableLength,
-                        const Callbacks& callbacks) {
+void DockBarView::build(const SurfaceConfiguration& configuration, double availableLength) {
+  const DockPreferences& preferences = configuration.preferences;
   const BarLayout layout = layoutBar(entries_, edge_, preferences.iconSize, availableLength);
   tileSize_ = layout.tileSize;
   setFrame(Rect({0, 0}, layout.size));
@@ -88,22 +85,19 @@ void DockBarView::build(const DockPreferences& preferences, const std::set<std::
       view->drawsSeparator = true;
       view->setFrame(handle->frame);
       view->resize = [weakBar](double size) {
-        if (auto bar = weakBar.lock(); bar && bar->resizeAction) bar->resizeAction(size);
+        if (auto bar = weakBar.lock(); bar && bar->actions_.resizeAction) bar->actions_.resizeAction(size);
       };
       fallbackHandleFrames_[handle->id] = handle->frame;
       resizeHandles_.emplace_back(handle->id, view);
       addSubview(view);
       ++handle;
     } else if (slot != layout.tiles.end() && slot->entryIndex == index) {
-      auto tile =
-          std::make_shared<DockTileView>(application_, entry, entryIsRunning(entry, runningBundleIDs),
-                                         entryIsFrontmost(entry, frontmostBundleID), magnificationEnabled_,
-                                         preferences.showIndicators, tileSize_, largeSize_);
+      auto tile = std::make_shared<DockTileView>(
+          application_, entry, entryIsRunning(entry, configuration.runningBundleIDs),
+          entryIsFrontmost(entry, configuration.frontmostBundleID), magnificationEnabled_,
+          preferences.showIndicators, tileSize_, largeSize_);
       tile->setFrame(slot->frame);
-      tile->openAction = callbacks.openAction;
-      tile->menuAction = callbacks.menuAction;
-      tile->dropAction = callbacks.dropAction;
-      tile->pinDestination = weakBar;
+      tile->bar = weakBar;
       fallbackFrames_[slot->id] = slot->frame;
       addSubview(tile);
       tiles_.push_back(std::move(tile));
@@ -126,16 +120,6 @@ void DockBarView::build(const DockPreferences& preferences, const std::set<std::
   setAccessibilityChildren({tiles_.begin(), tiles_.end()});
 
   applyAppearance();
-}
-
-void DockBarView::setSpringAction(DockTileView::SpringAction action) {
-  springAction_ = std::move(action);
-  for (const auto& tile : tiles_) tile->springAction = springAction_;
-}
-
-void DockBarView::setFileManagementAction(DockTileView::FileManagementAction action) {
-  fileManagementAction_ = std::move(action);
-  for (const auto& tile : tiles_) tile->fileManagementAction = fileManagementAction_;
 }
 
 void DockBarView::updateMagnification() {
@@ -302,14 +286,14 @@ void DockBarView::keyDown(const kit::Event& event) {
       focusTile(static_cast<std::ptrdiff_t>(action.index));
       return;
     case KeyboardAction::Kind::open: {
-      // The callback may rebuild the bar; the tile and its callback outlive the call.
+      // The action may rebuild the bars: the tile is held here, and it holds its bar (this one).
       const std::shared_ptr<DockTileView> tile = tiles_[action.index];
-      if (const auto open = tile->openAction) open(tile->entry());
+      tile->openEntry();
       return;
     }
     case KeyboardAction::Kind::showMenu: {
       const std::shared_ptr<DockTileView> tile = tiles_[action.index];
-      if (const auto menu = tile->menuAction) menu(tile->entry(), nullptr, *tile);
+      tile->showEntryMenu(nullptr);
       return;
     }
     case KeyboardAction::Kind::exitKeyboardMode:

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -11,18 +10,17 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "base/Url.h"
 #include "kit/Application.h"
 #include "kit/ImageView.h"
 #include "kit/View.h"
 #include "kit/VisualEffectView.h"
 #include "model/DockEntry.h"
-#include "model/DockPinSection.h"
 #include "model/DockPreferences.h"
 #include "ui/DockPanel.h"
 #include "ui/DockResizeHandle.h"
 #include "ui/DockTileView.h"
 #include "ui/KeyboardNavigation.h"
+#include "ui/SurfaceConfiguration.h"
 
 namespace velmora {
 
@@ -34,27 +32,12 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   struct MakeKey {};
 
  public:
-  // Dragged entry id, dragged item's URL, id of the pin to insert before (absent: end of the section).
-  using PinAction =
-      std::function<void(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                         const std::optional<std::string>& destinationID, DockPinSection)>;
-  using ResizeAction = std::function<void(double)>;
-
-  struct Callbacks {
-    DockTileView::OpenAction openAction;
-    DockTileView::MenuAction menuAction;
-    DockTileView::DropAction dropAction;
-  };
-
-  // `availableLength`: how far along its edge the bar may reach; the tile size is fitted to it. The
-  // frame's origin is (0, 0): whoever hosts the bar positions it.
-  static std::shared_ptr<DockBarView> make(kit::Application& application, std::vector<DockEntry> entries,
-                                           const DockPreferences& preferences, DockEdge edge,
-                                           const std::set<std::string>& runningBundleIDs,
-                                           const std::optional<std::string>& frontmostBundleID,
-                                           double availableLength, Callbacks callbacks);
-  DockBarView(MakeKey, kit::Application& application, std::vector<DockEntry> entries,
-              const DockPreferences& preferences, DockEdge edge);
+  // The bar for `configuration` (all of it but autoHide). `availableLength`: how far along its edge
+  // the bar may reach; the tile size is fitted to it. The frame's origin is (0, 0): whoever hosts the
+  // bar positions it.
+  static std::shared_ptr<DockBarView> make(kit::Application& application,
+                                           const SurfaceConfiguration& configuration, double availableLength);
+  DockBarView(MakeKey, kit::Application& application, const SurfaceConfiguration& configuration);
 
   const std::vector<DockEntry>& entries() const { return entries_; }
   DockEdge edge() const { return edge_; }
@@ -78,17 +61,10 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   kit::ImageView& nativeImage() const { return *nativeImage_; }
   kit::View& insertionMarker() const { return *insertionMarker_; }
 
-  // Plain stores: the handles and the pin drag call them through the bar.
-  PinAction pinAction;
-  ResizeAction resizeAction;
-  // Stored and handed to every tile.
-  const DockTileView::SpringAction& springAction() const { return springAction_; }
-  void setSpringAction(DockTileView::SpringAction action);
-  const DockTileView::FileManagementAction& fileManagementAction() const { return fileManagementAction_; }
-  void setFileManagementAction(DockTileView::FileManagementAction action);
-
   // DockTileBar.
   DockEdge barEdge() const override { return edge_; }
+  // Given once when the bar is made; its tiles, handles and pin drop call them through the bar.
+  const BarActions& actions() const override { return actions_; }
   // Scales the tiles under the pointer; nothing at all while magnification is stopped.
   void updateMagnification() override;
 
@@ -133,17 +109,14 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   DockPanel* keyboardPanel() const;
   std::ptrdiff_t currentIndex() const;
 
-  void build(const DockPreferences& preferences, const std::set<std::string>& runningBundleIDs,
-             const std::optional<std::string>& frontmostBundleID, double availableLength,
-             const Callbacks& callbacks);
+  void build(const SurfaceConfiguration& configuration, double availableLength);
 
   kit::Application& application_;
   const std::vector<DockEntry> entries_;
   const DockEdge edge_;
   double tileSize_ = 0;
   std::vector<std::shared_ptr<DockTileView>> tiles_;
-  DockTileView::SpringAction springAction_;
-  DockTileView::FileManagementAction fileManagementAction_;
+  const BarActions actions_;
   std::optional<std::size_t> keyboardIndex_;
   const bool magnificationEnabled_;
   const double largeSize_;

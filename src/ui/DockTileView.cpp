@@ -120,9 +120,9 @@ void DockTileView::applyBadge(const DockBadgeValue& value) {
 }
 
 void DockTileView::playLaunchBounce() {
-  const std::shared_ptr<DockTileBar> bar = pinDestination.lock();
+  const std::shared_ptr<DockTileBar> owner = bar.lock();
   std::optional<DockEdge> edge;
-  if (bar) edge = bar->barEdge();
+  if (owner) edge = owner->barEdge();
   const auto bounce =
       launchBounce(application_.services().workspace.accessibilityDisplayShouldReduceMotion(), edge);
   if (!bounce || !layer()) return;
@@ -149,7 +149,7 @@ void DockTileView::updateTrackingAreas() {
 }
 
 void DockTileView::updateBarMagnification() {
-  if (auto bar = pinDestination.lock()) bar->updateMagnification();
+  if (auto owner = bar.lock()) owner->updateMagnification();
 }
 
 void DockTileView::mouseEntered(const kit::Event&) {
@@ -165,9 +165,24 @@ void DockTileView::mouseExited(const kit::Event&) {
   updateBarMagnification();
 }
 
+bool DockTileView::openEntry() {
+  // Held for the call: an action that rebuilds the bars must not pull this bar and tile away under it.
+  const std::shared_ptr<DockTileBar> owner = bar.lock();
+  if (!owner || !owner->actions().openAction) return false;
+  owner->actions().openAction(entry_);
+  return true;
+}
+
+bool DockTileView::showEntryMenu(const kit::Event* event) {
+  const std::shared_ptr<DockTileBar> owner = bar.lock();
+  if (!owner || !owner->actions().menuAction) return false;
+  owner->actions().menuAction(entry_, event, *this);
+  return true;
+}
+
 void DockTileView::mouseDown(const kit::Event& event) {
   if ((event.modifierFlags() & kit::ModifierFlag::control) != 0) {
-    if (menuAction) menuAction(entry_, &event, *this);
+    showEntryMenu(&event);
     return;
   }
   pressed_ = true;
@@ -183,23 +198,19 @@ void DockTileView::mouseUp(const kit::Event& event) {
   if (!click) return;
   // Letting go outside the tile cancels the click.
   const Point release = convertPointFromView(event.locationInWindow(), nullptr);
-  if (bounds().contains(release) && openAction) openAction(entry_);
+  if (bounds().contains(release)) openEntry();
 }
 
 void DockTileView::rightMouseDown(const kit::Event& event) {
-  if (menuAction) menuAction(entry_, &event, *this);
+  showEntryMenu(&event);
 }
 
 bool DockTileView::accessibilityPerformPress() {
-  if (!openAction) return false;
-  openAction(entry_);
-  return true;
+  return openEntry();
 }
 
 bool DockTileView::accessibilityPerformShowMenu() {
-  if (!menuAction) return false;
-  menuAction(entry_, nullptr, *this);
-  return true;
+  return showEntryMenu(nullptr);
 }
 
 bool DockTileView::drawsFocusRing() const {

@@ -1,20 +1,17 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
-#include "base/Url.h"
 #include "kit/Application.h"
 #include "kit/Image.h"
 #include "kit/View.h"
 #include "live/DockBadgeValue.h"
 #include "model/DockEdge.h"
 #include "model/DockEntry.h"
-#include "platform/DragOperation.h"
 #include "platform/Workspace.h"
+#include "ui/BarActions.h"
 
 namespace velmora {
 
@@ -23,6 +20,8 @@ class DockTileBar {
  public:
   virtual ~DockTileBar() = default;
   virtual DockEdge barEdge() const = 0;
+  // What the tile's clicks, menus, drops and springs call.
+  virtual const BarActions& actions() const = 0;
   // The pointer entered or left a tile: the bar re-scales its tiles.
   virtual void updateMagnification() = 0;
 };
@@ -36,18 +35,10 @@ struct DockTileIcon {
 
 // One tile of a bar: the entry's icon with hover and press highlight, running indicator, badge and
 // focus ring (or nothing but the ring while the bar shows the Dock's own artwork). Clicks,
-// Control-clicks, right-clicks and the accessibility actions become calls of the bar's callbacks.
+// Control-clicks, right-clicks and the accessibility actions become calls of its bar's actions.
 // Made with std::make_shared; its frame starts at (0, 0, iconSize + 8, iconSize + 8).
 class DockTileView : public kit::View {
  public:
-  using OpenAction = std::function<void(const DockEntry&)>;
-  // The event is absent for keyboard and accessibility requests; the view anchors the menu.
-  using MenuAction = std::function<void(const DockEntry&, const kit::Event*, kit::View&)>;
-  using DropAction = std::function<bool(const DockEntry&, const std::vector<Url>&)>;
-  using FileManagementAction =
-      std::function<bool(const DockEntry&, const std::vector<Url>&, platform::DragOperation)>;
-  using SpringAction = std::function<void(const DockEntry&, kit::View&)>;
-
   // `running`: the entry's app runs; the indicator is drawn only when `showIndicators` too.
   DockTileView(kit::Application& application, DockEntry entry, bool running, bool active, bool magnification,
                bool showIndicators, double iconSize, double largeSize);
@@ -74,14 +65,15 @@ class DockTileView : public kit::View {
   bool drawsNativeArtwork() const { return drawsNativeArtwork_; }
   void setDrawsNativeArtwork(bool draws);
 
-  // Set by the bar.
-  OpenAction openAction;
-  MenuAction menuAction;
-  DropAction dropAction;
-  FileManagementAction fileManagementAction;
-  SpringAction springAction;
-  // The bar that owns the tile; weak, so tiles never keep their bar alive.
-  std::weak_ptr<DockTileBar> pinDestination;
+  // The bar that owns the tile, set by the bar; weak, so tiles never keep their bar alive. A tile
+  // whose bar is gone opens and shows nothing.
+  std::weak_ptr<DockTileBar> bar;
+
+  // The bar's open action with this tile's entry; false when the bar or the action is absent.
+  bool openEntry();
+  // The bar's menu action with this tile's entry, `event` (absent for keyboard and accessibility
+  // requests) and the tile as anchor; false when the bar or the action is absent.
+  bool showEntryMenu(const kit::Event* event);
 
   // Shows the badge, updates the tooltip and accessibility value, and tells assistive technologies;
   // the value already shown changes nothing.

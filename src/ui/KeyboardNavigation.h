@@ -35,8 +35,8 @@ struct KeyboardAction {
   enum class Kind {
     none,              // the key is consumed and nothing happens
     focus,             // focus the tile at `index` (already wrapped)
-    open,              // the tile at `index`: its openAction
-    showMenu,          // the tile at `index`: its menuAction, with no event
+    open,              // the tile at `index`: the open action with its entry
+    showMenu,          // the tile at `index`: the menu action with its entry, with no event
     exitKeyboardMode,  // the panel leaves keyboard mode and gives up key status
     typeToSelect,      // hand the key to typeToSelect
   };

@@ -49,21 +49,16 @@ std::string screenDisplayIdentifier(const platform::Screen& screen, platform::Sc
 }
 
 VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Screen& screen,
-                               std::vector<DockEntry> entries, const DockPreferences& preferences,
-                               DockEdge edge, bool autoHide, const std::set<std::string>& runningBundleIDs,
-                               const std::optional<std::string>& frontmostBundleID,
-                               DockBarView::Callbacks callbacks, DockBarView::PinAction pinAction)
+                               const SurfaceConfiguration& configuration)
     : application_(application),
       panel_(std::make_shared<DockPanel>(application)),
       screenFrame_(screen.frame),
-      edge_(edge),
-      autoHide_(autoHide) {
+      edge_(configuration.edge),
+      autoHide_(configuration.autoHide) {
   screenID_ = screenDisplayIdentifier(screen, application_.services().screens);
 
   const double length = availableBarLength(edge_, screen.frame, screen.visibleFrame);
-  bar_ = DockBarView::make(application_, std::move(entries), preferences, edge_, runningBundleIDs,
-                           frontmostBundleID, length, std::move(callbacks));
-  bar_->pinAction = std::move(pinAction);
+  bar_ = DockBarView::make(application_, configuration, length);
   badgeTiles_ = bar_->tiles();
 
   const SurfacePlacement placement =
@@ -83,15 +78,6 @@ VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Sc
 }
 
 VelmoraSurface::~VelmoraSurface() = default;
-
-void VelmoraSurface::installActions(DockTileView::SpringAction springAction,
-                                    DockTileView::FileManagementAction fileManagementAction,
-                                    DockBarView::ResizeAction resizeAction) {
-  if (!bar_) return;
-  bar_->setSpringAction(std::move(springAction));
-  bar_->setFileManagementAction(std::move(fileManagementAction));
-  bar_->resizeAction = std::move(resizeAction);
-}
 
 void VelmoraSurface::applyBadges(const DockBadgeSnapshot& snapshot) {
   platform::Files& files = application_.services().files;

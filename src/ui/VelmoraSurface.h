@@ -17,6 +17,7 @@
 #include "ui/DockBarView.h"
 #include "ui/DockPanel.h"
 #include "ui/DockTileView.h"
+#include "ui/SurfaceConfiguration.h"
 
 namespace velmora {
 
@@ -38,13 +39,10 @@ std::string screenDisplayIdentifier(const platform::Screen& screen, platform::Sc
 // calls closeWindows before dropping it (or hideWindows when the runtime stops).
 class VelmoraSurface {
  public:
-  // Builds the bar for `screen` and places its panel there without ordering it front: the next
-  // visibility tick shows it.
+  // Builds the bar of `configuration` for `screen`, its actions included, and places its panel there
+  // without ordering it front: the next visibility tick shows it.
   VelmoraSurface(kit::Application& application, const platform::Screen& screen,
-                 std::vector<DockEntry> entries, const DockPreferences& preferences, DockEdge edge,
-                 bool autoHide, const std::set<std::string>& runningBundleIDs,
-                 const std::optional<std::string>& frontmostBundleID, DockBarView::Callbacks callbacks,
-                 DockBarView::PinAction pinAction);
+                 const SurfaceConfiguration& configuration);
   ~VelmoraSurface();
   VelmoraSurface(const VelmoraSurface&) = delete;
   VelmoraSurface& operator=(const VelmoraSurface&) = delete;
@@ -74,11 +72,6 @@ class VelmoraSurface {
   // The scroll view around a bar too long for its display; null when the bar is the panel's content.
   kit::ScrollView* scrollView() const { return scrollView_.get(); }
 
-  // Sets the spring, file-management and resize callbacks on the bar (which hands the first two to
-  // every tile).
-  void installActions(DockTileView::SpringAction springAction,
-                      DockTileView::FileManagementAction fileManagementAction,
-                      DockBarView::ResizeAction resizeAction);
   // Every tile's badge from `snapshot`.
   void applyBadges(const DockBadgeSnapshot& snapshot);
   // The first tile whose entry has this id; null when none has.

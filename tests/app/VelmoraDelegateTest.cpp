@@ -264,8 +264,8 @@ TEST(VelmoraDelegate, AResizeHandleWritesTheRoundedIconSizeOrSaysWhyNot) {
       const int rebuilds = world.rebuilds;
       DockBarView* bar = world.delegate->surfaces().at(1)->bar();
       ASSERT_NE(bar, nullptr);
-      ASSERT_TRUE(bar->resizeAction);
-      bar->resizeAction(52.5);
+      ASSERT_TRUE(bar->actions().resizeAction);
+      bar->actions().resizeAction(52.5);
       world.sim.dispatch.advance(0.1);
 
       const auto stored = world.sim.services().preferences.copyValue("tilesize", "com.apple.dock");

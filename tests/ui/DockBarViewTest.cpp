@@ -62,19 +62,27 @@ struct BarFixture : ::testing::Test {
   explicit BarFixture(int osMajorVersion = 15) : mac(osMajorVersion) {}
   void TearDown() override { DockPinDragSession::isPinDragActive = false; }
 
-  // The bar as the content of a panel with its lower left at (100, 100) on the main display.
+  // The bar as the content of a panel with its lower left at (100, 100) on the main display, with
+  // `actions` as they are then; an open or menu action not set records the call.
   void build(DockEdge edge, double availableLength = 1000, std::vector<DockEntry> entries = mixedEntries()) {
-    DockPreferences preferences;
-    preferences.iconSize = 48;
-    preferences.largeSize = largeSize;
-    preferences.magnification = magnification;
-    DockBarView::Callbacks callbacks;
-    callbacks.openAction = [this](const DockEntry& e) { opened.push_back(e.id); };
-    callbacks.menuAction = [this](const DockEntry& e, const kit::Event* event, kit::View& anchor) {
-      menus.push_back({e.id, event != nullptr, &anchor});
-    };
-    bar = DockBarView::make(mac.app, std::move(entries), preferences, edge, {"com.example.b"},
-                            std::string("com.example.b"), availableLength, callbacks);
+    SurfaceConfiguration configuration{.entries = std::move(entries),
+                                       .edge = edge,
+                                       .runningBundleIDs = {"com.example.b"},
+                                       .frontmostBundleID = "com.example.b",
+                                       .actions = actions};
+    configuration.preferences.iconSize = 48;
+    configuration.preferences.largeSize = largeSize;
+    configuration.preferences.magnification = magnification;
+    if (!configuration.actions.openAction) {
+      configuration.actions.openAction = [this](const DockEntry& e) { opened.push_back(e.id); };
+    }
+    if (!configuration.actions.menuAction) {
+      configuration.actions.menuAction = [this](const DockEntry& e, const kit::Event* event,
+                                                kit::View& anchor) {
+        menus.push_back({e.id, event != nullptr, &anchor});
+      };
+    }
+    bar = DockBarView::make(mac.app, configuration, availableLength);
     panel->setFrame(Rect({100, 100}, bar->frame().size), false);
     panel->contentView()->addSubview(bar);
     panel->orderFront();
@@ -106,6 +114,7 @@ struct BarFixture : ::testing::Test {
   std::shared_ptr<DockBarView> bar;
   bool magnification = true;
   double largeSize = 96;
+  BarActions actions;  // what the next build gives the bar
   std::vector<std::string> opened;
   std::vector<MenuRequest> menus;
 };
@@ -137,11 +146,11 @@ TEST_F(BarFixture, ABottomBarLaysTilesAndHandlesLeftToRight) {
   const auto children = bar->accessibilityChildren();
   ASSERT_EQ(children.size(), 3u);
   EXPECT_EQ(children[2].get(), bar->tiles()[2].get());
-  EXPECT_EQ(bar->tiles()[0]->pinDestination.lock().get(), static_cast<DockTileBar*>(bar.get()));
+  EXPECT_EQ(bar->tiles()[0]->bar.lock().get(), static_cast<DockTileBar*>(bar.get()));
   EXPECT_EQ(bar->subviews().back().get(), &bar->insertionMarker());
   EXPECT_TRUE(bar->insertionMarker().isHidden());
 
-  // A click on a tile reaches the open callback.
+  // A click on a tile reaches the open action.
   mac.server().click({100 + 190, 100 + 30});
   EXPECT_EQ(opened, (std::vector<std::string>{"c"}));
 }
@@ -164,26 +173,52 @@ TEST_F(BarFixture, ASideEdgeGivesAVerticalBarAndAShortLengthTwelvePointTiles) {
 
 TEST_F(BarFixture, HandlesReportSizesThroughTheBarWhileItExists) {
   build(DockEdge::bottom);
+  bar->resizeHandles()[1].second->resize(40);  // a bar without a resize action: goes nowhere
+
   std::vector<double> sizes;
+  actions.resizeAction = [&](double size) { sizes.push_back(size); };
+  bar->removeFromSuperview();
+  build(DockEdge::bottom);
   auto handle = bar->resizeHandles()[1].second;
-  handle->resize(40);  // no resize action yet: goes nowhere
-  bar->resizeAction = [&](double size) { sizes.push_back(size); };
   handle->resize(52);
+  EXPECT_EQ(sizes, (std::vector<double>{52}));
+
+  bar->removeFromSuperview();
+  bar.reset();
+  handle->resize(60);
   EXPECT_EQ(sizes, (std::vector<double>{52}));
 }
 
-TEST_F(BarFixture, SpringAndFileManagementActionsReachEveryTile) {
-  build(DockEdge::bottom);
+TEST_F(BarFixture, EveryTileReachesTheActionsTheBarWasMadeWith) {
   int springs = 0;
-  bar->setSpringAction([&](const DockEntry&, kit::View&) { ++springs; });
-  bar->setFileManagementAction(
-      [](const DockEntry&, const std::vector<Url>&, platform::DragOperation) { return true; });
+  actions.springAction = [&](const DockEntry&, kit::View&) { ++springs; };
+  actions.fileManagementAction = [](const DockEntry&, const std::vector<Url>&, platform::DragOperation) {
+    return true;
+  };
+  build(DockEdge::bottom);
   for (const auto& tile : bar->tiles()) {
-    ASSERT_TRUE(tile->springAction);
-    tile->springAction(tile->entry(), *tile);
-    EXPECT_TRUE(tile->fileManagementAction);
+    const std::shared_ptr<DockTileBar> owner = tile->bar.lock();
+    ASSERT_EQ(owner.get(), static_cast<DockTileBar*>(bar.get()));
+    ASSERT_TRUE(owner->actions().springAction);
+    owner->actions().springAction(tile->entry(), *tile);
+    EXPECT_TRUE(owner->actions().fileManagementAction);
   }
   EXPECT_EQ(springs, 3);
+}
+
+TEST_F(BarFixture, AnOpenActionThatDropsTheBarStillHasItsEntry) {
+  // As a refresh does when the activation rebuilds the bars: the bar leaves its panel and is let go.
+  actions.openAction = [this](const DockEntry& entry) {
+    opened.push_back(entry.id);
+    bar->removeFromSuperview();
+    bar.reset();
+    opened.push_back(entry.id);
+  };
+  build(DockEdge::bottom);
+  std::weak_ptr<DockBarView> weakBar = bar;
+  mac.server().click({100 + 190, 100 + 30});
+  EXPECT_EQ(opened, (std::vector<std::string>{"c", "c"}));
+  EXPECT_TRUE(weakBar.expired());
 }
 
 TEST_F(BarFixture, TilesGrowUnderThePointerAlongABottomBar) {

@@ -20,8 +20,10 @@ using kit::testing::boundsOf;
 struct FakeBarView : kit::View, DockTileBar {
   FakeBarView(Rect frame, DockEdge edge) : kit::View(frame), edge(edge) {}
   DockEdge barEdge() const override { return edge; }
+  const BarActions& actions() const override { return noActions; }
   void updateMagnification() override {}
   DockEdge edge;
+  BarActions noActions;
 };
 
 // Icon size 48 throughout. A bottom bar panel at (100, 100), 300 × 64, with the handle at (50, 0, 14, 64)

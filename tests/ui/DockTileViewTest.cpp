@@ -24,8 +24,10 @@ DockEntry mailEntry() {
 struct FakeBar : DockTileBar {
   explicit FakeBar(DockEdge edge) : edge(edge) {}
   DockEdge barEdge() const override { return edge; }
+  const BarActions& actions() const override { return barActions; }
   void updateMagnification() override { ++magnificationUpdates; }
   DockEdge edge;
+  BarActions barActions;
   int magnificationUpdates = 0;
 };
 
@@ -43,11 +45,11 @@ struct TileFixture : ::testing::Test {
     tile = std::make_shared<DockTileView>(mac.app, mailEntry(), running, active, magnification, true, 48,
                                           largeSize);
     tile->setFrameOrigin({10, 4});
-    tile->openAction = [this](const DockEntry& e) { opened.push_back(e.id); };
-    tile->menuAction = [this](const DockEntry& e, const kit::Event* event, kit::View& anchor) {
+    bar->barActions.openAction = [this](const DockEntry& e) { opened.push_back(e.id); };
+    bar->barActions.menuAction = [this](const DockEntry& e, const kit::Event* event, kit::View& anchor) {
       menus.push_back({e.id, event != nullptr, &anchor});
     };
-    tile->pinDestination = bar;
+    tile->bar = bar;
     panel->contentView()->addSubview(tile);
     panel->orderFront();
   }
@@ -97,7 +99,7 @@ TEST_F(TileFixture, ControlClickAndRightClickOpenTheMenuOnThePress) {
   EXPECT_TRUE(opened.empty());
 }
 
-TEST_F(TileFixture, AccessibilityActionsCallTheCallbacksAndFailWithoutThem) {
+TEST_F(TileFixture, AccessibilityActionsCallTheBarsActionsAndFailWithoutThem) {
   build();
   EXPECT_EQ(tile->accessibilityRole(), kit::AccessibilityRole::button);
   EXPECT_EQ(tile->accessibilityLabel(), "Mail");
@@ -108,12 +110,18 @@ TEST_F(TileFixture, AccessibilityActionsCallTheCallbacksAndFailWithoutThem) {
   EXPECT_FALSE(menus[0].hadEvent);
   EXPECT_EQ(menus[0].anchor, tile.get());
 
-  tile->openAction = nullptr;
-  tile->menuAction = nullptr;
+  bar->barActions.openAction = nullptr;
+  bar->barActions.menuAction = nullptr;
   EXPECT_FALSE(tile->accessibilityPerformPress());
   EXPECT_FALSE(tile->accessibilityPerformShowMenu());
   mac.server().click({130, 130});
   mac.server().click({130, 130}, 1);
+
+  // A tile whose bar is gone reaches no actions at all.
+  build();
+  bar.reset();
+  EXPECT_FALSE(tile->accessibilityPerformPress());
+  EXPECT_FALSE(tile->accessibilityPerformShowMenu());
 }
 
 TEST_F(TileFixture, TextsFollowTheRunningStateNotTheIndicator) {
@@ -276,7 +284,7 @@ TEST_F(TileFixture, TheLaunchBounceJumpsAwayFromTheEdge) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keyPath + " " + (c.edge ? std::string(dockEdgeName(*c.edge)) : "released"));
     auto caseBar = std::make_shared<FakeBar>(c.edge.value_or(DockEdge::bottom));
-    tile->pinDestination = caseBar;
+    tile->bar = caseBar;
     if (!c.edge) caseBar.reset();
     tile->playLaunchBounce();
     const kit::KeyframeAnimation* animation = tile->layer()->animationForKey("launchBounce");

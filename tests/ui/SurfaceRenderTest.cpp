@@ -72,9 +72,12 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   ASSERT_TRUE(sim.root().writeFileAtomically("/Users/user/.Trash/Old.txt", std::vector<uint8_t>{'x'}));
   std::vector<std::unique_ptr<VelmoraSurface>> surfaces;
   for (DockEdge edge : {DockEdge::bottom, DockEdge::left}) {
-    surfaces.push_back(std::make_unique<VelmoraSurface>(application, screen, dozenTiles(), preferences, edge,
-                                                        false, running, std::string("com.apple.mail"),
-                                                        DockBarView::Callbacks{}, DockBarView::PinAction{}));
+    const SurfaceConfiguration configuration{.entries = dozenTiles(),
+                                             .preferences = preferences,
+                                             .edge = edge,
+                                             .runningBundleIDs = running,
+                                             .frontmostBundleID = "com.apple.mail"};
+    surfaces.push_back(std::make_unique<VelmoraSurface>(application, screen, configuration));
     surfaces.back()->applyBadges(badges);
     surfaces.back()->updateVisibility(false, false);
   }
@@ -129,9 +132,11 @@ TEST(SurfaceRender, ALongBarScrollsInsideItsRoundedViewOnANewerSystemInTheDarkLo
       entries.push_back(std::move(entry));
     }
   }
-  VelmoraSurface surface(application, screen, entries, preferences, DockEdge::bottom, false,
-                         {"com.apple.mail"}, std::string("com.apple.mail"), DockBarView::Callbacks{},
-                         DockBarView::PinAction{});
+  VelmoraSurface surface(application, screen,
+                         {.entries = entries,
+                          .preferences = preferences,
+                          .runningBundleIDs = {"com.apple.mail"},
+                          .frontmostBundleID = "com.apple.mail"});
   surface.updateVisibility(false, false);
   ASSERT_NE(surface.scrollView(), nullptr);
   ASSERT_NE(surface.wallpaperTint(), nullptr);

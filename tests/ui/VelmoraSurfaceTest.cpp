@@ -62,13 +62,15 @@ struct SurfaceFixture : ::testing::Test {
 
   VelmoraSurface& build(std::size_t display, DockEdge edge, bool autoHide = false,
                         std::vector<DockEntry> entries = everydayEntries()) {
-    DockPreferences preferences;
-    preferences.iconSize = 48;
-    preferences.largeSize = 64;
+    SurfaceConfiguration configuration{.entries = std::move(entries),
+                                       .edge = edge,
+                                       .autoHide = autoHide,
+                                       .runningBundleIDs = {"com.apple.mail"},
+                                       .frontmostBundleID = "com.apple.mail"};
+    configuration.preferences.iconSize = 48;
+    configuration.preferences.largeSize = 64;
     const platform::Screen screen = sim.services().screens.screens().at(display);
-    surface = std::make_unique<VelmoraSurface>(
-        app, screen, std::move(entries), preferences, edge, autoHide, std::set<std::string>{"com.apple.mail"},
-        std::string("com.apple.mail"), DockBarView::Callbacks{}, DockBarView::PinAction{});
+    surface = std::make_unique<VelmoraSurface>(app, screen, configuration);
     return *surface;
   }
 
@@ -171,10 +173,9 @@ TEST(VelmoraSurfaceClamp, ASideBarStaysWithinTheVisibleFrameFourPointsFromEither
         std::to_string(c.visibleFrame.width()) + "," + std::to_string(c.visibleFrame.height()) + "]}]}");
     sim::testing::SimTestMac sim(std::move(scene));
     kit::Application app(sim.services());
-    DockPreferences preferences;
-    preferences.iconSize = 12;
-    VelmoraSurface surface(app, sim.services().screens.screens().at(0), manyApps(20), preferences, c.edge,
-                           false, {}, std::nullopt, {}, {});
+    SurfaceConfiguration configuration{.entries = manyApps(20), .edge = c.edge};
+    configuration.preferences.iconSize = 12;
+    VelmoraSurface surface(app, sim.services().screens.screens().at(0), configuration);
     EXPECT_EQ(surface.scrollView(), nullptr);
     EXPECT_EQ(surface.panel().frame(), c.expectedPanel);
   }
