@@ -206,19 +206,37 @@ TEST_F(BarFixture, EveryTileReachesTheActionsTheBarWasMadeWith) {
   EXPECT_EQ(springs, 3);
 }
 
-TEST_F(BarFixture, AnOpenActionThatDropsTheBarStillHasItsEntry) {
-  // As a refresh does when the activation rebuilds the bars: the bar leaves its panel and is let go.
-  actions.openAction = [this](const DockEntry& entry) {
+TEST_F(BarFixture, AnOpenActionThatDropsTheBarRunsToItsEnd) {
+  // As a refresh does when the activation rebuilds the bars: the bar leaves its panel and is let go
+  // while its own action still runs.
+  const std::string ended = "the action ran to its end";
+  actions.openAction = [this, ended](const DockEntry& entry) {
     opened.push_back(entry.id);
     bar->removeFromSuperview();
     bar.reset();
     opened.push_back(entry.id);
+    opened.push_back(ended);  // the action's own state, kept in the bar
   };
-  build(DockEdge::bottom);
-  std::weak_ptr<DockBarView> weakBar = bar;
-  mac.server().click({100 + 190, 100 + 30});
-  EXPECT_EQ(opened, (std::vector<std::string>{"c", "c"}));
-  EXPECT_TRUE(weakBar.expired());
+  for (const char* way : {"click", "Return", "accessibility press"}) {
+    SCOPED_TRACE(way);
+    opened.clear();
+    build(DockEdge::bottom);
+    const std::weak_ptr<DockBarView> weakBar = bar;
+    const std::string how = way;
+    if (how == "click") {
+      mac.server().click({100 + 190, 100 + 30});
+    } else if (how == "Return") {
+      bar->beginKeyboardNavigation();
+      bar->focusTile(2);
+      mac.server().keyDown(BarKey::returnKey, "\r");
+    } else {
+      // Assistive technologies hold the element they press.
+      const std::shared_ptr<DockTileView> tile = bar->tiles()[2];
+      EXPECT_TRUE(tile->accessibilityPerformPress());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"c", "c", ended}));
+    EXPECT_TRUE(weakBar.expired());
+  }
 }
 
 TEST_F(BarFixture, TilesGrowUnderThePointerAlongABottomBar) {
