@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 namespace velmora {
 
@@ -122,12 +121,7 @@ std::optional<std::string> diagnosticsFilePath(const Arguments& arguments) {
 }
 
 bool writeDiagnosticsFile(const std::string& path, const Json& diagnostics) {
-  std::string text = toJsonText(diagnostics, true);
-  if (text.empty()) return false;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+  return writeJsonFile(path, diagnostics, /*atomically=*/false);
 }
 
 }  // namespace velmora

@@ -4,6 +4,8 @@
 #include <ostream>
 
 #include "app/BadgeFixtureMode.h"
+#include "app/BadgeObserverMode.h"
+#include "app/NativeActivationMode.h"
 #include "kit/WorkspaceIcon.h"
 #include "live/DockPreferenceReader.h"
 
@@ -27,6 +29,13 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
 
 ModeHandlers modeHandlers(platform::Services& services, std::ostream& out) {
   ModeHandlers modes;
+  modes.verifyNativeActivation = [&services](const std::string& fixtureBundlePath,
+                                             const std::string& outputPath) {
+    return runNativeActivationCheck(services, fixtureBundlePath, outputPath);
+  };
+  modes.observeBadges = [&services](const std::string& outputPath) {
+    return runBadgeObserver(services, outputPath);
+  };
   modes.renderBadgeFixtures = [&services](const std::string& imagePath) {
     DockBadgePainter::FixtureHost host;
     host.iconForFile = [&services](std::string_view path) {

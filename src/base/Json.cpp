@@ -1,7 +1,12 @@
 #include "base/Json.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 #include "base/NumberText.h"
 
@@ -81,6 +86,35 @@ std::string toJsonText(const Json& value, bool pretty) {
   } catch (const std::exception&) {
     return {};
   }
+}
+
+namespace {
+
+bool writeText(const std::filesystem::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+  out.flush();
+  return static_cast<bool>(out);
+}
+
+}  // namespace
+
+bool writeJsonFile(const std::string& path, const Json& value, bool atomically) {
+  std::string text = toJsonText(value, true);
+  if (text.empty()) return false;
+  if (!atomically) return writeText(path, text);
+  // Beside the file, so that the rename stays on one file system; named for this process, so that two
+  // writers do not share it.
+  const std::filesystem::path target(path);
+  std::filesystem::path staging = target;
+  staging += ".velmora-" + std::to_string(::getpid()) + ".tmp";
+  std::error_code error;
+  if (writeText(staging, text)) {
+    std::filesystem::rename(staging, target, error);
+    if (!error) return true;
+  }
+  std::filesystem::remove(staging, error);
+  return false;
 }
 
 }  // namespace velmora

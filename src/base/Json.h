@@ -13,4 +13,10 @@ using Json = nlohmann::json;
 // Returns "" when the value cannot be written as JSON (a non-finite number).
 std::string toJsonText(const Json& value, bool pretty);
 
+// Writes the pretty text of `value` to the file at `path` on this machine (a relative path is taken
+// from the working directory), replacing it. Atomically: the text goes to a file beside it that is then
+// renamed over it, so a failed write leaves the previous file as it was. False when the value cannot
+// be written as JSON or the file cannot be written.
+bool writeJsonFile(const std::string& path, const Json& value, bool atomically);
+
 }  // namespace velmora

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "base/Json.h"
@@ -72,6 +76,33 @@ TEST(Json, WritesScalarsAndEscapesExactlyAsTheLibraryDoes) {
       Json::array({0, -1, 9223372036854775807LL, 18446744073709551615ULL, true, false, nullptr});
   value["key \"quoted\"\n"] = Json::array();
   EXPECT_EQ(toJsonText(value, false), value.dump());
+}
+
+std::string fileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(JsonFile, ReplacesTheFileWithThePrettyTextAndKeepsItWhenTheValueCannotBeWritten) {
+  const auto folder =
+      std::filesystem::temp_directory_path() / ("velmora-json-file-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(folder);
+  const auto path = folder / "out.json";
+  for (bool atomically : {false, true}) {
+    SCOPED_TRACE(atomically);
+    std::ofstream(path) << "an older and longer file than what replaces it";
+    EXPECT_TRUE(writeJsonFile(path.string(), sample(), atomically));
+    EXPECT_EQ(fileText(path), toJsonText(sample(), true));
+    EXPECT_FALSE(writeJsonFile(path.string(), Json(std::numeric_limits<double>::quiet_NaN()), atomically));
+    EXPECT_EQ(fileText(path), toJsonText(sample(), true));
+    // Nothing is left beside it.
+    EXPECT_EQ(
+        std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
+  // A folder that does not exist: nothing is written, and the write says so.
+  EXPECT_FALSE(writeJsonFile((folder / "missing" / "out.json").string(), sample(), true));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "app/BadgeObserverMode.h"
+
+#include "live/DockPreferenceReader.h"
+
+namespace velmora {
+
+Json badgeObservationJson(const std::vector<BadgeSample>& samples) {
+  Json list = Json::array();
+  for (const auto& sample : samples) {
+    list.push_back({{"labels", Json(sample.labels)}, {"status", sample.status}, {"time", sample.time}});
+  }
+  return list;
+}
+
+std::vector<DockEntry> badgeProbeEntries(const std::vector<platform::RunningApplication>& running) {
+  std::vector<DockEntry> probes;
+  for (const auto& app : running) {
+    if (app.activationPolicy != platform::ActivationPolicy::regular || !app.bundleURL) continue;
+    probes.push_back({"probe-" + std::to_string(app.processIdentifier),
+                      app.localizedName.value_or("Application"), app.bundleURL, app.bundleIdentifier,
+                      DockEntryKind::app});
+  }
+  return probes;
+}
+
+void sampleBadges(platform::Services& services, DockBadgeReader& reader,
+                  const std::shared_ptr<BadgeObservation>& observation) {
+  std::vector<DockEntry> entries = DockReader::readDockPreferences(services).entries;
+  for (auto& probe : badgeProbeEntries(services.workspace.runningApplications())) {
+    entries.push_back(std::move(probe));
+  }
+  reader.refreshBadges(entries, [&services, observation](DockBadgeSnapshot snapshot) {
+    recordBadgeSample(services, snapshot.values, snapshot.status, *observation);
+  });
+}
+
+void recordBadgeSample(platform::Services& services, const std::map<std::string, DockBadgeValue>& values,
+                       const std::string& status, BadgeObservation& observation) {
+  BadgeSample sample{{}, status, services.dispatch.wallNow()};
+  for (const auto& [path, value] : values) {
+    if (value.isText()) sample.labels.emplace(path, value.string());
+  }
+  observation.samples.push_back(std::move(sample));
+  writeJsonFile(observation.outputFile, badgeObservationJson(observation.samples), /*atomically=*/true);
+  if (services.dispatch.now() - observation.startTime > kBadgeObservationLength)
+    services.application.terminate();
+}
+
+int runBadgeObserver(platform::Services& services, const std::string& outputPath) {
+  services.application.setActivationPolicy(platform::ActivationPolicy::accessory);
+  DockBadgeReader reader(services);
+  auto observation = std::make_shared<BadgeObservation>();
+  observation->outputFile = outputPath;
+  observation->startTime = services.dispatch.now();
+  auto timer = services.dispatch.scheduleTimer(
+      kBadgeObservationInterval, true, platform::RunLoopMode::common,
+      [&services, &reader, observation] { sampleBadges(services, reader, observation); });
+  services.application.run();
+  timer->invalidate();
+  return 0;
+}
+
+}  // namespace velmora

@@ -1,0 +1,53 @@
+// `velmora --verify-native-activation <fixture bundle> <output>` run as a harness runs it, on a scene
+// that installs the fixture app: the press goes through the simulated Dock on the real clock (about a
+// second), and a fixture of another identifier ends the process at once.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "base/Json.h"
+#include "e2e/VelmoraProcess.h"
+
+namespace velmora::e2e {
+namespace {
+
+class VerifyNativeActivation : public ::testing::Test {
+ protected:
+  ProcessResult run(const std::string& fixture) {
+    const Json scene = {{"apps",
+                         {{{"bundleIdentifier", "local.qa.DockActivationSource"},
+                           {"name", "Dock Activation Source"},
+                           {"running", true}},
+                          {{"bundleIdentifier", "local.qa.DockActivationSourceCopy"}, {"name", "Copy"}}}}};
+    return runVelmora({"--verify-native-activation", fixture, output.string()},
+                      {{"VELMORA_SIM_ROOT", root.path().string()},
+                       {"VELMORA_SCENE", files.write("scene.json", scene.dump()).string()}});
+  }
+
+  TemporaryFolder root;
+  TemporaryFolder files;
+  const std::filesystem::path output = files.path() / "activation result.json";
+};
+
+TEST_F(VerifyNativeActivation, PressesTheFixturesTileAndWritesTheRoute) {
+  ProcessResult result = run("/Applications/Dock Activation Source.app");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out + result.err, "");
+  std::ifstream in(output);
+  const Json written = Json::parse(in, nullptr, false);
+  ASSERT_TRUE(written.is_object()) << written;
+  EXPECT_EQ(written["route"], "native-dock");
+  EXPECT_EQ(written["trusted"], true);
+  EXPECT_TRUE(written["time"].is_number());
+}
+
+TEST_F(VerifyNativeActivation, AnotherBundleEndsWithStatusTwoAndNoFile) {
+  ProcessResult result = run("/Applications/Copy.app");
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out + result.err, "");
+  EXPECT_FALSE(std::filesystem::exists(output));
+}
+
+}  // namespace
+}  // namespace velmora::e2e
