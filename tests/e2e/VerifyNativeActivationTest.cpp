@@ -1,6 +1,6 @@
 // `velmora --verify-native-activation <fixture bundle> <output>` run as a harness runs it, on a scene
-// that installs the fixture app: the press goes through the simulated Dock on the real clock (about a
-// second), and a fixture of another identifier ends the process at once.
+// that installs the fixture app on the root of the disk: the press goes through the simulated Dock on the
+// real clock (about a second), and a fixture of another identifier ends the process at once.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@ class VerifyNativeActivation : public ::testing::Test {
     const Json scene = {{"apps",
                          {{{"bundleIdentifier", "local.qa.DockActivationSource"},
                            {"name", "Dock Activation Source"},
+                           {"path", "/fixture.app"},
                            {"running", true}},
                           {{"bundleIdentifier", "local.qa.DockActivationSourceCopy"}, {"name", "Copy"}}}}};
     return runVelmora({"--verify-native-activation", fixture, output.string()},
@@ -31,7 +32,8 @@ class VerifyNativeActivation : public ::testing::Test {
 };
 
 TEST_F(VerifyNativeActivation, PressesTheFixturesTileAndWritesTheRoute) {
-  ProcessResult result = run("/Applications/Dock Activation Source.app");
+  // A relative path is taken from the root of the Mac, where an app is started.
+  ProcessResult result = run("fixture.app");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out + result.err, "");
   std::ifstream in(output);
