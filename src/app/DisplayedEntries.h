@@ -17,9 +17,6 @@
 
 namespace velmora {
 
-inline constexpr const char* kSectionRecentsID = "section-recents";
-inline constexpr const char* kSectionOthersID = "section-others";
-
 // The user's apps everywhere in the shell: the running applications (as the workspace lists them, in
 // its order) with the regular activation policy, not terminated, whose bundle identifier differs
 // from this application's own. Both identifiers are optional: an app without one stays when this

@@ -16,6 +16,10 @@ enum class DockEntryKind { app, folder, file, url, spacer, separator, trash, win
 std::optional<DockEntryKind> dockEntryKindFromRawValue(std::string_view rawValue);
 std::string_view rawValue(DockEntryKind kind);
 
+// The named separators: before the recent apps, and before the others side.
+inline constexpr const char* kSectionRecentsID = "section-recents";
+inline constexpr const char* kSectionOthersID = "section-others";
+
 // One bar item. Built memberwise, checked nowhere; equal when all five fields are equal (URLs by
 // exact URL equality, not by canonical path).
 struct DockEntry {

@@ -268,7 +268,7 @@ DockPreferences parseDockPreferences(const PlistValue::Dictionary& domain, platf
   preferences.entries.push_back(std::move(finder));
   std::move(apps.begin(), apps.end(), std::back_inserter(preferences.entries));
   preferences.entries.push_back(
-      DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator});
+      DockEntry{kSectionOthersID, "", std::nullopt, std::nullopt, DockEntryKind::separator});
   std::move(others.begin(), others.end(), std::back_inserter(preferences.entries));
   preferences.entries.push_back(
       DockEntry{"trash", "Trash", files.homeDirectoryForCurrentUser().appendingPathComponent(".Trash", true),
