@@ -113,6 +113,16 @@ std::string appKey(std::string_view appPath) {
   return Url::fileURL(appPath, true).path();
 }
 
+// The item key of a minimized window or Handoff item: its elements stay while it stays.
+std::string extraItemKey(int id) {
+  return "extra:" + std::to_string(id);
+}
+
+bool isRunningProcess(const std::vector<platform::RunningApplication>& running, int32_t pid) {
+  return std::any_of(running.begin(), running.end(),
+                     [&](const auto& app) { return app.processIdentifier == pid && !app.isTerminated; });
+}
+
 bool readBool(const PlistValue::Dictionary& domain, std::string_view key, bool fallback) {
   auto it = domain.find(key);
   if (it == domain.end()) return fallback;
@@ -254,7 +264,10 @@ void SimDock::launchLocked() {
   }
   layout_ = SimDockLayout{};
   layout_.processIdentifier = pid_;
-  layout_.list = tree_->addNode(SimAccessibilityTree::kApplicationObject, ax::kListRole);
+  auto listParent = SimAccessibilityTree::kApplicationObject;
+  for (int level = 0; level < options_.listDepth; ++level)
+    listParent = tree_->addNode(listParent, ax::kGroupRole);
+  layout_.list = tree_->addNode(listParent, ax::kListRole);
   itemKeys_.clear();
   updateTreeLocked(host_.processes.runningApplications());
 }
@@ -318,6 +331,55 @@ void SimDock::setBadge(std::string_view appPath, SimDockBadge badge) {
 void SimDock::setPressResult(std::string_view appPath, AXError result) {
   std::lock_guard lock(mutex_);
   pressResults_.insert_or_assign(appKey(appPath), result);
+}
+
+int SimDock::addMinimizedWindow(SimDockMinimizedWindow window) {
+  std::lock_guard lock(mutex_);
+  const int id = nextExtraItem_++;
+  extraItems_[id].window = std::move(window);
+  if (running_) updateTreeLocked(host_.processes.runningApplications());
+  return id;
+}
+
+int SimDock::addHandoffItem(SimDockHandoffItem item) {
+  std::lock_guard lock(mutex_);
+  const int id = nextExtraItem_++;
+  extraItems_[id].handoff = std::move(item);
+  if (running_) updateTreeLocked(host_.processes.runningApplications());
+  return id;
+}
+
+void SimDock::removeItem(int id) {
+  std::lock_guard lock(mutex_);
+  if (extraItems_.erase(id) && running_) updateTreeLocked(host_.processes.runningApplications());
+}
+
+void SimDock::setItemPressResult(int id, AXError result) {
+  std::lock_guard lock(mutex_);
+  if (auto it = extraItems_.find(id); it != extraItems_.end()) it->second.pressResult = result;
+}
+
+SimAccessibilityTree::ObjectId SimDock::itemObject(int id) {
+  std::lock_guard lock(mutex_);
+  if (!running_) return 0;
+  auto running = host_.processes.runningApplications();
+  if (running != builtFor_) updateTreeLocked(running);
+  for (std::size_t i = 0; i < itemKeys_.size(); ++i) {
+    if (itemKeys_[i] == extraItemKey(id)) return layout_.items[i].object;
+  }
+  return 0;
+}
+
+std::vector<SimDockMinimizedWindow> SimDock::restoredWindows() const {
+  std::lock_guard lock(mutex_);
+  return restoredWindows_;
+}
+
+SimDock::ExtraItem* SimDock::extraItemLocked(const std::string& key) {
+  for (auto& [id, item] : extraItems_) {
+    if (extraItemKey(id) == key) return &item;
+  }
+  return nullptr;
 }
 
 std::vector<SimDockActivation> SimDock::activations() const {
@@ -441,8 +503,18 @@ std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(
       add("separator:recents", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt, 0.25, false);
     for (const Tile* tile : recents) addTile(*tile, "recents-");
   }
+  for (const auto& [id, extra] : extraItems_) {
+    if (extra.handoff)
+      add(extraItemKey(id), extra.handoff->subrole, extra.handoff->title, extra.handoff->url, std::nullopt);
+  }
   add("separator:others", ax::kSeparatorDockItem, "", std::nullopt, std::nullopt, 0.25, false);
   for (const Tile& tile : prefs.others) addTile(tile, "others-");
+  for (const auto& [id, extra] : extraItems_) {
+    if (!extra.window) continue;
+    if (extra.window->ownerProcess != 0 && !isRunningProcess(running, extra.window->ownerProcess)) continue;
+    add(extraItemKey(id), ax::kMinimizedWindowDockItem, extra.window->title, extra.window->document,
+        std::nullopt);
+  }
   if (options_.showsTrash) {
     add("trash", ax::kTrashDockItem, "Trash", Url::fileURL(host_.homeFolder + "/.Trash", true), std::nullopt);
   }
@@ -543,6 +615,7 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
 AXError SimDock::pressItem(SimAccessibilityTree::ObjectId object) {
   std::function<AXError(const SimDockItem&)> press;
   SimDockItem item;
+  std::optional<SimDockMinimizedWindow> restored;
   {
     std::lock_guard lock(mutex_);
     auto it = std::find_if(layout_.items.begin(), layout_.items.end(),
@@ -551,7 +624,21 @@ AXError SimDock::pressItem(SimAccessibilityTree::ObjectId object) {
     item = *it;
     presses_.push_back(item.title);
     press = options_.press;
-    if (!press && item.subrole == ax::kApplicationDockItem && item.url) return pressAppTileLocked(item);
+    const std::string key = itemKeys_[static_cast<std::size_t>(it - layout_.items.begin())];
+    if (ExtraItem* extra = extraItemLocked(key); extra && !press) {
+      if (extra->pressResult != AXError::success || !extra->window) return extra->pressResult;
+      // The window leaves the Dock before it comes back on its display.
+      restored = std::move(*extra->window);
+      std::erase_if(extraItems_, [&](const auto& entry) { return extraItemKey(entry.first) == key; });
+      updateTreeLocked(host_.processes.runningApplications());
+      if (!restored->restore) restoredWindows_.push_back(*restored);
+    } else if (!press && item.subrole == ax::kApplicationDockItem && item.url) {
+      return pressAppTileLocked(item);
+    }
+  }
+  if (restored) {
+    if (restored->restore) restored->restore(*restored);
+    return AXError::success;
   }
   return press ? press(item) : AXError::success;
 }

@@ -4,10 +4,10 @@
 // launch it reads the user's Dock preference file (its own small reading, as the real Dock does) and
 // builds its Accessibility tree: the application element, optional decoy groups, one "AXList" and the
 // "AXDockItem" children in Dock order (Finder, pinned apps, running apps that are not pinned, recent
-// apps, a separator, folders, files and web addresses, the Trash), laid out along its edge of its
-// display. While it runs it follows the running applications. SIGHUP through the Process port ends it
-// (its elements then answer "invalid element"); after a gap on the Dispatch clock it is back with a new
-// process identifier and a new tree. Thread-safe.
+// apps, Handoff items, a separator, folders, files and web addresses, minimized windows, the Trash),
+// laid out along its edge of its display. While it runs it follows the running applications. SIGHUP through
+// the Process port ends it (its elements then answer "invalid element"); after a gap on the Dispatch clock it
+// is back with a new process identifier and a new tree. Thread-safe.
 
 #include <cstddef>
 #include <cstdint>
@@ -78,6 +78,26 @@ struct SimDockActivation {
   friend bool operator==(const SimDockActivation&, const SimDockActivation&) = default;
 };
 
+// A window minimized into the Dock. The window belongs to its app; the Dock shows it as an
+// "AXMinimizedWindowDockItem" (title, document as "AXURL") until it is restored or removed.
+struct SimDockMinimizedWindow {
+  std::string title;
+  std::optional<Url> document;
+  Rect windowFrame;  // where the window comes back, top-left global points
+  int32_t ownerProcess = 0;
+  // Brings the window back on its display after an accepted AXPress; the item has left the Dock by
+  // then. Called without the Dock's locks, so it may call back into the Dock. Without it the Dock
+  // only records the restore (restoredWindows).
+  std::function<void(const SimDockMinimizedWindow&)> restore;
+};
+
+// A Handoff item: shown on the apps side after the recent apps; a press is only recorded.
+struct SimDockHandoffItem {
+  std::string title;
+  std::optional<Url> url;
+  std::string subrole = "AXHandoffDockItem";
+};
+
 struct SimDockOptions {
   // Seconds between SIGHUP and the relaunch.
   double restartGap = 0.5;
@@ -91,6 +111,9 @@ struct SimDockOptions {
   // Groups put before the list under the application element, each a chain `decoyDepth` deep.
   int decoyGroups = 0;
   int decoyDepth = 1;
+  // Groups wrapping the list, one inside the other: its items then lie at depth listDepth + 2,
+  // counting the application element as depth 0.
+  int listDepth = 0;
   bool showsTrash = true;
   // Every element below the list gets this hash, to collide.
   std::optional<std::size_t> itemHash;
@@ -147,6 +170,20 @@ class SimDock final : public SimAccessibilityProcess {
   // What the accepted presses on app tiles did, in order.
   std::vector<SimDockActivation> activations() const;
 
+  // Minimized windows and Handoff items, by the id these return (never 0, never reused). They
+  // outlast restarts of the Dock, which shows them again with new elements. A minimized window
+  // whose owner no longer runs is not shown.
+  int addMinimizedWindow(SimDockMinimizedWindow window);
+  int addHandoffItem(SimDockHandoffItem item);
+  void removeItem(int id);
+  // What AXPress on the item answers (0 unless set). A minimized window pressed with 0 leaves the
+  // Dock and is restored; any other answer leaves it where it is.
+  void setItemPressResult(int id, platform::AXError result);
+  // The Dock's element for the item; 0 while it is not shown.
+  SimAccessibilityTree::ObjectId itemObject(int id);
+  // The minimized windows restored by a press without a restore hook of their own, in order.
+  std::vector<SimDockMinimizedWindow> restoredWindows() const;
+
   std::shared_ptr<SimAccessibilityTree> accessibilityTree(int32_t processIdentifier) override;
 
   // Told the Dock's layout each time it launches or lays out its tree again, and null when it goes
@@ -170,6 +207,13 @@ class SimDock final : public SimAccessibilityProcess {
   platform::RunningApplication dockApplication() const;
   platform::AXError pressItem(SimAccessibilityTree::ObjectId object);
   platform::AXError pressAppTileLocked(const SimDockItem& item);
+  // A minimized window or Handoff item behind an item key; nullptr for other items.
+  struct ExtraItem {
+    std::optional<SimDockMinimizedWindow> window;
+    std::optional<SimDockHandoffItem> handoff;
+    platform::AXError pressResult = platform::AXError::success;
+  };
+  ExtraItem* extraItemLocked(const std::string& key);
 
   Host host_;
   mutable std::mutex mutex_;
@@ -191,6 +235,9 @@ class SimDock final : public SimAccessibilityProcess {
   std::map<std::string, platform::AXError, std::less<>> pressResults_;
   std::vector<SimDockActivation> activations_;
   LayoutObserver layoutObserver_;
+  std::map<int, ExtraItem> extraItems_;  // by id, in the order added
+  int nextExtraItem_ = 1;
+  std::vector<SimDockMinimizedWindow> restoredWindows_;
 
   // From the preference file, read at launch.
   struct Preferences;
