@@ -27,7 +27,7 @@ namespace ActivationMessage {
 inline constexpr const char* appUnconfirmed =
     "macOS did not confirm that the app opened. Check its windows before clicking again.";
 inline constexpr const char* windowUnavailable =
-    "That minimized window is no longer available in Apple's Dock. Sync the velmora and try again.";
+    "That minimized window is no longer available in Apple's Dock. Refresh Velmora and try again.";
 inline constexpr const char* windowUnconfirmed =
     "macOS did not confirm that the window was restored. Check its current state before clicking again.";
 inline constexpr const char* handoffUnavailable = "This Handoff item is no longer available in Apple's Dock.";

@@ -61,6 +61,8 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services)),
       badgeReader_(services),
+      nativeWindows_(services),
+      nativeItems_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
   addDiagnosticsSources();
@@ -80,8 +82,17 @@ void VelmoraDelegate::connectActivation() {
   hooks.activateThroughNativeDock = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
     if (auto self = weak.lock()) self->badgeReader_.activateThroughNativeDock(entry, std::move(done));
   };
+  hooks.activateNativeWindow = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
+    if (auto self = weak.lock()) self->nativeWindows_.activateNativeWindow(entry, std::move(done));
+  };
+  hooks.activateNativeItem = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
+    if (auto self = weak.lock()) self->nativeItems_.activateNativeItem(entry, std::move(done));
+  };
   hooks.windowRestoreReported = [weak] {
-    if (auto self = weak.lock()) self->writeDiagnosticsIfRequested();
+    auto self = weak.lock();
+    if (!self) return;
+    if (self->runtimeStarted_) self->refreshNativeWindows();
+    self->writeDiagnosticsIfRequested();
   };
   activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
 }
@@ -189,6 +200,11 @@ void VelmoraDelegate::startRuntime() {
                               &VelmoraDelegate::badgeTick);
   badgeTick();
 
+  nativeWindowTimer_ = scheduleTimer(kNativeStateInterval, kNativeStateTolerance,
+                                     platform::RunLoopMode::common, &VelmoraDelegate::nativeStateTick);
+  // Only the windows are read at once; the live items come with the first tick.
+  if (runtimeStarted_) refreshNativeWindows();
+
   if (isQAForeground(arguments_, ownBundleIdentifier().value_or(""))) {
     services_.application.activate(true);
     qaExitTimer_ =
@@ -223,9 +239,22 @@ void VelmoraDelegate::badgeTick() {
   });
 }
 
+void VelmoraDelegate::nativeStateTick() {
+  if (runtimeStarted_) refreshNativeWindows();
+  nativeItems_.refreshNativeItems([weak = weak_from_this()](bool changed) {
+    if (auto self = weak.lock()) self->nativeItemsChanged(changed);
+  });
+}
+
+void VelmoraDelegate::refreshNativeWindows() {
+  nativeWindows_.refreshNativeWindows([weak = weak_from_this()](NativeDockWindowSnapshot snapshot) {
+    if (auto self = weak.lock()) self->applyNativeWindowSnapshot(std::move(snapshot));
+  });
+}
+
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
-  for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
   for (const auto& surface : surfaces_) surface->hideWindows();
@@ -254,6 +283,9 @@ void VelmoraDelegate::handleReopen() {
 }
 
 void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotification& notification) {
+  const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
+                    notification.name == platform::WorkspaceNotificationName::screensDidWake;
+  if (wake && runtimeStarted_) refreshNativeWindows();
   refreshSurfaces(true);
   if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
   if (!notification.application || !notification.application->bundleIdentifier) return;
@@ -314,8 +346,18 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
 
   preferences_ = DockReader::readDockPreferences(services_);
   const std::vector<platform::RunningApplication> running = regularApps();
+  LiveDockSteps liveSteps;
+  liveSteps.placeMinimizedWindows = [this](const std::vector<DockEntry>& entries) {
+    std::vector<DockEntry> windows;
+    windows.reserve(nativeWindowSnapshot_.windows.size());
+    for (const auto& window : nativeWindowSnapshot_.windows) windows.push_back(windowEntry(window));
+    return placeWindowEntries(windows, entries);
+  };
+  liveSteps.mergeLiveItems = [this](const std::vector<DockEntry>& entries) {
+    return nativeItems_.mergeNativeDockItems(entries, nativeWindowSnapshot_.windows);
+  };
   lastDisplayedEntries_ = composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(),
-                                                  runningOrder_, services_.files);
+                                                  runningOrder_, services_.files, liveSteps);
 
   std::optional<std::string> frontmost;
   if (auto app = services_.workspace.frontmostApplication()) frontmost = app->bundleIdentifier;
@@ -456,6 +498,17 @@ void VelmoraDelegate::scanForNativeDock(double now) {
 
 // Reader results.
 
+void VelmoraDelegate::applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot) {
+  if (snapshot == nativeWindowSnapshot_) return;
+  nativeWindowSnapshot_ = std::move(snapshot);
+  // The windows are entries of the bars.
+  refreshSurfaces(true);
+}
+
+void VelmoraDelegate::nativeItemsChanged(bool changed) {
+  if (changed) refreshSurfaces(false);
+}
+
 void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
   if (snapshot == badgeSnapshot_) return;
   badgeSnapshot_ = std::move(snapshot);
@@ -493,6 +546,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
                                              return value.string();
                                            }));
   });
+  diagnostics_.addSource(
+      [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
 }
@@ -517,8 +572,6 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
 }
 
 void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {
-  keys.set("nativeWindowStatus", nativeWindowStatus_);
-  keys.set("nativeWindows", Json::array());
   keys.set("permissionSetupPreviouslyCompleted",
            isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)));
   keys.set("lastFileDropStatus", lastFileDropStatus_);

@@ -23,6 +23,9 @@
 #include "kit/StatusItem.h"
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
+#include "live/NativeDockItemProvider.h"
+#include "live/NativeDockWindow.h"
+#include "live/NativeDockWindowProvider.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Application.h"
@@ -47,6 +50,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   static constexpr double kHoverTolerance = 0.03;
   static constexpr double kBadgeInterval = 0.5;
   static constexpr double kBadgeTolerance = 0.1;
+  static constexpr double kNativeStateInterval = 1.0;
+  static constexpr double kNativeStateTolerance = 0.15;
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -102,6 +107,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
 
   // A badge read's result: stored and handed to every bar when it differs from the stored one.
   void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
+  // A minimized-window read's result: stored, and the bars rebuilt, when it differs from the stored one.
+  void applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot);
+  // A live-item read's result: a refresh (not forced) when the items changed.
+  void nativeItemsChanged(bool changed);
 
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
@@ -117,6 +126,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
   const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
   const DockBadgeSnapshot& badgeSnapshot() const { return badgeSnapshot_; }
+  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeWindowSnapshot_; }
   const std::string& lastSignature() const { return lastSignature_; }
   const std::string& lastActivationRoute() const { return activation_->lastActivationRoute(); }
   const std::optional<std::string>& lastActivationTarget() const {
@@ -134,8 +144,11 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
   const std::shared_ptr<platform::Timer>& hoverTimer() const { return hoverTimer_; }
   const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
+  const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
+  NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
+  NativeDockItemProvider& nativeItems() { return nativeItems_; }
 
  private:
   // An observer registration; tokens of the two centres are separate numbers.
@@ -157,6 +170,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void refreshTick();
   void hoverTick();
   void badgeTick();
+  // The 1.0 s native-state tick: the minimized windows (while the runtime runs) and the live items.
+  void nativeStateTick();
+  void refreshNativeWindows();
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What every bar hands up, as the delegate answers it.
@@ -174,7 +190,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::function<void()> surfacesRebuilt_;
 
   // Fields in the order the delegate's state is described. Each later service (native menus,
-  // windows and items, stacks, workspace visibility, artwork, window spacing, pin editing, window
+  // stacks, workspace visibility, artwork, window spacing, pin editing, window
   // memory, permission setup) is a class of its own that owns its state, its status word and its
   // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it and starts and
   // stops it, and the placeholder words below leave as their services arrive.
@@ -185,11 +201,13 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   double nextDockPresenceCheck_ = 0;
   std::shared_ptr<platform::Timer> hoverTimer_;
   std::shared_ptr<platform::Timer> badgeTimer_;
+  std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   DockBadgeReader badgeReader_;
+  NativeDockWindowProvider nativeWindows_;
+  NativeDockItemProvider nativeItems_;
   std::string nativeArtworkStatus_ = "not-read";
-  // The minimized-window snapshot's status before its first read.
-  std::string nativeWindowStatus_ = "not-read";
+  NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
   std::string lastNativeMenuStatus_ = "not-opened";
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();

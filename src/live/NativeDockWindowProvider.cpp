@@ -89,6 +89,13 @@ bool offersPress(const AXElement& element, platform::Accessibility& accessibilit
 
 }  // namespace
 
+void addNativeWindowDiagnostics(DiagnosticsKeys& keys, const NativeDockWindowSnapshot& snapshot) {
+  keys.set("nativeWindowStatus", snapshot.status);
+  Json windows = Json::array();
+  for (const auto& window : snapshot.windows) windows.push_back({{"id", window.id}, {"title", window.title}});
+  keys.set("nativeWindows", std::move(windows));
+}
+
 struct NativeDockWindowProvider::State {
   explicit State(const platform::Services& s)
       : services(s),

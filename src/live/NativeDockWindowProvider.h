@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "base/DiagnosticsKeys.h"
 #include "live/NativeDockActivation.h"
 #include "live/NativeDockWindow.h"
 #include "model/DockEntry.h"
@@ -20,6 +21,10 @@ inline constexpr double kNativeWindowMessagingTimeout = 0.04;  // seconds, every
 inline constexpr double kNativeWindowWalkBudget = 0.3;
 inline constexpr std::size_t kNativeWindowWalkEntryLimit = 700;  // queue entries, repeats included
 inline constexpr int kNativeWindowWalkDeepestParent = 4;
+
+// The diagnostics keys of a window read its owner keeps: "nativeWindowStatus" (its status word) and
+// "nativeWindows" (one object per window in its order, with its "id" token and "title").
+void addNativeWindowDiagnostics(DiagnosticsKeys& keys, const NativeDockWindowSnapshot& snapshot);
 
 class NativeDockWindowProvider {
  public:

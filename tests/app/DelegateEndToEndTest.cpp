@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "VelmoraDelegateTestSupport.h"
 #include "base/Json.h"
+#include "sim/Compositor.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -91,7 +93,7 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
     for (const char* absent : {"permissionSetupStatus", "windowMemoryStatus", "windowMemoryEnabled",
                                "windowMemorySavedApps", "windowMemoryRestoredWindows"})
       EXPECT_FALSE(file.contains(absent)) << absent;
-    EXPECT_EQ(file["nativeWindowStatus"], "not-read");
+    EXPECT_EQ(file["nativeWindowStatus"], "current");
     EXPECT_EQ(file["nativeArtworkAppliedSurfaces"], 0);
     EXPECT_EQ(file["permissionSetupPreviouslyCompleted"], false);
     EXPECT_EQ(file["pinnedTitles"], (std::vector<std::string>{"Finder", "Alpha", "Beta", "Docs", "Trash"}));
@@ -189,9 +191,8 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
     EXPECT_EQ(file["lastActivationTarget"], "native-window-1");
     const auto alerts = world.sim.mac.alerts().shown();
     ASSERT_EQ(alerts.size(), 2u);
-    EXPECT_EQ(
-        alerts[0].alert.informativeText,
-        "That minimized window is no longer available in Apple's Dock. Sync the velmora and try again.");
+    EXPECT_EQ(alerts[0].alert.informativeText,
+              "That minimized window is no longer available in Apple's Dock. Refresh Velmora and try again.");
     EXPECT_EQ(alerts[1].alert.informativeText, "This Handoff item is no longer available in Apple's Dock.");
 
     world.delegate->quitApplication();
@@ -199,6 +200,82 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
 
   EXPECT_TRUE(world.sim.mac.application().hasTerminated());
   EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
+}
+
+TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePressedThere) {
+  DelegateWorld world(twoDisplayScene());
+  auto& dispatch = world.sim.dispatch;
+  sim::SimDock& dock = world.sim.mac.dock();
+  const Url report = Url::fileURL("/Users/tester/Report.txt");
+  // With VELMORA_RENDER_DIR set, the displays as they stand, in a folder of their own.
+  auto render = [&](const char* name) {
+    if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
+      std::filesystem::create_directories(std::filesystem::path(folder) / name);
+      EXPECT_TRUE(sim::renderAllDisplays(world.sim.mac, std::filesystem::path(folder) / name));
+    }
+  };
+
+  world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
+    dispatch.advance(0.2);
+    const int32_t alpha = runningApp(world, "local.qa.Alpha").value().processIdentifier;
+
+    // (1) A window of Alpha is minimized: within a tick its tile stands just before the Trash.
+    dock.addMinimizedWindow({"Report", report, Rect(200, 120, 800, 600), alpha, nullptr});
+    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    Json file = diagnostics();
+    EXPECT_EQ(file["nativeWindowStatus"], "current");
+    ASSERT_EQ(file["nativeWindows"].size(), 1u);
+    const std::string token = file["nativeWindows"][0]["id"];
+    EXPECT_EQ(file["nativeWindows"][0]["title"], "Report");
+    EXPECT_EQ(displayedIDs(file),
+              (std::vector<std::string>{"finder", "app-101", "app-102", "running-local.qa.Gamma",
+                                        "section-others", "other-201", token, "trash"}));
+    render("minimized-window");
+
+    // (2) A click on it restores the window through the Dock, and the tile goes with the next read.
+    clickTile(world, 1, token);
+    dispatch.advance(0.1);
+    EXPECT_EQ(diagnostics()["lastActivationRoute"], "native-window-dock");
+    EXPECT_EQ(diagnostics()["lastActivationTarget"], token);
+    ASSERT_EQ(dock.restoredWindows().size(), 1u);
+    EXPECT_EQ(dock.restoredWindows()[0].windowFrame, Rect(200, 120, 800, 600));
+    EXPECT_TRUE(diagnostics()["nativeWindows"].empty());
+    EXPECT_EQ(world.delegate->surfaces().at(1)->tileForEntryID(token), nullptr);
+
+    // (3) A window that left the Dock after the last read is reported, never pressed blindly.
+    const int notes = dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), alpha, nullptr});
+    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    const std::string gone = diagnostics()["nativeWindows"].at(0)["id"];
+    dock.removeItem(notes);
+    world.sim.mac.alerts().clear();
+    const std::size_t presses = dock.pressLog().size();
+    clickTile(world, 1, gone);
+    dispatch.advance(0.1);
+    EXPECT_EQ(diagnostics()["lastActivationRoute"], "native-window-unavailable");
+    EXPECT_EQ(dock.pressLog().size(), presses);
+    const auto alerts = world.sim.mac.alerts().shown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].alert.informativeText,
+              "That minimized window is no longer available in Apple's Dock. Refresh Velmora and try again.");
+
+    // (4) A Handoff item exists only through the live Dock; a click on its tile presses it there.
+    dock.addHandoffItem({"Safari from iPhone", Url::parse("https://example.com/")});
+    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    file = diagnostics();
+    const auto& entries = file["displayedEntries"];
+    auto handoff =
+        std::find_if(entries.begin(), entries.end(), [](const Json& e) { return e["kind"] == "handoff"; });
+    ASSERT_NE(handoff, entries.end());
+    EXPECT_EQ((*handoff)["title"], "Safari from iPhone");
+    render("handoff");
+    clickTile(world, 1, (*handoff)["id"]);
+    dispatch.advance(0.1);
+    EXPECT_EQ(dock.pressLog().back(), "Safari from iPhone");
+    EXPECT_EQ(diagnostics()["lastActivationRoute"],
+              "native-window-unavailable");  // a Handoff press leaves it
+
+    world.delegate->quitApplication();
+  });
 }
 
 }  // namespace

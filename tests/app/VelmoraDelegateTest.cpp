@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -139,6 +140,46 @@ TEST(VelmoraDelegate, AnUnchangedRefreshKeepsTheBarsAndANewFrontmostAppRebuildsT
     world.delegate->refreshSurfaces(false);
     EXPECT_EQ(world.rebuilds, rebuilds + 1);
     EXPECT_NE(surfacePointers(*world.delegate), first);
+  });
+}
+
+TEST(VelmoraDelegate, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNeverAgain) {
+  DelegateWorld world(twoDisplayScene());
+  sim::SimDock& dock = world.sim.mac.dock();
+  // A window item whose position is not a finite number: read without a frame, it still equals itself.
+  sim::SimDockOptions options = dock.options();
+  options.customize = [](sim::SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+    for (const auto& item : layout.items) {
+      if (item.subrole == "AXMinimizedWindowDockItem")
+        tree.setAttribute(item.object, "AXPosition", Point{std::numeric_limits<double>::quiet_NaN(), 0});
+    }
+  };
+  dock.quit();
+  dock.setOptions(options);
+  dock.launch();
+
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    EXPECT_EQ(world.delegate->nativeWindowSnapshot(), (NativeDockWindowSnapshot{{}, "current"}));
+    const int id = dock.addMinimizedWindow({"Report", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
+    const int rebuilds = world.rebuilds;
+    world.sim.dispatch.advance(1.0);
+    ASSERT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
+    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows[0].frame, std::nullopt);
+    EXPECT_EQ(world.rebuilds, rebuilds + 1);
+
+    world.sim.dispatch.advance(5.0);  // five native-state ticks and three refreshes
+    EXPECT_EQ(world.rebuilds, rebuilds + 1);
+
+    // Restored on the Dock's side: the next tick takes the tile away, and a wake reads at once.
+    dock.removeItem(id);
+    world.sim.dispatch.advance(1.0);
+    EXPECT_TRUE(world.delegate->nativeWindowSnapshot().windows.empty());
+    EXPECT_EQ(world.rebuilds, rebuilds + 2);
+    dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
+    world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
+    world.sim.dispatch.advance(0.1);
+    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
   });
 }
 
@@ -299,8 +340,8 @@ TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
   EXPECT_TRUE(world.delegate->surfaces().empty());
   EXPECT_TRUE(world.delegate->lastSignature().empty());
   EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
-  for (const auto& timer :
-       {world.delegate->timer(), world.delegate->hoverTimer(), world.delegate->badgeTimer()})
+  for (const auto& timer : {world.delegate->timer(), world.delegate->hoverTimer(),
+                            world.delegate->badgeTimer(), world.delegate->nativeWindowTimer()})
     EXPECT_FALSE(timer->isValid());
   for (const auto& bar : bars) EXPECT_FALSE(bar->panel().isVisible());
   EXPECT_TRUE(world.sim.mac.statusBar().items().at(0).look.appearsDisabled);
