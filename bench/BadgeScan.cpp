@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "SixtyItemScene.h"
 #include "live/DockBadgeReader.h"
 #include "model/CanonicalPath.h"
 #include "sim/SimDockTestSupport.h"
@@ -25,15 +26,7 @@ namespace ax = platform::ax;
 // separator, a folder, a document, a web address and the Trash.
 struct SixtyItemDock {
   SixtyItemDock() {
-    sim::Scene scene = st::sceneWithPinnedApps(52, 10);
-    scene.apps.push_back(st::sceneApp("local.bench.one", "Running One", true));
-    scene.apps.push_back(st::sceneApp("local.bench.two", "Running Two", true));
-    (*scene.dockPreferences)["persistent-others"] =
-        PlistValue::Array{st::folderTile(901, "/Users/tester/Documents", "Documents"),
-                          st::documentTile(902, "/Users/tester/Report.pdf", "Report"),
-                          st::webTile(903, "https://example.com/", "Example")};
-    scene.files.push_back("/Users/tester/Report.pdf");
-    world = std::make_unique<st::DockWorld>(std::move(scene));
+    world = std::make_unique<st::DockWorld>(bench::sceneWithPinnedAppsAndOthers(52));
     world->accessibility().setCallLogEnabled(false);
 
     const sim::SimDockLayout layout = world->dock().layout().value();
