@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -74,6 +75,13 @@ void removeTemporaryRootsAtExit() {
 
 }  // namespace
 
+// Counts the change when the call ends, after it reached the disk: a reader that sees the old count
+// then cannot have read the old state and keep it under the new count.
+struct DiskRoot::ChangeNotice {
+  const DiskRoot& root;
+  ~ChangeNotice() { root.noteChange(); }
+};
+
 DiskRoot::DiskRoot(fs::path hostRoot, bool temporary)
     : hostRoot_(std::move(hostRoot)), temporary_(temporary) {}
 
@@ -98,13 +106,16 @@ DiskRoot DiskRoot::temporary() {
 }
 
 DiskRoot::DiskRoot(DiskRoot&& other) noexcept
-    : hostRoot_(std::move(other.hostRoot_)), temporary_(std::exchange(other.temporary_, false)) {}
+    : hostRoot_(std::move(other.hostRoot_)),
+      temporary_(std::exchange(other.temporary_, false)),
+      changes_(other.changeCount()) {}
 
 DiskRoot& DiskRoot::operator=(DiskRoot&& other) noexcept {
   if (this != &other) {
     release();
     hostRoot_ = std::move(other.hostRoot_);
     temporary_ = std::exchange(other.temporary_, false);
+    changes_.store(other.changeCount() + changeCount() + 1, std::memory_order_release);
   }
   return *this;
 }
@@ -131,34 +142,55 @@ fs::path DiskRoot::hostPathOf(const std::vector<std::string>& components) const 
 std::optional<std::vector<std::string>> DiskRoot::resolveComponents(std::string_view macPath,
                                                                     bool followLast) const {
   auto split = splitComponents(macPath);
-  std::deque<std::string> pending(split.begin(), split.end());
+  std::deque<std::string> pending(std::make_move_iterator(split.begin()),
+                                  std::make_move_iterator(split.end()));
   std::vector<std::string> resolved;
+  // The host path of `resolved`, grown and cut along with it.
+  const std::string rootText = hostRoot_.string();
+  std::string host = rootText;
+  // Below a component that does not exist nothing does, so nothing there can be a link; a ".." may
+  // lead back to what exists.
+  bool missing = false;
   int linksFollowed = 0;
   while (!pending.empty()) {
     std::string component = std::move(pending.front());
     pending.pop_front();
     if (component == ".") continue;
     if (component == "..") {
-      if (!resolved.empty()) resolved.pop_back();
+      if (!resolved.empty()) {
+        host.resize(host.size() - resolved.back().size() - 1);
+        resolved.pop_back();
+      }
+      missing = false;
       continue;
     }
     bool last = pending.empty();
+    host += '/';
+    host += component;
     resolved.push_back(std::move(component));
-    if (last && !followLast) break;
+    if ((last && !followLast) || missing) continue;
 
     // Every component before this one is already free of links, so the host's lstat stays inside.
-    fs::path host = hostPathOf(resolved);
     struct stat status {};
-    if (lstat(host.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) continue;
+    if (lstat(host.c_str(), &status) != 0) {
+      missing = errno == ENOENT || errno == ENOTDIR;
+      continue;
+    }
+    if (!S_ISLNK(status.st_mode)) continue;
     if (++linksFollowed > kMaxSymlinks) return std::nullopt;
     std::error_code error;
     fs::path target = fs::read_symlink(host, error);
     if (error) return std::nullopt;
+    host.resize(host.size() - resolved.back().size() - 1);
     resolved.pop_back();
     std::string targetText = target.string();
-    if (!targetText.empty() && targetText.front() == '/') resolved.clear();
+    if (!targetText.empty() && targetText.front() == '/') {
+      resolved.clear();
+      host = rootText;
+    }
     auto targetParts = splitComponents(targetText);
-    pending.insert(pending.begin(), targetParts.begin(), targetParts.end());
+    pending.insert(pending.begin(), std::make_move_iterator(targetParts.begin()),
+                   std::make_move_iterator(targetParts.end()));
   }
   return resolved;
 }
@@ -199,9 +231,13 @@ platform::FileExistence DiskRoot::fileExists(std::string_view macPath) const {
 }
 
 std::optional<std::vector<uint8_t>> DiskRoot::readFile(std::string_view macPath) const {
-  auto existence = fileExists(macPath);
-  if (!existence.exists || existence.isDirectory) return std::nullopt;
-  std::ifstream in(*hostPath(macPath), std::ios::binary);
+  auto host = hostPath(macPath);
+  if (!host) return std::nullopt;
+  // As fileExists: what is left must be no link, and a folder is no file to read.
+  struct stat status {};
+  if (lstat(host->c_str(), &status) != 0 || S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode))
+    return std::nullopt;
+  std::ifstream in(*host, std::ios::binary);
   if (!in) return std::nullopt;
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return std::nullopt;
@@ -209,6 +245,7 @@ std::optional<std::vector<uint8_t>> DiskRoot::readFile(std::string_view macPath)
 }
 
 bool DiskRoot::writeFileAtomically(std::string_view macPath, std::span<const uint8_t> bytes) const {
+  const ChangeNotice notice{*this};
   auto host = hostPath(macPath);
   if (!host || *host == hostRoot_) return false;
   std::error_code error;
@@ -236,6 +273,7 @@ bool DiskRoot::writeFileAtomically(std::string_view macPath, std::span<const uin
 }
 
 bool DiskRoot::createDirectories(std::string_view macPath) const {
+  const ChangeNotice notice{*this};
   auto host = hostPath(macPath);
   if (!host) return false;
   std::error_code error;
@@ -244,6 +282,7 @@ bool DiskRoot::createDirectories(std::string_view macPath) const {
 }
 
 bool DiskRoot::createSymlink(std::string_view macPath, std::string_view target) const {
+  const ChangeNotice notice{*this};
   auto host = hostPathOfItem(macPath);
   if (!host || *host == hostRoot_) return false;
   std::error_code error;
@@ -254,6 +293,7 @@ bool DiskRoot::createSymlink(std::string_view macPath, std::string_view target) 
 }
 
 bool DiskRoot::remove(std::string_view macPath) const {
+  const ChangeNotice notice{*this};
   auto host = hostPathOfItem(macPath);
   if (!host || *host == hostRoot_) return false;
   std::error_code error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -56,6 +57,10 @@ class DiskRoot {
   // Removes the item (a folder with its contents); links are removed, not followed.
   bool remove(std::string_view macPath) const;
 
+  // Rises with every write, folder, link and removal made through this root: the simulated Mac's
+  // notice of file-system changes, which its indexes (Launch Services, icons) are checked against.
+  std::uint64_t changeCount() const { return changes_.load(std::memory_order_acquire); }
+
  private:
   DiskRoot(std::filesystem::path hostRoot, bool temporary);
   // The components of the physically resolved path, or nullopt for a link loop.
@@ -63,8 +68,12 @@ class DiskRoot {
   std::filesystem::path hostPathOf(const std::vector<std::string>& components) const;
   void release();
 
+  struct ChangeNotice;
+  void noteChange() const { changes_.fetch_add(1, std::memory_order_acq_rel); }
+
   std::filesystem::path hostRoot_;
   bool temporary_ = false;
+  mutable std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace velmora::sim

@@ -18,18 +18,26 @@ int ProcessTable::reserveProcessIdentifier() {
 
 int ProcessTable::launch(platform::RunningApplication application, SignalHandler handler) {
   Change change{Change::Kind::launched, {}};
-  int pid = 0;
-  {
-    std::lock_guard lock(mutex_);
-    pid = nextProcessIdentifier_++;
-    application.processIdentifier = pid;
-    application.isTerminated = false;
-    change.application = application;
-    Entry entry{std::move(application),
-                handler ? std::make_shared<SignalHandler>(std::move(handler)) : nullptr};
-    entries_.emplace(pid, std::move(entry));
-  }
+  change.application = application;
+  change.application.processIdentifier = add(std::move(application), std::move(handler));
+  change.application.isTerminated = false;
   notify({change});
+  return change.application.processIdentifier;
+}
+
+int ProcessTable::launchAlreadyRunning(platform::RunningApplication application) {
+  return add(std::move(application), {});
+}
+
+int ProcessTable::add(platform::RunningApplication application, SignalHandler handler) {
+  std::lock_guard lock(mutex_);
+  const int pid = nextProcessIdentifier_++;
+  application.processIdentifier = pid;
+  application.isTerminated = false;
+  Entry entry{std::move(application),
+              handler ? std::make_shared<SignalHandler>(std::move(handler)) : nullptr};
+  entries_.emplace(pid, std::move(entry));
+  ++changes_;
   return pid;
 }
 
@@ -42,6 +50,7 @@ void ProcessTable::launchReserved(int processIdentifier, platform::RunningApplic
     application.isTerminated = false;
     change.application = application;
     entries_.emplace(processIdentifier, Entry{std::move(application), nullptr});
+    ++changes_;
   }
   notify({change});
 }
@@ -60,6 +69,7 @@ void ProcessTable::terminate(int processIdentifier) {
     if (auto it = entries_.find(processIdentifier);
         it != entries_.end() && !it->second.application.isTerminated) {
       it->second.application.isTerminated = true;
+      ++changes_;
       std::erase(activationOrder_, processIdentifier);
       change = Change{Change::Kind::terminated, it->second.application};
     }
@@ -75,6 +85,7 @@ bool ProcessTable::setHidden(int processIdentifier, bool hidden) {
     if (it == entries_.end() || it->second.application.isTerminated) return false;
     if (it->second.application.isHidden != hidden) {
       it->second.application.isHidden = hidden;
+      ++changes_;
       change = Change{hidden ? Change::Kind::hidden : Change::Kind::unhidden, it->second.application};
     }
   }
@@ -90,6 +101,7 @@ bool ProcessTable::activate(int processIdentifier) {
     if (it == entries_.end() || it->second.application.isTerminated) return false;
     if (it->second.application.isHidden) {
       it->second.application.isHidden = false;
+      ++changes_;
       changes.push_back({Change::Kind::unhidden, it->second.application});
     }
     if (frontmostLocked() != processIdentifier)
@@ -120,6 +132,7 @@ bool ProcessTable::setActivationPolicy(int processIdentifier, platform::Activati
   auto it = entries_.find(processIdentifier);
   if (it == entries_.end() || it->second.application.isTerminated) return false;
   it->second.application.activationPolicy = policy;
+  ++changes_;
   return true;
 }
 
@@ -149,6 +162,11 @@ std::vector<platform::RunningApplication> ProcessTable::runningApplications() co
   return running;
 }
 
+std::uint64_t ProcessTable::changeCount() const {
+  std::lock_guard lock(mutex_);
+  return changes_;
+}
+
 std::optional<platform::RunningApplication> ProcessTable::application(int processIdentifier) const {
   std::lock_guard lock(mutex_);
   auto it = entries_.find(processIdentifier);
@@ -171,6 +189,7 @@ int ProcessTable::deliverSignal(int processIdentifier, int signal) {
       handler = it->second.handler;
       if (!handler) {
         it->second.application.isTerminated = true;
+        ++changes_;
         std::erase(activationOrder_, processIdentifier);
         ended = Change{Change::Kind::terminated, it->second.application};
       }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,9 @@ class ProcessTable {
   // returns the new pid. Without a handler, a signal other than 0 ends the process, as the default
   // action of the signals this program sends does.
   int launch(platform::RunningApplication application, SignalHandler handler = {});
+  // The same for a process that was already running when the Mac came up: nobody is told of it, as
+  // an app that starts later hears of no launch that came before it.
+  int launchAlreadyRunning(platform::RunningApplication application);
   // Starts a process under a pid that reserveProcessIdentifier gave out (this program's own entry).
   void launchReserved(int processIdentifier, platform::RunningApplication application);
   void setSignalHandler(int processIdentifier, SignalHandler handler);
@@ -65,6 +69,8 @@ class ProcessTable {
 
   // Live processes in launch order.
   std::vector<platform::RunningApplication> runningApplications() const;
+  // Rises with every change to the processes, so that a reader can tell cheaply that nothing changed.
+  std::uint64_t changeCount() const;
   // Any process ever launched, terminated ones included.
   std::optional<platform::RunningApplication> application(int processIdentifier) const;
 
@@ -81,9 +87,11 @@ class ProcessTable {
   mutable std::mutex mutex_;
   int nextProcessIdentifier_;
   void notify(const std::vector<Change>& changes);
+  int add(platform::RunningApplication application, SignalHandler handler);
   std::optional<int> frontmostLocked() const;
 
   std::map<int, Entry> entries_;  // pids rise with launch order, so the map keeps that order
+  std::uint64_t changes_ = 0;
   std::vector<SignalRecord> signalLog_;
   std::vector<int> activationOrder_;  // live pids, most recently activated last
   std::vector<std::shared_ptr<Observer>> observers_;

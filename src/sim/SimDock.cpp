@@ -387,11 +387,19 @@ std::vector<SimDockActivation> SimDock::activations() const {
   return activations_;
 }
 
+void SimDock::followProcessesLocked() {
+  // Every Accessibility message asks for the tree; the process list is copied only after a change.
+  const std::uint64_t changes = host_.processes.changeCount();
+  if (changes == processChangesSeen_) return;
+  processChangesSeen_ = changes;
+  auto running = host_.processes.runningApplications();
+  if (running != builtFor_) updateTreeLocked(running);
+}
+
 std::shared_ptr<SimAccessibilityTree> SimDock::accessibilityTree(int32_t processIdentifier) {
   std::lock_guard lock(mutex_);
   if (!running_ || processIdentifier != pid_) return nullptr;
-  auto running = host_.processes.runningApplications();
-  if (running != builtFor_) updateTreeLocked(running);
+  followProcessesLocked();
   return tree_;
 }
 
@@ -403,8 +411,7 @@ std::shared_ptr<SimAccessibilityTree> SimDock::tree() {
 std::optional<SimDockLayout> SimDock::layout() {
   std::lock_guard lock(mutex_);
   if (!running_) return std::nullopt;
-  auto running = host_.processes.runningApplications();
-  if (running != builtFor_) updateTreeLocked(running);
+  followProcessesLocked();
   return layout_;
 }
 

@@ -202,6 +202,7 @@ class SimDock final : public SimAccessibilityProcess {
   void readPreferencesLocked();
   // Lays out the items for the running applications and updates the tree in place: items that stay
   // keep their elements.
+  void followProcessesLocked();
   void updateTreeLocked(const std::vector<platform::RunningApplication>& running);
   std::vector<ItemSpec> itemSpecsLocked(const std::vector<platform::RunningApplication>& running) const;
   platform::RunningApplication dockApplication() const;
@@ -229,6 +230,7 @@ class SimDock final : public SimAccessibilityProcess {
   SimDockLayout layout_;
   std::vector<std::string> itemKeys_;  // parallel to layout_.items
   std::vector<platform::RunningApplication> builtFor_;
+  std::optional<std::uint64_t> processChangesSeen_;
   std::vector<std::string> presses_;
   struct BadgeBoard;
   std::shared_ptr<BadgeBoard> badges_;  // shared with the tiles' status-label answers

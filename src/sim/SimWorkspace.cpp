@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <unordered_set>
 
 #include "base/PlistValue.h"
 #include "sim/IconFactory.h"
@@ -21,8 +22,9 @@ SimWorkspace::SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::s
 
 void SimWorkspace::registerApplication(std::string bundlePath) {
   std::lock_guard lock(mutex_);
-  if (std::find(registered_.begin(), registered_.end(), bundlePath) == registered_.end()) {
+  if (registeredPaths_.insert(bundlePath).second) {
     registered_.push_back(std::move(bundlePath));
+    ++registrations_;
   }
 }
 
@@ -63,13 +65,35 @@ std::vector<std::string> SimWorkspace::candidateBundles() const {
   return candidates;
 }
 
+const std::map<std::string, std::string, std::less<>>& SimWorkspace::applicationIndex() {
+  std::uint64_t registrations = 0;
+  {
+    std::lock_guard lock(mutex_);
+    registrations = registrations_;
+  }
+  // Read before the bundles: a change made while they are read makes the next lookup index again.
+  const auto now = std::make_pair(root_.changeCount(), registrations);
+  if (indexedAt_ == now) return applicationsByIdentifier_;
+  applicationsByIdentifier_.clear();
+  // A registered bundle in one of the folders is listed twice; the first counts.
+  std::unordered_set<std::string_view> seen;
+  const std::vector<std::string> candidates = candidateBundles();
+  for (const auto& bundle : candidates) {
+    if (!seen.insert(bundle).second || !root_.fileExists(bundle).isDirectory) continue;
+    if (auto identifier = bundleIdentifierOfBundle(bundle))
+      applicationsByIdentifier_.emplace(std::move(*identifier), bundle);
+  }
+  indexedAt_ = now;
+  return applicationsByIdentifier_;
+}
+
 std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdentifier) {
   if (bundleIdentifier.empty()) return std::nullopt;
-  for (const auto& bundle : candidateBundles()) {
-    if (!root_.fileExists(bundle).isDirectory) continue;
-    if (bundleIdentifierOfBundle(bundle) == bundleIdentifier) return Url::fileURL(bundle, true);
-  }
-  return std::nullopt;
+  std::lock_guard lock(indexMutex_);
+  const auto& index = applicationIndex();
+  auto found = index.find(bundleIdentifier);
+  if (found == index.end()) return std::nullopt;
+  return Url::fileURL(found->second, true);
 }
 
 std::vector<platform::RunningApplication> SimWorkspace::runningApplications() {
@@ -90,17 +114,39 @@ bool SimWorkspace::isVoiceOverEnabled() {
 }
 
 std::optional<std::vector<std::uint8_t>> SimWorkspace::iconForFile(std::string_view path) {
-  WorkspaceIconSource source = workspaceIconSource(root_, path);
-  if (source.own) return source.own->encodePNG();
-  auto key = std::make_pair(std::move(source.identifier), std::move(source.name));
+  // Read before the disk: an icon made while the disk changes is not kept under the new count.
+  const std::uint64_t changes = root_.changeCount();
   {
     std::lock_guard lock(mutex_);
-    if (auto known = generatedIcons_.find(key); known != generatedIcons_.end()) return known->second;
+    if (iconsKeptAt_ != changes) {
+      iconsByPath_.clear();
+      iconsKeptAt_ = changes;
+    }
+    if (auto known = iconsByPath_.find(path); known != iconsByPath_.end()) return *known->second;
   }
-  auto png = generatedAppIcon(key.first, key.second, kWorkspaceIconPixels).encodePNG();
-  if (!png) return std::nullopt;
+  IconData icon;
+  WorkspaceIconSource source = workspaceIconSource(root_, path);
+  if (source.own) {
+    auto png = source.own->encodePNG();
+    if (!png) return std::nullopt;
+    icon = std::make_shared<const std::vector<std::uint8_t>>(std::move(*png));
+  } else {
+    auto key = std::make_pair(std::move(source.identifier), std::move(source.name));
+    {
+      std::lock_guard lock(mutex_);
+      if (auto known = generatedIcons_.find(key); known != generatedIcons_.end()) icon = known->second;
+    }
+    if (!icon) {
+      auto png = generatedAppIcon(key.first, key.second, kWorkspaceIconPixels).encodePNG();
+      if (!png) return std::nullopt;
+      icon = std::make_shared<const std::vector<std::uint8_t>>(std::move(*png));
+      std::lock_guard lock(mutex_);
+      generatedIcons_.emplace(std::move(key), icon);
+    }
+  }
   std::lock_guard lock(mutex_);
-  return generatedIcons_.emplace(std::move(key), std::move(*png)).first->second;
+  if (iconsKeptAt_ == changes) iconsByPath_.emplace(std::string(path), icon);
+  return *icon;
 }
 
 void SimWorkspace::setDisplayOptions(DisplayOptions options) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,9 +18,10 @@
 namespace velmora::sim {
 
 // NSWorkspace on the simulated Mac. Applications are found the way Launch Services knows them: the
-// bundles registered here (the scene's apps), then the app bundles in the usual folders, read from
-// disk at each lookup (X.app/Contents/Info.plist with CFBundleIdentifier), so a bundle that was
-// removed is no longer found and one added to /Applications is.
+// bundles registered here (the scene's apps), then the app bundles in the usual folders
+// (X.app/Contents/Info.plist with CFBundleIdentifier). Like the real one it keeps an index of them,
+// made again after any change on the disk root or a new registration, so a bundle that was removed
+// is no longer found and one added to /Applications is.
 //
 // Launching, quitting, activating, hiding and unhiding, by the program or by anything else on the
 // simulated Mac (the Dock's tiles, a test), post the workspace notifications; the opens it is asked
@@ -94,6 +96,8 @@ class SimWorkspace final : public platform::Workspace {
 
  private:
   std::vector<std::string> candidateBundles() const;
+  // The index of the bundles by identifier, as the disk is now. Called with indexMutex_ held.
+  const std::map<std::string, std::string, std::less<>>& applicationIndex();
   // The app at the path as a new process description; nullopt when no app bundle is there.
   std::optional<platform::RunningApplication> applicationAt(std::string_view bundlePath) const;
   std::optional<platform::RunningApplication> runningApplicationAt(std::string_view bundlePath) const;
@@ -103,7 +107,13 @@ class SimWorkspace final : public platform::Workspace {
   ProcessTable& processes_;
   const std::string homeFolder_;
   mutable std::mutex mutex_;
-  std::vector<std::string> registered_;
+  std::vector<std::string> registered_;  // in registration order
+  std::set<std::string, std::less<>> registeredPaths_;
+  std::uint64_t registrations_ = 0;  // rises with every registration
+  std::mutex indexMutex_;
+  // The first bundle of each identifier, and what it was made from.
+  std::map<std::string, std::string, std::less<>> applicationsByIdentifier_;
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> indexedAt_;  // disk changes, registrations
   DisplayOptions displayOptions_;
   platform::Dispatch& dispatch_;
   std::shared_ptr<SimWorkspaceNotificationCenter> notificationCenter_;
@@ -111,8 +121,11 @@ class SimWorkspace final : public platform::Workspace {
   std::vector<Url> refusedOpens_;
   std::optional<Error> openApplicationFailure_;
   // Generated icons as PNG data by identifier and name: making one costs milliseconds, and the bars
-  // ask for every tile's icon at each rebuild.
-  std::map<std::pair<std::string, std::string>, std::vector<std::uint8_t>> generatedIcons_;
+  // ask for every tile's icon at each rebuild. Each path's icon is kept too, until the disk changes.
+  using IconData = std::shared_ptr<const std::vector<std::uint8_t>>;
+  std::map<std::pair<std::string, std::string>, IconData> generatedIcons_;
+  std::map<std::string, IconData, std::less<>> iconsByPath_;
+  std::uint64_t iconsKeptAt_ = 0;  // the disk's change count when iconsByPath_ was started
 };
 
 }  // namespace velmora::sim

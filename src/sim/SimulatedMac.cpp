@@ -182,7 +182,7 @@ void SimulatedMac::launchRunningApps() {
     running.activationPolicy = platform::ActivationPolicy::regular;
     running.isHidden = app.hidden;
     running.launchDate = dispatch_.wallNow();
-    processes_.launch(std::move(running));
+    processes_.launchAlreadyRunning(std::move(running));
   }
 }
 
