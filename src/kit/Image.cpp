@@ -1,7 +1,9 @@
 #include "kit/Image.h"
 
 #include <cairo.h>
+#include <zlib.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -45,10 +47,62 @@ cairo_status_t readPng(void* closure, unsigned char* out, unsigned int length) {
   return CAIRO_STATUS_SUCCESS;
 }
 
-cairo_status_t writePng(void* closure, const unsigned char* in, unsigned int length) {
-  auto* out = static_cast<std::vector<std::uint8_t>*>(closure);
-  out->insert(out->end(), in, in + length);
-  return CAIRO_STATUS_SUCCESS;
+void appendBigEndian(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+void appendChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<const std::uint8_t> data) {
+  appendBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::size_t typeAt = out.size();
+  out.insert(out.end(), type, type + 4);
+  out.insert(out.end(), data.begin(), data.end());
+  const uLong crc = crc32(0, out.data() + typeAt, static_cast<uInt>(out.size() - typeAt));
+  appendBigEndian(out, static_cast<std::uint32_t>(crc));
+}
+
+// 8-bit RGBA with straight alpha, each row filtered by its left neighbour ("Sub", which suits the
+// smooth fills drawn here), deflated at the fastest level.
+std::optional<std::vector<std::uint8_t>> writePng(cairo_surface_t* surface, int width, int height) {
+  const std::size_t rowBytes = 1 + static_cast<std::size_t>(width) * 4;
+  std::vector<std::uint8_t> raw(rowBytes * static_cast<std::size_t>(height));
+  for (int row = 0; row < height; ++row) {
+    const std::uint32_t* pixels = rowPointer(surface, row);
+    std::uint8_t* out = raw.data() + rowBytes * static_cast<std::size_t>(row);
+    *out++ = 1;
+    std::array<std::uint8_t, 4> left{};
+    for (int column = 0; column < width; ++column) {
+      const std::uint32_t p = pixels[column];
+      const std::uint32_t a = p >> 24;
+      const std::array<std::uint8_t, 4> rgba{unpremultiply((p >> 16) & 0xff, a),
+                                             unpremultiply((p >> 8) & 0xff, a), unpremultiply(p & 0xff, a),
+                                             static_cast<std::uint8_t>(a)};
+      for (std::size_t i = 0; i < 4; ++i) *out++ = static_cast<std::uint8_t>(rgba[i] - left[i]);
+      left = rgba;
+    }
+  }
+  // Run-length matching only: after the Sub filter a flat fill is a run of zeros.
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) return std::nullopt;
+  std::vector<std::uint8_t> deflated(deflateBound(&stream, static_cast<uLong>(raw.size())));
+  stream.next_in = raw.data();
+  stream.avail_in = static_cast<uInt>(raw.size());
+  stream.next_out = deflated.data();
+  stream.avail_out = static_cast<uInt>(deflated.size());
+  const int status = deflate(&stream, Z_FINISH);
+  deflated.resize(stream.total_out);
+  deflateEnd(&stream);
+  if (status != Z_STREAM_END) return std::nullopt;
+
+  std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  std::vector<std::uint8_t> header;
+  appendBigEndian(header, static_cast<std::uint32_t>(width));
+  appendBigEndian(header, static_cast<std::uint32_t>(height));
+  header.insert(header.end(),
+                {8, 6, 0, 0, 0});  // 8 bits a sample, RGBA, deflate, adaptive filters, no interlace
+  appendChunk(png, "IHDR", header);
+  appendChunk(png, "IDAT", deflated);
+  appendChunk(png, "IEND", {});
+  return png;
 }
 
 }  // namespace
@@ -127,12 +181,7 @@ std::optional<Image> Image::decodePNG(std::span<const std::uint8_t> data) {
 std::optional<std::vector<std::uint8_t>> Image::encodePNG() const {
   if (isEmpty()) return std::nullopt;
   cairo_surface_flush(surface_.get());
-  std::vector<std::uint8_t> out;
-  if (cairo_surface_write_to_png_stream(surface_.get(), writePng, &out) != CAIRO_STATUS_SUCCESS ||
-      out.empty()) {
-    return std::nullopt;
-  }
-  return out;
+  return writePng(surface_.get(), pixelsWide_, pixelsHigh_);
 }
 
 Image Image::withSize(Size size) const {

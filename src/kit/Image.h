@@ -47,6 +47,8 @@ class Image {
   std::optional<std::vector<std::uint8_t>> encodePNG() const;
 
   bool isEmpty() const { return surface_ == nullptr; }
+  // Another copy of this image holds the same pixels (for caches that let go of what nothing shows).
+  bool isShared() const { return surface_.use_count() > 1; }
   int pixelsWide() const { return pixelsWide_; }
   int pixelsHigh() const { return pixelsHigh_; }
   Size size() const { return size_; }

@@ -1,42 +1,68 @@
 #include "kit/WorkspaceIcon.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "kit/Canvas.h"
 
 namespace velmora::kit {
 
 namespace {
 
-struct DecodedIcon {
+struct KeptIcon {
   std::vector<std::uint8_t> png;
   Image image;
 };
 
-// A bar shows a few dozen icons; past this many paths the memory starts over.
-constexpr std::size_t kMaximumKeptIcons = 256;
+using IconKey = std::pair<std::string, int>;  // the path, and the pixels on a side (0: as decoded)
+
+// The kept icons are swept of those no view holds once they are this many more than after the last
+// sweep: the cost stays linear in the icons asked for, and what is kept follows what is shown.
+constexpr std::size_t kSweepHeadroom = 64;
+
+Image scaledDown(const Image& image, int pixels) {
+  if (pixels <= 0 || (image.pixelsWide() <= pixels && image.pixelsHigh() <= pixels)) return image;
+  const double factor = static_cast<double>(pixels) / std::max(image.pixelsWide(), image.pixelsHigh());
+  const Size size{std::ceil(image.pixelsWide() * factor), std::ceil(image.pixelsHigh() * factor)};
+  auto canvas = Canvas::create(size);
+  if (!canvas) return image;
+  canvas->drawImage(image, Rect(Point{0, 0}, size), std::nullopt, CompositingOperation::copy, 1,
+                    ImageInterpolation::medium);
+  return canvas->makeImage();
+}
 
 }  // namespace
 
-Image workspaceIcon(platform::Workspace& workspace, std::string_view path) {
+Image workspaceIcon(platform::Workspace& workspace, std::string_view path,
+                    std::optional<double> largestPoints) {
   static std::mutex mutex;
-  static std::map<std::string, DecodedIcon, std::less<>> kept;
+  static std::map<IconKey, KeptIcon> kept;
+  static std::size_t sweepAt = kSweepHeadroom;
 
   auto png = workspace.iconForFile(path);
   if (!png) return Image();
+  const int pixels = largestPoints ? static_cast<int>(std::ceil(*largestPoints * kMaximumBackingScale)) : 0;
+  IconKey key{std::string(path), std::max(pixels, 0)};
   {
     std::lock_guard lock(mutex);
-    if (auto known = kept.find(path); known != kept.end() && known->second.png == *png)
+    if (auto known = kept.find(key); known != kept.end() && known->second.png == *png)
       return known->second.image;
   }
-  auto image = Image::decodePNG(*png);
-  if (!image) return Image();
+  auto decoded = Image::decodePNG(*png);
+  if (!decoded) return Image();
+  Image image = scaledDown(*decoded, key.second);
   std::lock_guard lock(mutex);
-  if (kept.size() >= kMaximumKeptIcons) kept.clear();
-  kept.insert_or_assign(std::string(path), DecodedIcon{std::move(*png), *image});
-  return *image;
+  if (kept.size() >= sweepAt) {
+    std::erase_if(kept, [](const auto& entry) { return !entry.second.image.isShared(); });
+    sweepAt = kept.size() + kSweepHeadroom;
+  }
+  kept.insert_or_assign(std::move(key), KeptIcon{std::move(*png), image});
+  return image;
 }
 
 }  // namespace velmora::kit

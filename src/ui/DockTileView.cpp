@@ -1,5 +1,6 @@
 #include "ui/DockTileView.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "kit/Canvas.h"
@@ -36,7 +37,8 @@ DockTileIcon symbolIcon(std::string name, std::string description) {
 
 }  // namespace
 
-DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace) {
+DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace,
+                          std::optional<double> largestPoints) {
   switch (entry.kind) {
     case DockEntryKind::trash:
       if (auto image = kit::imageNamed("NSTrashEmpty"))
@@ -49,7 +51,7 @@ DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace
   }
   if (entry.url && entry.url->isFileURL()) {
     DockTileIcon icon;
-    icon.image = kit::workspaceIcon(workspace, entry.url->path());
+    icon.image = kit::workspaceIcon(workspace, entry.url->path(), largestPoints);
     return icon;
   }
   return symbolIcon("globe", entry.title);
@@ -60,7 +62,8 @@ DockTileView::DockTileView(kit::Application& application, DockEntry entry, bool 
     : kit::View(Rect(0, 0, iconSize + 8, iconSize + 8)),
       application_(application),
       entry_(std::move(entry)),
-      icon_(dockTileIcon(entry_, application.services().workspace)),
+      icon_(dockTileIcon(entry_, application.services().workspace,
+                         std::max(iconSize, hoverIconSize(true, magnification, iconSize, largeSize)))),
       iconSize_(iconSize),
       running_(running && showIndicators),
       active_(active),

@@ -118,7 +118,9 @@ class DockTileView : public kit::View {
   bool drawsNativeArtwork_ = false;
 };
 
-// The icon a tile of this entry shows, from the workspace for a file URL.
-DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace);
+// The icon a tile of this entry shows, from the workspace for a file URL, no larger than it is drawn
+// when `largestPoints` says how large that is.
+DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace,
+                          std::optional<double> largestPoints = std::nullopt);
 
 }  // namespace velmora
