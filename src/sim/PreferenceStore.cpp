@@ -204,7 +204,7 @@ void PreferenceStore::setCopyHook(CopyHook hook) {
 
 std::vector<PreferenceStore::LogEntry> PreferenceStore::log() const {
   std::lock_guard lock(mutex_);
-  return log_;
+  return log_.entries();
 }
 
 void PreferenceStore::clearLog() {

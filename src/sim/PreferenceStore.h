@@ -10,6 +10,7 @@
 
 #include "base/PlistValue.h"
 #include "platform/Preferences.h"
+#include "sim/BoundedLog.h"
 #include "sim/DiskRoot.h"
 
 namespace velmora::sim {
@@ -102,7 +103,7 @@ class PreferenceStore final : public platform::Preferences {
 
   mutable std::mutex mutex_;
   std::map<std::string, Domain, std::less<>> domains_;
-  std::vector<LogEntry> log_;
+  BoundedLog<LogEntry> log_;
   CopyHook copyHook_;
 };
 

@@ -208,7 +208,7 @@ int ProcessTable::deliverSignal(int processIdentifier, int signal) {
 
 std::vector<ProcessTable::SignalRecord> ProcessTable::signalLog() const {
   std::lock_guard lock(mutex_);
-  return signalLog_;
+  return signalLog_.entries();
 }
 
 }  // namespace velmora::sim

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Workspace.h"
+#include "sim/BoundedLog.h"
 
 namespace velmora::sim {
 
@@ -92,7 +93,7 @@ class ProcessTable {
 
   std::map<int, Entry> entries_;  // pids rise with launch order, so the map keeps that order
   std::uint64_t changes_ = 0;
-  std::vector<SignalRecord> signalLog_;
+  BoundedLog<SignalRecord> signalLog_;
   std::vector<int> activationOrder_;  // live pids, most recently activated last
   std::vector<std::shared_ptr<Observer>> observers_;
 };

@@ -72,7 +72,7 @@ double SimAccessibility::systemMessagingTimeout() const {
 
 std::vector<SimAXCall> SimAccessibility::calls() const {
   std::lock_guard lock(mutex_);
-  return calls_;
+  return calls_.entries();
 }
 
 std::size_t SimAccessibility::callCount() const {

@@ -17,6 +17,7 @@
 
 #include "platform/Accessibility.h"
 #include "platform/Dispatch.h"
+#include "sim/BoundedLog.h"
 #include "sim/SimAccessibilityTree.h"
 
 namespace velmora::sim {
@@ -111,7 +112,7 @@ class SimAccessibility final : public platform::Accessibility {
   bool trusted_ = true;
   std::size_t prompts_ = 0;
   double systemTimeout_ = kDefaultSystemTimeout;
-  std::vector<SimAXCall> calls_;
+  BoundedLog<SimAXCall> calls_;
   std::size_t callCount_ = 0;
   std::chrono::nanoseconds answering_{0};
   bool logEnabled_ = true;

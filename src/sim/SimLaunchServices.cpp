@@ -210,7 +210,7 @@ void SimLaunchServices::setOpenFailure(std::optional<Error> error) {
 
 std::vector<SimLaunchServices::OpenRequest> SimLaunchServices::openRequests() const {
   std::lock_guard lock(mutex_);
-  return openRequests_;
+  return openRequests_.entries();
 }
 
 }  // namespace velmora::sim

@@ -7,6 +7,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/LaunchServices.h"
+#include "sim/BoundedLog.h"
 #include "sim/DiskRoot.h"
 #include "sim/ProcessTable.h"
 #include "sim/SimWorkspace.h"
@@ -53,7 +54,7 @@ class SimLaunchServices final : public platform::LaunchServices {
   platform::Dispatch& dispatch_;
   mutable std::mutex mutex_;
   std::optional<Error> openFailure_;
-  std::vector<OpenRequest> openRequests_;
+  BoundedLog<OpenRequest> openRequests_;
 };
 
 }  // namespace velmora::sim

@@ -13,7 +13,7 @@ void SimNotifications::postDistributedNotification(const std::string& name,
 
 std::vector<SimNotifications::Posted> SimNotifications::posted() const {
   std::lock_guard lock(mutex_);
-  return posted_;
+  return posted_.entries();
 }
 
 int SimNotifications::count(std::string_view name) const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/Notifications.h"
+#include "sim/BoundedLog.h"
 
 namespace velmora::sim {
 
@@ -29,7 +30,7 @@ class SimNotifications final : public platform::Notifications {
 
  private:
   mutable std::mutex mutex_;
-  std::vector<Posted> posted_;
+  BoundedLog<Posted> posted_;
 };
 
 }  // namespace velmora::sim

@@ -477,7 +477,7 @@ std::optional<kit::Image> SimWindowServer::windowContent(int windowNumber) const
 
 std::vector<platform::AccessibilityNotification> SimWindowServer::accessibilityNotifications() const {
   std::lock_guard lock(mutex_);
-  return notifications_;
+  return notifications_.entries();
 }
 
 void SimWindowServer::clearAccessibilityNotifications() {

@@ -21,6 +21,7 @@
 #include "platform/Dispatch.h"
 #include "platform/WindowList.h"
 #include "platform/WindowServer.h"
+#include "sim/BoundedLog.h"
 #include "sim/SimScreens.h"
 
 namespace velmora::sim {
@@ -156,7 +157,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   int pressWindow_ = 0;
   platform::ModifierFlags modifiers_ = 0;
   platform::InterfaceStyle style_ = platform::InterfaceStyle::light;
-  std::vector<platform::AccessibilityNotification> notifications_;
+  BoundedLog<platform::AccessibilityNotification> notifications_;
   int failingListReads_ = 0;
   int listReads_ = 0;
 };

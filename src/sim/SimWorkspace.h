@@ -11,6 +11,7 @@
 #include "base/Error.h"
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
+#include "sim/BoundedLog.h"
 #include "sim/DiskRoot.h"
 #include "sim/ProcessTable.h"
 #include "sim/SimWorkspaceNotifications.h"
@@ -117,7 +118,7 @@ class SimWorkspace final : public platform::Workspace {
   DisplayOptions displayOptions_;
   platform::Dispatch& dispatch_;
   std::shared_ptr<SimWorkspaceNotificationCenter> notificationCenter_;
-  std::vector<OpenRecord> openLog_;
+  BoundedLog<OpenRecord> openLog_;
   std::vector<Url> refusedOpens_;
   std::optional<Error> openApplicationFailure_;
   // Generated icons as PNG data by identifier and name: making one costs milliseconds, and the bars

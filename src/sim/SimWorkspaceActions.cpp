@@ -160,7 +160,7 @@ void SimWorkspace::removeObserver(ObserverToken token) {
 
 std::vector<SimWorkspace::OpenRecord> SimWorkspace::openLog() const {
   std::lock_guard lock(mutex_);
-  return openLog_;
+  return openLog_.entries();
 }
 
 void SimWorkspace::refuseToOpen(const Url& url) {

@@ -51,7 +51,7 @@ void SimWorkspaceNotificationCenter::deliver(const platform::WorkspaceNotificati
 
 std::vector<platform::WorkspaceNotification> SimWorkspaceNotificationCenter::posted() const {
   std::lock_guard lock(mutex_);
-  return posted_;
+  return posted_.entries();
 }
 
 std::size_t SimWorkspaceNotificationCenter::observerCount() const {

@@ -10,6 +10,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
+#include "sim/BoundedLog.h"
 #include "sim/ProcessTable.h"
 
 namespace velmora::sim {
@@ -44,7 +45,7 @@ class SimWorkspaceNotificationCenter : public std::enable_shared_from_this<SimWo
   mutable std::mutex mutex_;
   platform::Workspace::ObserverToken nextToken_ = 1;
   std::map<platform::Workspace::ObserverToken, Observer> observers_;  // tokens rise: registration order
-  std::vector<platform::WorkspaceNotification> posted_;
+  BoundedLog<platform::WorkspaceNotification> posted_;
 };
 
 // Posts to `center` the launch, termination, activation, hide and unhide of every process of the
