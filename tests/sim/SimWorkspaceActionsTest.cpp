@@ -51,9 +51,13 @@ int pidOf(SimTestMac& sim, const std::string& bundleIdentifier) {
 
 TEST(SimWorkspaceNotifications, ArriveOnTheMainQueueForEveryChangeWhoeverMadeIt) {
   SimTestMac sim(smallScene());
-  sim.dispatch.runUntilIdle();
   auto& workspace = sim.services().workspace;
   Recorder recorder(workspace);
+  // The scene's running apps were running before anyone observed: no launch is heard of them (the
+  // Dock starts with the Mac, and is heard of).
+  sim.dispatch.runUntilIdle();
+  EXPECT_EQ(recorder.received, std::vector<std::string>{"NSWorkspaceDidLaunchApplicationNotification Dock"});
+  recorder.received.clear();
 
   auto beta = sim.mac.workspace().launchApplication("/Applications/Beta.app");
   ASSERT_TRUE(beta);

@@ -4,6 +4,7 @@
 #include "kit/PixelProbe.h"
 #include "sim/DiskRoot.h"
 #include "sim/IconFactory.h"
+#include "sim/SimTestSupport.h"
 #include "sim/SimWorkspaceIcons.h"
 
 namespace velmora::sim {
@@ -38,6 +39,32 @@ TEST(WorkspaceIcons, ABundleThatShipsAnIconShowsItOthersGetTheGeneratedOne) {
             {{"CFBundleIdentifier", PlistValue("com.example.sly")},
              {"CFBundleIconFile", PlistValue("../../../Art.app/Contents/Resources/Art.png")}});
   EXPECT_FALSE(kit::testing::sameImage(workspaceIconForFile(root, "/Applications/Sly.app"), shipped));
+}
+
+// The workspace keeps each path's icon, and hands over a new one as soon as the bundle changes.
+TEST(WorkspaceIcons, TheWorkspaceGivesEachPathTheIconItsBundleHasNow) {
+  testing::SimTestMac sim(testing::sceneFromJson(R"({"apps": [
+      {"bundleIdentifier": "local.qa.Alpha", "name": "Alpha"}]})"));
+  auto& workspace = sim.services().workspace;
+  const std::string path = "/Applications/Alpha.app";
+  auto iconNow = [&] {
+    auto png = workspace.iconForFile(path);
+    return png ? kit::Image::decodePNG(*png).value_or(kit::Image()) : kit::Image();
+  };
+  EXPECT_TRUE(kit::testing::sameImage(iconNow(), generatedAppIcon("local.qa.Alpha", "Alpha", 256)));
+  EXPECT_EQ(workspace.iconForFile(path), workspace.iconForFile(path));
+
+  writeInfo(sim.root(), path,
+            {{"CFBundleIdentifier", PlistValue("local.qa.Alpha")}, {"CFBundleName", PlistValue("Beta")}});
+  EXPECT_TRUE(kit::testing::sameImage(iconNow(), generatedAppIcon("local.qa.Alpha", "Beta", 256)));
+
+  const kit::Image shipped = generatedAppIcon("local.qa.shipped-art", "Zed", 32);
+  ASSERT_TRUE(sim.root().writeFileAtomically(path + "/Contents/Resources/Art.png", *shipped.encodePNG()));
+  writeInfo(sim.root(), path,
+            {{"CFBundleIdentifier", PlistValue("local.qa.Alpha")}, {"CFBundleIconFile", PlistValue("Art")}});
+  EXPECT_TRUE(kit::testing::sameImage(iconNow(), shipped));
+  ASSERT_TRUE(sim.root().remove(path + "/Contents/Resources/Art.png"));
+  EXPECT_TRUE(kit::testing::sameImage(iconNow(), generatedAppIcon("local.qa.Alpha", "Alpha", 256)));
 }
 
 }  // namespace

@@ -86,12 +86,32 @@ TEST(SimulatedMac, WorkspaceFindsApplicationsByBundleIdentifierOnTheDisk) {
     EXPECT_EQ(url ? std::optional(url->absoluteString()) : std::nullopt, c.url) << c.identifier;
   }
 
-  // Bundles are read at each lookup: one added to /Applications is found, one removed is not.
-  const PlistValue info(PlistValue::Dictionary{{"CFBundleIdentifier", "local.qa.Added"}});
-  ASSERT_TRUE(sim.root().writeFileAtomically("/Applications/Added.app/Contents/Info.plist", info.toXml()));
+  // The index follows the disk, after lookups that filled it: a bundle added to /Applications is
+  // found, one removed is not, one whose Info.plist names another identifier answers to that one
+  // only, a link to a bundle counts as one, and a bundle registered outside the usual folders is found.
+  auto info = [](const char* identifier) {
+    return PlistValue(PlistValue::Dictionary{{"CFBundleIdentifier", identifier}}).toXml();
+  };
+  auto& root = sim.root();
+  ASSERT_TRUE(
+      root.writeFileAtomically("/Applications/Added.app/Contents/Info.plist", info("local.qa.Added")));
   EXPECT_EQ(workspace.urlForApplication("local.qa.Added"), Url::fileURL("/Applications/Added.app", true));
-  ASSERT_TRUE(sim.root().remove("/Applications/Safari.app"));
+  ASSERT_TRUE(root.remove("/Applications/Safari.app"));
   EXPECT_FALSE(workspace.urlForApplication("com.apple.Safari"));
+  ASSERT_TRUE(
+      root.writeFileAtomically("/Applications/Added.app/Contents/Info.plist", info("local.qa.Renamed")));
+  EXPECT_FALSE(workspace.urlForApplication("local.qa.Added"));
+  EXPECT_EQ(workspace.urlForApplication("local.qa.Renamed"), Url::fileURL("/Applications/Added.app", true));
+  ASSERT_TRUE(
+      root.writeFileAtomically("/Volumes/Tools/Linked.app/Contents/Info.plist", info("local.qa.Linked")));
+  EXPECT_FALSE(workspace.urlForApplication("local.qa.Linked"));
+  ASSERT_TRUE(root.createSymlink("/Applications/Linked.app", "/Volumes/Tools/Linked.app"));
+  EXPECT_EQ(workspace.urlForApplication("local.qa.Linked"), Url::fileURL("/Applications/Linked.app", true));
+  ASSERT_TRUE(
+      root.writeFileAtomically("/Volumes/Tools/Other.app/Contents/Info.plist", info("local.qa.Other")));
+  EXPECT_FALSE(workspace.urlForApplication("local.qa.Other"));
+  sim.mac.workspace().registerApplication("/Volumes/Tools/Other.app");
+  EXPECT_EQ(workspace.urlForApplication("local.qa.Other"), Url::fileURL("/Volumes/Tools/Other.app", true));
 }
 
 TEST(SimulatedMac, RunningAppsComeFromTheSceneInLaunchOrder) {
