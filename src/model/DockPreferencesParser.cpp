@@ -8,7 +8,8 @@
 #include <iterator>
 #include <string>
 
-#include "base/Json.h"
+#include "base/NumberText.h"
+#include "base/Unicode.h"
 #include "platform/Files.h"
 #include "platform/Workspace.h"
 
@@ -102,30 +103,104 @@ bool isFinder(const DockEntry& entry) {
   return entry.bundleID == kFinderBundleID;
 }
 
-Json signatureEntries(const std::vector<DockEntry>& entries) {
-  Json list = Json::array();
-  for (const auto& entry : entries) {
-    list.push_back(Json{{"id", entry.id},
-                        {"title", entry.title},
-                        {"url", entry.url ? entry.url->absoluteString() : std::string()},
-                        {"bundleID", entry.bundleID.value_or(std::string())},
-                        {"kind", std::string(rawValue(entry.kind))}});
-  }
-  return list;
-}
+// The signature is written straight to text, exactly as toJsonText writes the same values (compact,
+// keys sorted, whole numbers without a fraction, "" when a text is no UTF-8): it is made at every
+// refresh, and building JSON values first cost more than the rest of the parse.
+class SignatureWriter {
+ public:
+  std::string take() { return good_ ? std::move(out_) : std::string(); }
 
-// Compact, keys sorted; toJsonText answers "" when the text cannot be written (text not UTF-8).
+  SignatureWriter& raw(std::string_view text) {
+    out_ += text;
+    return *this;
+  }
+  SignatureWriter& member(std::string_view name) {
+    if (out_.back() != '{') out_ += ',';
+    text(name);
+    out_ += ':';
+    return *this;
+  }
+  SignatureWriter& text(std::string_view value) {
+    if (!isValidUtf8(value)) good_ = false;
+    out_ += '"';
+    for (const char c : value) {
+      switch (c) {
+        case '"':
+          out_ += R"(\")";
+          break;
+        case '\\':
+          out_ += R"(\\)";
+          break;
+        case '\b':
+          out_ += R"(\b)";
+          break;
+        case '\f':
+          out_ += R"(\f)";
+          break;
+        case '\n':
+          out_ += R"(\n)";
+          break;
+        case '\r':
+          out_ += R"(\r)";
+          break;
+        case '\t':
+          out_ += R"(\t)";
+          break;
+        default:
+          if (static_cast<unsigned char>(c) < 0x20) {
+            constexpr char kHex[] = "0123456789abcdef";
+            out_ += R"(\u00)";
+            out_ += kHex[(c >> 4) & 0xf];
+            out_ += kHex[c & 0xf];
+          } else {
+            out_ += c;
+          }
+      }
+    }
+    out_ += '"';
+    return *this;
+  }
+  SignatureWriter& number(double value) {
+    if (!std::isfinite(value)) good_ = false;
+    return raw(shortestNumberText(value));
+  }
+  SignatureWriter& boolean(bool value) { return raw(value ? "true" : "false"); }
+  SignatureWriter& entries(const std::vector<DockEntry>& list) {
+    out_ += '[';
+    for (std::size_t index = 0; index < list.size(); ++index) {
+      const DockEntry& entry = list[index];
+      if (index > 0) out_ += ',';
+      out_ += '{';
+      member("bundleID").text(entry.bundleID ? *entry.bundleID : std::string_view());
+      member("id").text(entry.id);
+      member("kind").text(rawValue(entry.kind));
+      member("title").text(entry.title);
+      member("url").text(entry.url ? entry.url->absoluteString() : std::string());
+      out_ += '}';
+    }
+    out_ += ']';
+    return *this;
+  }
+
+ private:
+  std::string out_;
+  bool good_ = true;
+};
+
 std::string signatureOf(const DockPreferences& preferences) {
-  Json state{{"entries", signatureEntries(preferences.entries)},
-             {"recentEntries", signatureEntries(preferences.recentEntries)},
-             {"iconSize", preferences.iconSize},
-             {"largeSize", preferences.largeSize},
-             {"magnification", preferences.magnification},
-             {"autoHide", preferences.autoHide},
-             {"indicators", preferences.showIndicators},
-             {"recents", preferences.showRecents},
-             {"orientation", dockEdgeName(preferences.orientation)}};
-  return toJsonText(state, false);
+  SignatureWriter writer;
+  writer.raw("{");
+  writer.member("autoHide").boolean(preferences.autoHide);
+  writer.member("entries").entries(preferences.entries);
+  writer.member("iconSize").number(preferences.iconSize);
+  writer.member("indicators").boolean(preferences.showIndicators);
+  writer.member("largeSize").number(preferences.largeSize);
+  writer.member("magnification").boolean(preferences.magnification);
+  writer.member("orientation").text(dockEdgeName(preferences.orientation));
+  writer.member("recentEntries").entries(preferences.recentEntries);
+  writer.member("recents").boolean(preferences.showRecents);
+  writer.raw("}");
+  return writer.take();
 }
 
 std::vector<DockEntry> concatenated(std::vector<DockEntry> first, std::vector<DockEntry> second) {

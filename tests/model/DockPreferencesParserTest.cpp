@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/Json.h"
 #include "model/DockPreferencesParser.h"
 #include "model/ModelTestMac.h"
 #include "sim/Bookmark.h"
@@ -554,6 +555,26 @@ TEST(ParseDockPreferences, SignatureIsStableAndFollowsEveryParsedChange) {
   for (const auto& change : changes) {
     EXPECT_NE(mac.parse(change.domain).signature, signature) << change.name;
   }
+}
+
+// Titles written into the signature the way the JSON writer writes them; a title that is no UTF-8
+// leaves no signature at all, as the JSON writer refuses it.
+TEST(ParseDockPreferences, SignatureWritesTitlesAsTheJsonWriterDoes) {
+  ModelTestMac mac;
+  const std::string titles[] = {"Plain", R"(quote " back \ slash /)", "tab\tline\nfeed\f\b\r\x01\x1f\x7f",
+                                "Ünïcödé ✓ 🎉"};
+  for (const std::string& title : titles) {
+    PlistValue::Dictionary domain{
+        {"persistent-others", PlistValue::Array{tile(PlistValue(7), "url-tile",
+                                                     {{"url", "https://example.com/"}, {"label", title}})}}};
+    const std::string signature = mac.parse(domain).signature;
+    EXPECT_NE(signature.find("\"title\":" + toJsonText(Json(title), false) + ","), std::string::npos)
+        << title;
+  }
+  PlistValue::Dictionary broken{{"persistent-others", PlistValue::Array{tile(PlistValue(7), "url-tile",
+                                                                             {{"url", "https://example.com/"},
+                                                                              {"label", "bad \xff"}})}}};
+  EXPECT_EQ(mac.parse(broken).signature, "");
 }
 
 }  // namespace
