@@ -13,6 +13,7 @@
 
 #include <chrono>
 
+#include "TimedPorts.h"
 #include "live/DockPreferenceReader.h"
 #include "model/AppOrderAlignment.h"
 #include "model/DockPreferencesParser.h"
@@ -23,56 +24,8 @@
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The simulated disk, with the time spent in it counted.
-class TimedFiles final : public platform::Files {
- public:
-  explicit TimedFiles(platform::Files& inner) : inner_(inner) {}
-
-  template <typename Call>
-  auto timed(Call call) -> decltype(call()) {
-    auto start = Clock::now();
-    auto result = call();
-    spent += Clock::now() - start;
-    return result;
-  }
-  platform::FileExistence fileExists(std::string_view path) override {
-    return timed([&] { return inner_.fileExists(path); });
-  }
-  std::string resolvingSymlinksInPath(std::string_view path) override {
-    return timed([&] { return inner_.resolvingSymlinksInPath(path); });
-  }
-  std::optional<Url> urlByResolvingBookmarkData(std::span<const uint8_t> data) override {
-    return timed([&] { return inner_.urlByResolvingBookmarkData(data); });
-  }
-  std::optional<std::vector<uint8_t>> bookmarkData(const Url& url) override {
-    return timed([&] { return inner_.bookmarkData(url); });
-  }
-  Url homeDirectoryForCurrentUser() override {
-    return timed([&] { return inner_.homeDirectoryForCurrentUser(); });
-  }
-
-  Clock::duration spent{};
-
- private:
-  platform::Files& inner_;
-};
-
-// 60 items in the Dock: Finder, 52 pinned apps, 2 running apps that are not pinned, the separator, a
-// folder, a document, a web address and the Trash.
-sim::Scene sixtyItemScene() {
-  namespace st = sim::testing;
-  sim::Scene scene = st::sceneWithPinnedApps(52, 10);
-  scene.apps.push_back(st::sceneApp("local.test.extra1", "Extra One", true));
-  scene.apps.push_back(st::sceneApp("local.test.extra2", "Extra Two", true));
-  (*scene.dockPreferences)["persistent-others"] =
-      PlistValue::Array{st::folderTile(901, "/Users/tester/Documents", "Documents"),
-                        st::documentTile(902, "/Users/tester/Report.pdf", "Report"),
-                        st::webTile(903, "https://example.com/", "Example")};
-  scene.files.push_back("/Users/tester/Report.pdf");
-  return scene;
-}
+using bench::Clock;
+using sim::testing::sixtyItemScene;
 
 double microsecondsPerIteration(Clock::duration total, const benchmark::State& state) {
   return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
@@ -85,7 +38,8 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
   if (mac.dock().layout()->items.size() != 60) state.SkipWithError("the Dock does not show 60 items");
   const platform::Services& services = mac.services();
 
-  TimedFiles files(services.files);
+  Clock::duration filesSpent{};
+  bench::TimedFiles files(services.files, filesSpent);
   Clock::duration read{};
   Clock::duration preferences{};
   mac.accessibility().clearCalls();
@@ -105,10 +59,10 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
     state.SkipWithError("the read was not verified");
 
   Clock::duration ax = mac.accessibility().answeringTime();
-  state.counters["own_us"] = microsecondsPerIteration(read - ax - preferences - files.spent, state);
+  state.counters["own_us"] = microsecondsPerIteration(read - ax - preferences - filesSpent, state);
   state.counters["ax_us"] = microsecondsPerIteration(ax, state);
   state.counters["preferences_us"] = microsecondsPerIteration(preferences, state);
-  state.counters["files_us"] = microsecondsPerIteration(files.spent, state);
+  state.counters["files_us"] = microsecondsPerIteration(filesSpent, state);
   state.counters["ax_messages"] =
       static_cast<double>(mac.accessibility().callCount()) / static_cast<double>(state.iterations());
 }

@@ -87,8 +87,8 @@ struct DelegateWorld {
   // once the steps are done (or at once when launching ended the application). The delegate stays
   // for the test to look at.
   void run(Arguments arguments, const std::function<void()>& steps) {
-    delegate =
-        VelmoraDelegate::make(application, sim.services(), std::move(arguments), [this] { ++rebuilds; });
+    delegate = VelmoraDelegate::make(application, delegateServices ? *delegateServices : sim.services(),
+                                     std::move(arguments), [this] { ++rebuilds; });
     sim.mac.application().setRunLoopDriver({.run = [&] { steps(); }, .stop = [] {}});
     sim.services().application.setDelegate(delegate);
     sim.services().application.run();
@@ -102,6 +102,8 @@ struct DelegateWorld {
   kit::Application application{sim.services()};  // after `sim`, before the delegate and its bars
   std::shared_ptr<VelmoraDelegate> delegate;
   int rebuilds = 0;
+  // The ports the delegate is given, when not the simulated Mac's own (a benchmark times them).
+  platform::Services* delegateServices = nullptr;
 };
 
 }  // namespace velmora::testing

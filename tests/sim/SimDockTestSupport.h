@@ -95,6 +95,20 @@ inline Scene sceneWithPinnedApps(int count, int running = 0) {
       std::move(apps));
 }
 
+// 60 items in the Dock: Finder, 52 pinned apps, 2 running apps that are not pinned, the separator, a
+// folder, a document, a web address and the Trash.
+inline Scene sixtyItemScene() {
+  Scene scene = sceneWithPinnedApps(52, 10);
+  scene.apps.push_back(sceneApp("local.test.extra1", "Extra One", true));
+  scene.apps.push_back(sceneApp("local.test.extra2", "Extra Two", true));
+  (*scene.dockPreferences)["persistent-others"] =
+      PlistValue::Array{folderTile(901, "/Users/tester/Documents", "Documents"),
+                        documentTile(902, "/Users/tester/Report.pdf", "Report"),
+                        webTile(903, "https://example.com/", "Example")};
+  scene.files.push_back("/Users/tester/Report.pdf");
+  return scene;
+}
+
 // A simulated Mac on a virtual clock, on a fresh temporary disk root.
 struct DockWorld {
   explicit DockWorld(Scene scene)
