@@ -210,6 +210,11 @@ std::vector<DockEntry> concatenated(std::vector<DockEntry> first, std::vector<Do
 
 }  // namespace
 
+std::optional<std::string> tileIdentityGUID(const PlistValue::Dictionary& tile) {
+  const PlistValue* guid = member(tile, "GUID");
+  return guid ? guid->numberString() : std::nullopt;
+}
+
 std::optional<Url> tileURL(const PlistValue::Dictionary& tileData, platform::Files& files) {
   if (const auto* text = tileURLText(tileData); text && !text->empty()) {
     if (auto url = urlFromText(*text, files)) return url;
@@ -229,9 +234,7 @@ std::optional<DockEntry> entryFromTile(const PlistValue::Dictionary& tile, std::
   const PlistValue::Dictionary* dataValue = dictionaryMember(tile, "tile-data");
   const PlistValue::Dictionary& data = dataValue ? *dataValue : kNoData;
 
-  std::optional<std::string> guid;
-  if (const auto* guidValue = member(tile, "GUID")) guid = guidValue->numberString();
-  std::string id = std::string(idPrefix) + "-" + guid.value_or(std::to_string(position));
+  std::string id = std::string(idPrefix) + "-" + tileIdentityGUID(tile).value_or(std::to_string(position));
 
   if (type == "spacer-tile" || type == "small-spacer-tile") {
     return DockEntry{id, "", std::nullopt, std::nullopt, DockEntryKind::spacer};

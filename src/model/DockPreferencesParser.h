@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +34,10 @@ std::vector<DockEntry> entriesFromTiles(const PlistValue* value, std::string_vie
 std::optional<DockEntry> entryFromTile(const PlistValue::Dictionary& tile, std::size_t position,
                                        std::string_view idPrefix, platform::Files& files,
                                        platform::Workspace& workspace);
+
+// The GUID that a tile's entry identifier carries: the text of its "GUID" number. nullopt when the key
+// is missing or holds no number; such a tile's identifier is its position instead.
+std::optional<std::string> tileIdentityGUID(const PlistValue::Dictionary& tile);
 
 // The URL a tile's "tile-data" names: its URL string, else its bookmark data resolved.
 std::optional<Url> tileURL(const PlistValue::Dictionary& tileData, platform::Files& files);
