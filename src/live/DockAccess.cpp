@@ -7,19 +7,29 @@ namespace velmora {
 
 using platform::AXElement;
 
-std::optional<int32_t> findDockProcess(platform::Workspace& workspace, DockProcessRule rule) {
-  const auto running = workspace.runningApplications();
-  for (const auto& app : running) {
+std::optional<platform::RunningApplication> findDockApplication(platform::Workspace& workspace,
+                                                                DockProcessRule rule) {
+  auto running = workspace.runningApplications();
+  for (auto& app : running) {
     if (app.bundleIdentifier != platform::kDockBundleIdentifier) continue;
     if (rule == DockProcessRule::firstRunning && app.isTerminated) continue;
-    return app.processIdentifier;
+    return std::move(app);
   }
   if (rule != DockProcessRule::firstListedOrAtBundlePath) return std::nullopt;
-  for (const auto& app : running) {
-    if (app.bundleURL && app.bundleURL->standardized().path() == platform::kDockBundlePath)
-      return app.processIdentifier;
+  for (auto& app : running) {
+    if (isAtDockBundlePath(app)) return std::move(app);
   }
   return std::nullopt;
+}
+
+std::optional<int32_t> findDockProcess(platform::Workspace& workspace, DockProcessRule rule) {
+  auto app = findDockApplication(workspace, rule);
+  if (!app) return std::nullopt;
+  return app->processIdentifier;
+}
+
+bool isAtDockBundlePath(const platform::RunningApplication& application) {
+  return application.bundleURL && application.bundleURL->standardized().path() == platform::kDockBundlePath;
 }
 
 AXElement dockApplicationElement(platform::Accessibility& accessibility, int32_t dockProcess,

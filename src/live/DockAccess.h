@@ -22,8 +22,15 @@ enum class DockProcessRule {
   firstListedOrAtBundlePath,
 };
 
+// The Dock's application under `rule`, as the workspace lists it.
+std::optional<platform::RunningApplication> findDockApplication(platform::Workspace& workspace,
+                                                                DockProcessRule rule);
+
 // The Dock's process identifier under `rule`.
 std::optional<int32_t> findDockProcess(platform::Workspace& workspace, DockProcessRule rule);
+
+// The application's standardized bundle URL is the Dock's bundle path, exactly.
+bool isAtDockBundlePath(const platform::RunningApplication& application);
 
 // A new handle for the Dock's application element with `messagingTimeout` set on it. The walk gives
 // that timeout to every element it asks, so that one hung element cannot hold the reader for the

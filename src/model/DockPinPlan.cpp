@@ -69,8 +69,7 @@ struct Section {
 };
 
 std::variant<Section, Error> readSection(const PlistValue::Dictionary& preferences, DockPinSection section) {
-  if (isLockedBy(preferences, "contents-immutable") || isLockedBy(preferences, "static-only"))
-    return refusal(kLocked);
+  if (pinsLocked(preferences)) return refusal(kLocked);
   auto found = preferences.find(rawValue(section));
   const PlistValue::Array* tiles = found == preferences.end() ? nullptr : found->second.array();
   if (!tiles) return refusal(kUnreadable);
@@ -258,6 +257,10 @@ uint32_t randomPinGUID(const RandomBits& randomBits) {
   uint32_t draw = randomBits();
   while (draw == kRejected) draw = randomBits();
   return draw + 1;
+}
+
+bool pinsLocked(const PlistValue::Dictionary& preferences) {
+  return isLockedBy(preferences, "contents-immutable") || isLockedBy(preferences, "static-only");
 }
 
 bool pinArraysDiffer(const DockPinEdit& edit) {

@@ -47,6 +47,10 @@ struct FileAccess {
   platform::LaunchServices& launchServices;
 };
 
+// The Dock's administrator has locked its pins: "contents-immutable" or "static-only" holds a number
+// that is true.
+bool pinsLocked(const PlistValue::Dictionary& preferences);
+
 // Moves the dragged pin (or the one tile that already pins `url`) before `destinationID`, or to the
 // end of the section without one; pins `url` as a new tile with `newGUID` when no tile has it.
 DockPinPlanResult moveEdit(const PlistValue::Dictionary& preferences,

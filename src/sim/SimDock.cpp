@@ -231,7 +231,7 @@ void SimDock::restart() {
 platform::RunningApplication SimDock::dockApplication() const {
   platform::RunningApplication app;
   app.bundleIdentifier = kDockBundleIdentifier;
-  app.bundleURL = Url::fileURL(kDockBundlePath, true);
+  app.bundleURL = Url::fileURL(options_.bundlePath, true);
   app.localizedName = "Dock";
   app.activationPolicy = platform::ActivationPolicy::accessory;
   app.launchDate = host_.dispatch.wallNow();
@@ -421,6 +421,14 @@ void SimDock::readPreferencesLocked() {
   if (auto bytes = host_.disk.readFile(host_.preferenceFilePath)) {
     if (auto value = PlistValue::fromBytes(*bytes); value && value->dictionary())
       domain = *value->dictionary();
+  }
+  if (options_.rewritePreferencesOnLaunch) {
+    PlistValue::Dictionary rewritten = domain;
+    options_.rewritePreferencesOnLaunch(rewritten);
+    if (rewritten != domain) {
+      domain = std::move(rewritten);
+      host_.disk.writeFileAtomically(host_.preferenceFilePath, PlistValue(domain).toBinary());
+    }
   }
   const std::string& home = host_.homeFolder;
   bool staticOnly = readBool(domain, "static-only", false);

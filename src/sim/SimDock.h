@@ -104,6 +104,11 @@ struct SimDockOptions {
   // What SIGHUP does: restart the Dock, nothing (but it is delivered), or refused with EPERM.
   enum class HangUp { restart, ignore, refuse };
   HangUp hangUp = HangUp::restart;
+  // Where the process runs from. Another path with the Dock's bundle identifier makes an impostor.
+  std::string bundlePath = kDockBundlePath;
+  // Runs on the preference domain as each launch reads it; when it changes the domain, the Dock
+  // writes it back to its preference file before using it, as a Dock that tidies its arrays would.
+  std::function<void(PlistValue::Dictionary&)> rewritePreferencesOnLaunch;
   // Every message to the Dock's elements takes this long (Dispatch clock).
   double latency = 0;
   // The display the Dock sits on, in top-left global points.

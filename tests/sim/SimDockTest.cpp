@@ -305,6 +305,27 @@ TEST(SimDockRestart, HangUpResponses) {
   }
 }
 
+TEST(SimDockRestart, AnImpostorIsListedAtItsOwnPathAndARewritingDockWritesItsFileAtLaunch) {
+  DockWorld world(testing::sceneWithPinnedApps(3));
+  world.relaunchDock([](SimDockOptions& options) {
+    options.bundlePath = "/Applications/Dock.app";
+    options.rewritePreferencesOnLaunch = [](PlistValue::Dictionary& domain) {
+      domain.insert_or_assign("persistent-apps",
+                              PlistValue::Array{domain.at("persistent-apps").array()->back()});
+    };
+  });
+  auto running = world.services().workspace.runningApplications();
+  auto dock = std::find_if(running.begin(), running.end(),
+                           [](const auto& app) { return app.bundleIdentifier == "com.apple.dock"; });
+  ASSERT_NE(dock, running.end());
+  EXPECT_EQ(dock->bundleURL, Url::fileURL("/Applications/Dock.app", true));
+
+  // The Dock shows the array it wrote, and the file holds it for everyone else.
+  EXPECT_EQ(world.dock().layout()->items[1].title, "App 3");
+  auto file = PlistValue::fromBytes(*world.mac->diskRoot().readFile(world.mac->dockPreferencesPath()));
+  EXPECT_EQ(file->find("persistent-apps")->array()->size(), 1u);
+}
+
 TEST(SimDockRestart, AbsentDockAnswersInvalidElementAtOnce) {
   DockWorld world(testing::sceneWithPinnedApps(1));
   int32_t pid = world.dock().processIdentifier().value();
