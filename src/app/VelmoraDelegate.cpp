@@ -63,6 +63,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       badgeReader_(services),
       nativeWindows_(services),
       nativeItems_(services),
+      pinEditor_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
   addDiagnosticsSources();
@@ -341,7 +342,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
                              .menuDepth = menuDepth_,
                              .pressedMouseButtons = application_.pressedMouseButtons(),
                              .pinDragActive = DockPinDragSession::isPinDragActive,
-                             .pinEditorBusy = false};
+                             .pinEditorBusy = pinEditor_.busy()};
   if (shouldSkipRefresh(guards)) return;
 
   preferences_ = DockReader::readDockPreferences(services_);
@@ -387,8 +388,8 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   updateStatusButton(!screens.empty());
 }
 
-// Each action holds the delegate weakly. Tile menus, drops on tiles, pin moves and folder stacks have
-// no service yet, so their actions stay empty: a right-click shows nothing and a drop is refused.
+// Each action holds the delegate weakly. Tile menus, drops on tiles and folder stacks have no service
+// yet, so their actions stay empty: a right-click shows nothing and a drop is refused.
 BarActions VelmoraDelegate::barActions() {
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
   BarActions actions;
@@ -400,6 +401,10 @@ BarActions VelmoraDelegate::barActions() {
     if (!self) return;
     // Folder stacks are not shown yet; an app opens as a plain click would, without modifiers.
     if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
+  };
+  actions.pinAction = [weak](const std::optional<std::string>& draggedID, const std::optional<Url>& url,
+                             const std::optional<std::string>& destinationID, DockPinSection section) {
+    if (auto self = weak.lock()) self->pinAction(draggedID, url, destinationID, section);
   };
   // The size is written even when the delegate has gone meanwhile.
   actions.resizeAction = [weak, &services = services_](double size) {
@@ -439,6 +444,27 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   nextDockPresenceCheck_ = 0;
   updatePresenceAndSpacing();
   if (surfacesRebuilt_) surfacesRebuilt_();
+}
+
+// Pin moves.
+
+void VelmoraDelegate::pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
+                                const std::optional<std::string>& destinationID, DockPinSection section) {
+  lastPinEditStatus_ = "saving";
+  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
+  pinEditor_.movePin(draggedID, url, destinationID, section, [weak](std::optional<Error> error) {
+    if (auto self = weak.lock()) self->handlePinMoveResult(error);
+  });
+}
+
+void VelmoraDelegate::handlePinMoveResult(const std::optional<Error>& error) {
+  if (error) {
+    lastPinEditStatus_ = "unconfirmed";
+    showMessage(services_, error->description);
+  } else {
+    lastPinEditStatus_ = "saved-and-dock-reloaded";
+  }
+  refreshSurfaces(true);
 }
 
 void VelmoraDelegate::updateStatusButton(bool hasTargetScreens) {
@@ -550,6 +576,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
+  diagnostics_.addSource(
+      [this](DiagnosticsKeys& keys) { keys.set("lastPinEditStatus", lastPinEditStatus_); });
 }
 
 void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
@@ -575,7 +603,6 @@ void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const 
   keys.set("permissionSetupPreviouslyCompleted",
            isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)));
   keys.set("lastFileDropStatus", lastFileDropStatus_);
-  keys.set("lastPinEditStatus", lastPinEditStatus_);
   keys.set("nativeArtworkStatus", nativeArtworkStatus_);
   keys.set("nativeArtworkAppliedSurfaces",
            static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),

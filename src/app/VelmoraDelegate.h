@@ -26,6 +26,7 @@
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockWindow.h"
 #include "live/NativeDockWindowProvider.h"
+#include "live/DockPinEditor.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Application.h"
@@ -115,6 +116,11 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
 
+  // A pin dropped on a bar: "saving", then the pin editor's move; its result is recorded as
+  // "saved-and-dock-reloaded" or "unconfirmed" (with the error shown), and the bars are rebuilt.
+  void pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
+                 const std::optional<std::string>& destinationID, DockPinSection section);
+
   // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it.
   void writeDiagnosticsIfRequested();
   void writeDiagnostics(const std::string& path);
@@ -149,6 +155,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DockBadgeReader& badgeReader() { return badgeReader_; }
   NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
   NativeDockItemProvider& nativeItems() { return nativeItems_; }
+  DockPinEditor& pinEditor() { return pinEditor_; }
 
  private:
   // An observer registration; tokens of the two centres are separate numbers.
@@ -178,6 +185,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // What every bar hands up, as the delegate answers it.
   BarActions barActions();
   void scanForNativeDock(double now);
+  void handlePinMoveResult(const std::optional<Error>& error);
   void updateStatusButton(bool hasTargetScreens);
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
   std::string displayIdentifier(const platform::Screen& screen);
@@ -206,6 +214,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DockBadgeReader badgeReader_;
   NativeDockWindowProvider nativeWindows_;
   NativeDockItemProvider nativeItems_;
+  DockPinEditor pinEditor_;
   std::string nativeArtworkStatus_ = "not-read";
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;

@@ -325,6 +325,56 @@ TEST(VelmoraDelegate, AResizeHandleWritesTheRoundedIconSizeOrSaysWhyNot) {
   }
 }
 
+std::vector<std::string> barEntryIDs(const VelmoraDelegate& delegate) {
+  std::vector<std::string> ids;
+  for (const auto& entry : delegate.lastDisplayedEntries()) ids.push_back(entry.id);
+  return ids;
+}
+
+TEST(VelmoraDelegate, APinDroppedOnABarReordersTheDockAndNoRefreshRunsWhileItReloads) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    const int oldDock = world.sim.mac.dock().processIdentifier().value();
+    DockBarView* bar = world.delegate->surfaces().at(1)->bar();
+    ASSERT_TRUE(bar && bar->actions().pinAction);
+    bar->actions().pinAction("app-102", std::nullopt, "app-101", DockPinSection::apps);
+    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
+    EXPECT_TRUE(world.delegate->pinEditor().busy());
+
+    // While the Dock reloads, neither the timer nor a workspace event rebuilds the bars.
+    const auto during = surfacePointers(*world.delegate);
+    world.workspace().switchSpace();
+    world.sim.dispatch.advance(0.45);
+    EXPECT_EQ(surfacePointers(*world.delegate), during);
+
+    world.sim.dispatch.advance(0.1);
+    EXPECT_FALSE(world.delegate->pinEditor().busy());
+    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saved-and-dock-reloaded");
+    EXPECT_NE(world.sim.mac.dock().processIdentifier().value(), oldDock);
+    EXPECT_NE(surfacePointers(*world.delegate), during);
+    const auto ids = barEntryIDs(*world.delegate);
+    EXPECT_LT(std::find(ids.begin(), ids.end(), "app-102"), std::find(ids.begin(), ids.end(), "app-101"));
+    EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+  });
+}
+
+TEST(VelmoraDelegate, ARefusedPinMoveIsShownAndStillRebuildsTheBars) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    const int rebuilds = world.rebuilds;
+    world.delegate->surfaces().at(1)->bar()->actions().pinAction("app-999", std::nullopt, std::nullopt,
+                                                                 DockPinSection::apps);
+    EXPECT_EQ(world.delegate->lastPinEditStatus(), "unconfirmed");
+    EXPECT_EQ(world.rebuilds, rebuilds + 1);
+    world.sim.dispatch.advance(0.1);
+    const auto alerts = world.sim.mac.alerts().shown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].alert.informativeText, "The dragged pin changed. Try again.");
+  });
+}
+
 TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
   DelegateWorld world(twoDisplayScene());
   std::vector<std::shared_ptr<VelmoraSurface>> bars;
