@@ -421,6 +421,21 @@ void View::refreshTrackingIfNeeded() {
   for (auto& subview : std::vector(subviews_)) subview->refreshTrackingIfNeeded();
 }
 
+platform::DragOperation View::draggingEntered(const DraggingInfo&) {
+  return platform::DragOperation::none;
+}
+platform::DragOperation View::draggingUpdated(const DraggingInfo&) {
+  return platform::DragOperation::none;
+}
+void View::draggingExited(const DraggingInfo*) {}
+void View::draggingEnded(const DraggingInfo&) {}
+bool View::prepareForDragOperation(const DraggingInfo&) {
+  return false;
+}
+bool View::performDragOperation(const DraggingInfo&) {
+  return false;
+}
+
 void View::registerForDraggedTypes(std::vector<std::string> types) {
   for (auto& type : types) {
     if (std::find(draggedTypes_.begin(), draggedTypes_.end(), type) == draggedTypes_.end()) {

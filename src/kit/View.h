@@ -10,6 +10,7 @@
 #include "kit/AccessibilityElement.h"
 #include "kit/CanvasTransform.h"
 #include "kit/Color.h"
+#include "kit/DraggingInfo.h"
 #include "kit/Layer.h"
 #include "kit/Responder.h"
 #include "kit/TrackingArea.h"
@@ -156,6 +157,16 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   // Pasteboard types the view takes in drags (registerForDraggedTypes).
   void registerForDraggedTypes(std::vector<std::string> types);
   const std::vector<std::string>& registeredDraggedTypes() const { return draggedTypes_; }
+
+  // NSDraggingDestination, for a view registered for some of the drag's types. By default a view
+  // takes no drag.
+  virtual platform::DragOperation draggingEntered(const DraggingInfo& info);
+  virtual platform::DragOperation draggingUpdated(const DraggingInfo& info);
+  // `info` may be absent.
+  virtual void draggingExited(const DraggingInfo* info);
+  virtual void draggingEnded(const DraggingInfo& info);
+  virtual bool prepareForDragOperation(const DraggingInfo& info);
+  virtual bool performDragOperation(const DraggingInfo& info);
 
   // Asks the enclosing scrolling views to bring `rect` (in this view's coordinates) into sight.
   // Returns whether anything scrolled; a view outside any scroll view scrolls nothing.

@@ -52,10 +52,6 @@ bool isLockedBy(const PlistValue::Dictionary& preferences, std::string_view key)
   return number && *number != 0;
 }
 
-bool isApplicationURL(const Url& url) {
-  return url.isFileURL() && lowercased(url.pathExtension()) == "app";
-}
-
 // The section's tiles and their identities, or the refusal of the first three checks.
 struct Section {
   const PlistValue::Array* tiles = nullptr;
@@ -257,6 +253,10 @@ uint32_t randomPinGUID(const RandomBits& randomBits) {
   uint32_t draw = randomBits();
   while (draw == kRejected) draw = randomBits();
   return draw + 1;
+}
+
+bool isApplicationURL(const Url& url) {
+  return url.isFileURL() && lowercased(url.pathExtension()) == "app";
 }
 
 bool pinsLocked(const PlistValue::Dictionary& preferences) {

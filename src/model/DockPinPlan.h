@@ -47,6 +47,9 @@ struct FileAccess {
   platform::LaunchServices& launchServices;
 };
 
+// An application to pin: a file URL whose path extension, in lower case, is "app".
+bool isApplicationURL(const Url& url);
+
 // The Dock's administrator has locked its pins: "contents-immutable" or "static-only" holds a number
 // that is true.
 bool pinsLocked(const PlistValue::Dictionary& preferences);

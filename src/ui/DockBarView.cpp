@@ -6,6 +6,7 @@
 #include "kit/Color.h"
 #include "kit/GlassEffectView.h"
 #include "kit/Window.h"
+#include "model/DockFileDrops.h"
 #include "model/DockPinDragSession.h"
 #include "platform/Pasteboard.h"
 #include "ui/BarAppearance.h"
@@ -330,6 +331,101 @@ std::optional<Rect> DockBarView::plateFrame() const {
 
 double DockBarView::plateCornerRadius() const {
   return barPlateCornerRadius(nativeArtworkApplied_, nativePlateFrame_, bounds(), tileSize_);
+}
+
+// Pin drags.
+
+namespace {
+
+// The dragged tile's view, when the drag started on a tile of any bar.
+const DockTileView* sourceTile(const kit::DraggingInfo& info) {
+  return dynamic_cast<const DockTileView*>(info.source);
+}
+
+}  // namespace
+
+bool DockBarView::isPinDrag(const kit::DraggingInfo& info) const {
+  if (sourceTile(info)) return true;
+  return isPinDragOfFiles(DockFileDrops::droppedFileURLs(info.pasteboard));
+}
+
+std::optional<PinDropTarget> DockBarView::pinDropTarget(const kit::DraggingInfo& info) const {
+  PinDropBar bar{entries_,      {},        isBottomBar(edge_),
+                 bounds().size, tileSize_, static_cast<bool>(actions_.pinAction)};
+  for (const auto& tile : tiles_) bar.tiles.push_back({&tile->entry(), tile->frame()});
+  const DockTileView* source = sourceTile(info);
+  PinDrag drag;
+  drag.sourceEntry = source ? &source->entry() : nullptr;
+  drag.pinString = info.pasteboard.stringForType(DockPinDragSession::pinPasteboardType());
+  drag.fileURLs = DockFileDrops::droppedFileURLs(info.pasteboard);
+  drag.urlString = info.pasteboard.stringForType(platform::pasteboardType::kURL);
+  drag.point = convertPointFromView(info.location, nullptr);
+  return velmora::pinDropTarget(bar, drag);
+}
+
+platform::DragOperation DockBarView::updatePinDrag(const kit::DraggingInfo& info) {
+  const std::optional<PinDropTarget> target = pinDropTarget(info);
+  const platform::DragOperation operation =
+      target ? DockPinDragSession::pinDragOperation(info.sourceOperationMask, sourceTile(info) != nullptr)
+             : platform::DragOperation::none;
+  if (operation == platform::DragOperation::none) {
+    clearInsertionLine();
+    return operation;
+  }
+  DockPinDragSession::isPinDragActive = true;
+  insertionLine_ = target->line;
+  setNeedsDisplay(true);
+  insertionMarker_->setFrame(target->line);
+  insertionMarker_->setHidden(false);
+  return operation;
+}
+
+bool DockBarView::performPinDrop(const kit::DraggingInfo& info) {
+  const std::optional<PinDropTarget> target = pinDropTarget(info);
+  const bool dropped =
+      target && DockPinDragSession::pinDragOperation(info.sourceOperationMask, sourceTile(info) != nullptr) !=
+                    platform::DragOperation::none;
+  clearInsertionLine();
+  DockPinDragSession::isPinDragActive = false;
+  if (!dropped) return false;
+  // The action may rebuild the bars; it is held for the call.
+  const BarActions::PinAction pinAction = actions_.pinAction;
+  pinAction(target->draggedID, target->url, target->destinationID, target->section);
+  return true;
+}
+
+void DockBarView::clearInsertionLine() {
+  insertionLine_.reset();
+  insertionMarker_->setHidden(true);
+  setNeedsDisplay(true);
+}
+
+platform::DragOperation DockBarView::draggingEntered(const kit::DraggingInfo& info) {
+  return updatePinDrag(info);
+}
+
+platform::DragOperation DockBarView::draggingUpdated(const kit::DraggingInfo& info) {
+  return updatePinDrag(info);
+}
+
+void DockBarView::draggingExited(const kit::DraggingInfo* info) {
+  clearInsertionLine();
+  // A drag that a tile started keeps the flag until its own end, so no refresh rebuilds the bar
+  // under it while the pointer is outside.
+  if (!info || !sourceTile(*info)) DockPinDragSession::isPinDragActive = false;
+}
+
+void DockBarView::draggingEnded(const kit::DraggingInfo&) {
+  clearInsertionLine();
+  DockPinDragSession::isPinDragActive = false;
+}
+
+bool DockBarView::prepareForDragOperation(const kit::DraggingInfo& info) {
+  return pinDropTarget(info).has_value();
+}
+
+bool DockBarView::performDragOperation(const kit::DraggingInfo& info) {
+  return performPinDrop(info);
 }
 
 }  // namespace velmora

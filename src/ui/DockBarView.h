@@ -20,6 +20,7 @@
 #include "ui/DockResizeHandle.h"
 #include "ui/DockTileView.h"
 #include "ui/KeyboardNavigation.h"
+#include "ui/PinDropTarget.h"
 #include "ui/SurfaceConfiguration.h"
 
 namespace velmora {
@@ -60,6 +61,8 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   kit::View* glass() const { return glass_.get(); }
   kit::ImageView& nativeImage() const { return *nativeImage_; }
   kit::View& insertionMarker() const { return *insertionMarker_; }
+  // Where the insertion line shows during a pin drag; none while hidden.
+  const std::optional<Rect>& insertionLine() const { return insertionLine_; }
 
   // DockTileBar.
   DockEdge barEdge() const override { return edge_; }
@@ -104,6 +107,24 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
 
   void viewDidChangeEffectiveAppearance() override;
 
+  // Pin drags along the bar: the bar is the dragging destination for file URLs, URLs and pins.
+  platform::DragOperation draggingEntered(const kit::DraggingInfo& info) override;
+  platform::DragOperation draggingUpdated(const kit::DraggingInfo& info) override;
+  void draggingExited(const kit::DraggingInfo* info) override;
+  void draggingEnded(const kit::DraggingInfo& info) override;
+  bool prepareForDragOperation(const kit::DraggingInfo& info) override;
+  bool performDragOperation(const kit::DraggingInfo& info) override;
+  // Shows the insertion line where the drag would land and answers the operation it offers.
+  platform::DragOperation updatePinDrag(const kit::DraggingInfo& info);
+  // Hands the drop to the pin action when it still has a target; the edit's result comes later,
+  // through the shell.
+  bool performPinDrop(const kit::DraggingInfo& info);
+  std::optional<PinDropTarget> pinDropTarget(const kit::DraggingInfo& info) const;
+  void clearInsertionLine();
+  // Whether the bar places this drag as a pin: a drag from a tile of any bar, or one application
+  // from elsewhere. The tiles ask, to pass such drags on to their bar.
+  bool isPinDrag(const kit::DraggingInfo& info) const;
+
  private:
   // The bar's panel while it is in keyboard mode, else null.
   DockPanel* keyboardPanel() const;
@@ -123,6 +144,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   std::vector<std::pair<std::string, std::shared_ptr<DockResizeHandle>>> resizeHandles_;
   std::map<std::string, Rect> fallbackHandleFrames_;
   std::shared_ptr<kit::View> insertionMarker_;
+  std::optional<Rect> insertionLine_;
   std::shared_ptr<kit::VisualEffectView> background_;
   std::shared_ptr<kit::View> glass_;
   std::shared_ptr<kit::ImageView> nativeImage_;

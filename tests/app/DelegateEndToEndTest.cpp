@@ -11,6 +11,7 @@
 
 #include "VelmoraDelegateTestSupport.h"
 #include "base/Json.h"
+#include "model/DockPinDragSession.h"
 #include "sim/Compositor.h"
 #include "ui/VelmoraSurface.h"
 
@@ -275,6 +276,54 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
               "native-window-unavailable");  // a Handoff press leaves it
 
     world.delegate->quitApplication();
+  });
+}
+
+TEST_F(DelegateEndToEnd, DraggingAPinAlongABarReordersTheDockAndTheBars) {
+  DelegateWorld world(twoDisplayScene());
+  auto& dispatch = world.sim.dispatch;
+  world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
+    dispatch.advance(0.2);
+    const int oldDock = world.sim.mac.dock().processIdentifier().value();
+    const auto& surface = world.delegate->surfaces().at(1);
+    std::shared_ptr<DockBarView> bar = surface->bar()->sharedAs<DockBarView>();
+    DockTileView* beta = surface->tileForEntryID("app-102");
+    DockTileView* alpha = surface->tileForEntryID("app-101");
+    ASSERT_TRUE(bar && beta && alpha);
+
+    platform::Pasteboard& pasteboard = world.sim.mac.dragPasteboard();
+    pasteboard.clearContents();
+    platform::PasteboardItem pin;
+    pin.setString("app-102", DockPinDragSession::pinPasteboardType());
+    pasteboard.writeObjects({pin});
+    const Point over = bar->convertPointToView({alpha->frame().minX() + 12, alpha->frame().midY()}, nullptr);
+    const kit::DraggingInfo drag{beta, pasteboard, over,
+                                 platform::DragOperation::move | platform::DragOperation::copy};
+    EXPECT_EQ(bar->draggingEntered(drag), platform::DragOperation::move);
+    ASSERT_TRUE(bar->insertionLine());
+    world.application.displayWindowsIfNeeded();
+    if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
+      std::filesystem::create_directories(std::string(folder) + "/pin-drag");
+      EXPECT_TRUE(sim::renderAllDisplays(world.sim.mac, std::string(folder) + "/pin-drag"));
+    }
+    EXPECT_TRUE(bar->performDragOperation(drag));
+    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
+
+    dispatch.advance(1.0);
+    const Json file = diagnostics();
+    EXPECT_EQ(file["lastPinEditStatus"], "saved-and-dock-reloaded");
+    EXPECT_EQ(displayedIDs(file),
+              (std::vector<std::string>{"finder", "app-102", "app-101", "running-local.qa.Gamma",
+                                        "section-others", "other-201", "trash"}));
+    EXPECT_NE(world.sim.mac.dock().processIdentifier().value(), oldDock);
+    EXPECT_NE(world.delegate->surfaces().at(1)->bar(), bar.get());
+
+    const auto bytes = world.sim.mac.diskRoot().readFile(world.sim.mac.dockPreferencesPath());
+    const auto stored = PlistValue::fromBytes(bytes.value());
+    std::vector<std::optional<int64_t>> guids;
+    for (const auto& tile : *stored->find("persistent-apps")->array())
+      guids.push_back(tile.find("GUID")->integer());
+    EXPECT_EQ(guids, (std::vector<std::optional<int64_t>>{102, 101}));
   });
 }
 

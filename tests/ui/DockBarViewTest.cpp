@@ -710,3 +710,99 @@ TEST_F(KeyboardFixture, TheFocusRingShowsOnlyWhileThePanelIsKeyInKeyboardMode) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+struct PinCall {
+  std::optional<std::string> draggedID;
+  std::optional<Url> url;
+  std::optional<std::string> destinationID;
+  DockPinSection section;
+  friend bool operator==(const PinCall&, const PinCall&) = default;
+};
+
+struct PinDragBar : BarFixture {
+  std::vector<PinCall> calls;
+  platform::Pasteboard& pasteboard = mac.sim.mac.dragPasteboard();
+
+  void build() {
+    actions.pinAction = [this](const std::optional<std::string>& dragged, const std::optional<Url>& url,
+                               const std::optional<std::string>& destination, DockPinSection section) {
+      calls.push_back({dragged, url, destination, section});
+    };
+    BarFixture::build(DockEdge::bottom, 1000,
+                      {app("app-1", "com.example.a"), app("app-2", "com.example.b"),
+                       slot("section-others", DockEntryKind::separator),
+                       DockEntry{"other-3", "Docs", Url::fileURL("/Users/tester/Documents", true),
+                                 std::nullopt, DockEntryKind::folder},
+                       slot("trash", DockEntryKind::trash)});
+  }
+  void carry(platform::PasteboardItem item) {
+    pasteboard.clearContents();
+    pasteboard.writeObjects({std::move(item)});
+  }
+  kit::DraggingInfo drag(kit::View* source, Point inBar, platform::DragOperation mask) {
+    return {source, pasteboard, bar->convertPointToView(inBar, nullptr), mask};
+  }
+};
+
+TEST_F(PinDragBar, ATileDraggedAlongTheBarShowsTheLineAndDropsOnThePinAction) {
+  using platform::DragOperation;
+  build();
+  DockTileView& beta = *bar->tiles()[1];
+  const Rect alpha = bar->tiles()[0]->frame();
+  platform::PasteboardItem pin;
+  pin.setString("app-2", DockPinDragSession::pinPasteboardType());
+  carry(pin);
+  const kit::DraggingInfo info =
+      drag(&beta, {alpha.minX() + 10, 30}, DragOperation::move | DragOperation::copy);
+
+  EXPECT_EQ(bar->draggingEntered(info), DragOperation::move);
+  const Rect line(alpha.minX() - 2, 10, 2, bar->tileSize() + 4);
+  EXPECT_EQ(bar->insertionLine(), line);
+  EXPECT_FALSE(bar->insertionMarker().isHidden());
+  EXPECT_EQ(bar->insertionMarker().frame(), line);
+  EXPECT_TRUE(DockPinDragSession::isPinDragActive);
+  EXPECT_TRUE(bar->isPinDrag(info));
+
+  // Leaving the bar hides the line; the tile's own drag keeps the flag until it ends.
+  bar->draggingExited(&info);
+  EXPECT_EQ(bar->insertionLine(), std::nullopt);
+  EXPECT_TRUE(DockPinDragSession::isPinDragActive);
+
+  EXPECT_EQ(bar->draggingUpdated(info), DragOperation::move);
+  EXPECT_TRUE(bar->prepareForDragOperation(info));
+  EXPECT_TRUE(bar->performDragOperation(info));
+  EXPECT_EQ(calls, (std::vector<PinCall>{{"app-2", beta.entry().url, "app-1", DockPinSection::apps}}));
+  EXPECT_EQ(bar->insertionLine(), std::nullopt);
+  EXPECT_TRUE(bar->insertionMarker().isHidden());
+  EXPECT_FALSE(DockPinDragSession::isPinDragActive);
+}
+
+TEST_F(PinDragBar, AWebLinkFromOutsideIsCopiedAndANoneMaskTakesNothing) {
+  using platform::DragOperation;
+  build();
+  carry(platform::PasteboardItem::withURL(*Url::parse("https://example.org/")));
+  const Rect trash = bar->tiles().back()->frame();
+  const kit::DraggingInfo link = drag(nullptr, {trash.minX() + 2, 30}, DragOperation::every);
+  EXPECT_FALSE(bar->isPinDrag(link));
+  EXPECT_EQ(bar->draggingUpdated(link), DragOperation::copy);
+  bar->draggingExited(&link);
+  EXPECT_FALSE(DockPinDragSession::isPinDragActive);
+
+  // Over the middle of the Trash the drop is the Trash's.
+  EXPECT_EQ(bar->draggingUpdated(drag(nullptr, {trash.midX(), trash.midY()}, DragOperation::every)),
+            DragOperation::none);
+  const kit::DraggingInfo refused = drag(nullptr, {trash.minX() + 2, 30}, DragOperation::none);
+  EXPECT_EQ(bar->draggingUpdated(refused), DragOperation::none);
+  EXPECT_FALSE(bar->performDragOperation(refused));
+  EXPECT_TRUE(calls.empty());
+
+  EXPECT_TRUE(bar->performDragOperation(link));
+  EXPECT_EQ(calls, (std::vector<PinCall>{{std::nullopt, Url::parse("https://example.org/"), std::nullopt,
+                                          DockPinSection::others}}));
+}
+
+}  // namespace
+}  // namespace velmora
