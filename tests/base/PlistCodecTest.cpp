@@ -8,6 +8,7 @@
 #include <limits>
 #include <string>
 
+#include "FixtureFolder.h"
 #include "base/PlistValue.h"
 
 namespace velmora {
@@ -243,6 +244,7 @@ TEST(PlistCodec, DamagedTruncatedEmptyAndForeignBytesGiveNothing) {
 std::vector<uint8_t> binaryList(std::vector<uint8_t> objects, std::vector<uint8_t> offsets,
                                 uint8_t objectCount, uint8_t top = 0, uint8_t refSize = 1) {
   std::vector<uint8_t> out = bytesOf("bplist00");
+  out.reserve(out.size() + objects.size() + offsets.size() + 32);
   out.insert(out.end(), objects.begin(), objects.end());
   auto tableOffset = static_cast<uint8_t>(out.size());
   out.insert(out.end(), offsets.begin(), offsets.end());
@@ -344,11 +346,11 @@ TEST(PlistCodec, LibplistReadsWhatWeWrite) {
 }
 
 TEST(PlistCodec, RealDockFilesReadAlikeFromXmlAndFromLibplistBinary) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   int propertyLists = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_CORPUS_DIR "/dock-preferences")) {
-    if (entry.path().extension() != ".plist") continue;
-    SCOPED_TRACE(entry.path().filename().string());
-    std::vector<uint8_t> bytes = readFile(entry.path());
+  for (const auto& path : fixtures::fixtureFiles(fixtures::kDockPreferenceCorpus)) {
+    SCOPED_TRACE(path.filename().string());
+    std::vector<uint8_t> bytes = readFile(path);
     auto value = PlistValue::fromBytes(bytes);
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (text.find("<plist") == std::string_view::npos) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "FixtureFolder.h"
 #include "model/DockPreferenceEditing.h"
 #include "model/DockPreferencesParser.h"
 #include "model/ModelTestMac.h"
@@ -316,21 +317,21 @@ const std::vector<CorpusFile>& corpus() {
 }
 
 std::filesystem::path corpusFile(const std::string& name) {
-  return std::filesystem::path(VELMORA_CORPUS_DIR) / "dock-preferences" / name;
+  return fixtures::kDockPreferenceCorpus / name;
 }
 
 TEST(DockPreferenceCorpus, TheTableCoversEveryFile) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   std::vector<std::string> onDisk;
-  for (const auto& item : std::filesystem::directory_iterator(corpusFile("").parent_path())) {
-    if (item.path().extension() == ".plist") onDisk.push_back(item.path().filename().string());
-  }
-  std::sort(onDisk.begin(), onDisk.end());
+  for (const auto& path : fixtures::fixtureFiles(fixtures::kDockPreferenceCorpus))
+    onDisk.push_back(path.filename().string());
   std::vector<std::string> listed;
   for (const auto& file : corpus()) listed.push_back(file.name);
   EXPECT_EQ(listed, onDisk);
 }
 
 TEST(DockPreferenceCorpus, EveryFileParsesToTheEntriesItsTilesDescribe) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   for (const auto& file : corpus()) {
     SCOPED_TRACE(file.name);
     ModelTestMac mac;
@@ -344,6 +345,7 @@ TEST(DockPreferenceCorpus, EveryFileParsesToTheEntriesItsTilesDescribe) {
 }
 
 TEST(DockPreferenceCorpus, ASettingWriteKeepsEveryUnreadKeyAndNeverReplacesAnUnreadableFile) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   for (const auto& file : corpus()) {
     SCOPED_TRACE(file.name);
     ModelTestMac mac;
@@ -354,8 +356,10 @@ TEST(DockPreferenceCorpus, ASettingWriteKeepsEveryUnreadKeyAndNeverReplacesAnUnr
     EXPECT_EQ(written, file.readable);
     EXPECT_EQ(mac.notifications.posted().size(), file.readable ? 1u : 0u);
     if (file.readable) {
-      expectOnlyChanged(*PlistValue::fromBytes(bytes)->dictionary(), *mac.readDockPreferenceFile(),
-                        "tilesize", PlistValue(50));
+      const auto original = PlistValue::fromBytes(bytes);
+      const auto after = mac.readDockPreferenceFile();
+      ASSERT_TRUE(original && original->dictionary() && after) << "a readable file that reads as no domain";
+      expectOnlyChanged(*original->dictionary(), *after, "tilesize", PlistValue(50));
     } else {
       EXPECT_EQ(mac.root.readFile(mac.dockPreferenceFile()), bytes);
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "FixtureFolder.h"
 #include "sim/Bookmark.h"
 
 namespace velmora::sim {
@@ -107,11 +108,7 @@ void collectTextTiles(const std::string& text, const std::string& file, std::vec
 const std::vector<CorpusBookmark>& corpusBookmarks() {
   static const std::vector<CorpusBookmark> all = [] {
     std::vector<CorpusBookmark> found;
-    std::set<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(VELMORA_CORPUS_DIR "/dock-preferences")) {
-      if (entry.path().extension() == ".plist") files.insert(entry.path());
-    }
-    for (const auto& path : files) {
+    for (const auto& path : fixtures::fixtureFiles(fixtures::kDockPreferenceCorpus)) {
       std::ifstream in(path, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       plist_t root = nullptr;
@@ -129,6 +126,7 @@ const std::vector<CorpusBookmark>& corpusBookmarks() {
 }
 
 TEST(BookmarkTest, EveryCorpusBookmarkResolvesToItsTilesURLPath) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   const auto& bookmarks = corpusBookmarks();
   std::set<std::string> files;
   for (const auto& bookmark : bookmarks) {
@@ -143,6 +141,7 @@ TEST(BookmarkTest, EveryCorpusBookmarkResolvesToItsTilesURLPath) {
 }
 
 TEST(BookmarkTest, TruncatedCorpusBookmarksFail) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   for (const auto& bookmark : corpusBookmarks()) {
     for (size_t length = 0; length < bookmark.book.size(); ++length) {
       Bytes prefix(bookmark.book.begin(), bookmark.book.begin() + static_cast<std::ptrdiff_t>(length));
@@ -157,6 +156,7 @@ TEST(BookmarkTest, TruncatedCorpusBookmarksFail) {
 }
 
 TEST(BookmarkTest, RandomlyDamagedCorpusBookmarksNeverReadOutOfBounds) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   std::mt19937 random(20240601);
   for (const auto& bookmark : corpusBookmarks()) {
     for (int round = 0; round < 1000; ++round) {
@@ -207,6 +207,8 @@ TEST(BookmarkTest, MadeBookmarksRoundTrip) {
 TEST(BookmarkTest, MadeBookmarkHasTheHeaderOfRealOnes) {
   const auto data = makeBookmarkData("/Applications/Arc.app");
   ASSERT_TRUE(data);
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
+  ASSERT_FALSE(corpusBookmarks().empty());
   const Bytes& real = corpusBookmarks().front().book;  // 002.plist, written by a recent system
   ASSERT_GE(real.size(), 16u);
   // Magic, then version and header size exactly as the system writes them; the total size is the length.

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 
+#include "FixtureFolder.h"
 #include "sim/PreferenceStore.h"
 
 namespace velmora::sim {
@@ -115,10 +116,11 @@ INSTANTIATE_TEST_SUITE_P(BinaryAndXml, PreferenceRoundTrip, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "Binary" : "Xml"; });
 
 TEST_F(PreferenceStoreTest, RealExportedDockFilesSurviveAnArrayWrite) {
+  ASSERT_TRUE(fixtures::hasFixtureFiles(fixtures::kDockPreferenceCorpus));
   int roundTrips = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(VELMORA_CORPUS_DIR "/dock-preferences")) {
-    if (entry.path().extension() != ".plist") continue;
-    std::ifstream in(entry.path(), std::ios::binary);
+  for (const auto& path : fixtures::fixtureFiles(fixtures::kDockPreferenceCorpus)) {
+    SCOPED_TRACE(path.filename().string());
+    std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto parsed = PlistValue::fromBytes(bytes);
 
@@ -132,14 +134,14 @@ TEST_F(PreferenceStoreTest, RealExportedDockFilesSurviveAnArrayWrite) {
 
     if (!parsed || !parsed->isDictionary()) {
       // Not a property list we can read (printed text, an array at the top): never replaced.
-      EXPECT_FALSE(synchronized) << entry.path();
-      EXPECT_EQ(after, bytes) << entry.path();
+      EXPECT_FALSE(synchronized);
+      EXPECT_EQ(after, bytes);
       continue;
     }
-    ASSERT_TRUE(synchronized) << entry.path();
+    ASSERT_TRUE(synchronized);
     PlistValue::Dictionary expected = *parsed->dictionary();
     expected.insert_or_assign("persistent-apps", newArray);
-    EXPECT_EQ(PlistValue::fromBytes(*after), PlistValue(expected)) << entry.path();
+    EXPECT_EQ(PlistValue::fromBytes(*after), PlistValue(expected));
     ++roundTrips;
   }
   EXPECT_GT(roundTrips, 5);
