@@ -27,7 +27,11 @@ struct SceneProblem {
 }
 
 std::string inQuotes(std::string_view text) {
-  return "\"" + std::string(text) + "\"";
+  // Appended rather than concatenated: GCC 12 at -O3 warns falsely (-Wrestrict) about `"\"" + text`.
+  std::string quoted;
+  quoted.reserve(text.size() + 2);
+  quoted.append(1, '"').append(text).append(1, '"');
+  return quoted;
 }
 
 std::string member(std::string_view where, std::string_view key) {

@@ -149,8 +149,9 @@ TEST_F(Composition, AtMostThreeRecentAppsThatAreNotShownYetFollowTheirSeparator)
   DockPreferences preferences = pinned();
   preferences.showRecents = true;
   auto recent = [](int n, std::optional<std::string> bundleID, const std::string& path) {
-    return DockEntry{"recent-" + std::to_string(n), "R" + std::to_string(n), Url::fileURL(path, true),
-                     std::move(bundleID), DockEntryKind::app};
+    const std::string number = std::to_string(n);
+    return DockEntry{"recent-" + number, "R" + number, Url::fileURL(path, true), std::move(bundleID),
+                     DockEntryKind::app};
   };
   preferences.recentEntries = {recent(1, "local.qa.R1", "/Applications/R1.app"),
                                recent(2, "local.qa.Alpha", "/Applications/Alpha.app"),  // pinned

@@ -128,7 +128,7 @@ TEST(SurfaceRender, ALongBarScrollsInsideItsRoundedViewOnANewerSystemInTheDarkLo
   std::vector<DockEntry> entries;
   for (int round = 0; round < 12; ++round) {
     for (DockEntry entry : dozenTiles()) {
-      entry.id += "-" + std::to_string(round);
+      entry.id.append("-").append(std::to_string(round));
       entries.push_back(std::move(entry));
     }
   }
