@@ -1,10 +1,14 @@
 #include "sim/Scene.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -16,6 +20,13 @@ using Json = nlohmann::json;
 namespace fs = std::filesystem;
 
 constexpr std::string_view kDefaultSceneName = "embedded default scene";
+
+// Far beyond any real scene or Dock preference file, and far below what the recursive conversions of
+// a scene could take before they run out of stack.
+constexpr int kMaxNesting = 100;
+// Far beyond any real scene or preference file; a bound so that a device or a huge file is refused
+// rather than read until memory runs out.
+constexpr std::size_t kMaxFileBytes = std::size_t{64} << 20;
 
 // Thrown inside the loader only; loadScene turns it into an Error.
 struct SceneProblem {
@@ -140,19 +151,52 @@ PlistValue plistFromJson(const Json& value, const std::string& label) {
   }
 }
 
+std::string readFailure(int error) {
+  if (error == ENOENT) return "does not exist";
+  return std::string("cannot be read: ") + std::strerror(error);
+}
+
+// The contents of a scene or preference file on this machine. Only a regular file of at most
+// kMaxFileBytes is read: a FIFO would block and a device might never end. Opened without blocking,
+// so that a FIFO is refused rather than waited on. A failure is the problem, naming no path.
+std::string readBoundedFile(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) fail(readFailure(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) fail(readFailure(errno));
+  if (S_ISDIR(info.st_mode)) fail("is a folder, not a file");
+  if (!S_ISREG(info.st_mode)) fail("is not a regular file");
+  constexpr const char* tooLarge = "is larger than 64 MB";
+  if (static_cast<std::uintmax_t>(info.st_size) > kMaxFileBytes) fail(tooLarge);
+  std::string bytes(static_cast<std::size_t>(info.st_size), '\0');
+  std::size_t length = 0;
+  while (true) {
+    // One byte more than the limit shows a file that grew past it while being read.
+    if (length == bytes.size()) bytes.resize(std::min(bytes.size() + 65536, kMaxFileBytes + 1));
+    const ssize_t n = ::read(fd, bytes.data() + length, bytes.size() - length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(readFailure(errno));
+    if (n == 0) break;
+    length += static_cast<std::size_t>(n);
+    if (length > kMaxFileBytes) fail(tooLarge);
+  }
+  bytes.resize(length);
+  return bytes;
+}
+
 std::vector<uint8_t> readHostFile(const std::string& given, const fs::path& baseDirectory) {
   fs::path path(given);
   if (path.is_relative()) path = baseDirectory / path;
-  std::string label = "dockPreferencesFile " + inQuotes(path.string());
-  std::error_code error;
-  auto status = fs::status(path, error);
-  if (!fs::exists(status)) fail(label + " does not exist");
-  if (!fs::is_regular_file(status)) fail(label + " is not a file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) fail(label + " cannot be read: " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) fail(label + " cannot be read");
-  return bytes;
+  try {
+    const std::string bytes = readBoundedFile(path);
+    return {bytes.begin(), bytes.end()};
+  } catch (const SceneProblem& problem) {
+    fail("dockPreferencesFile " + inQuotes(path.string()) + " " + problem.text);
+  }
 }
 
 SceneApp appValue(const Json& value, const std::string& label) {
@@ -286,21 +330,45 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
   if (scene.contains("ownBundle")) result.ownBundle = ownBundleValue(scene["ownBundle"]);
   if (scene.contains("files")) {
     const Json& files = arrayValue(scene["files"], "files");
-    for (std::size_t i = 0; i < files.size(); ++i)
+    // The Dock preference file comes from the scene's Dock keys alone; a file made there would
+    // replace it with an empty one.
+    const fs::path dockFile = fs::path(result.homeFolder()) / "Library/Preferences/com.apple.dock.plist";
+    const bool hasDockFile = result.dockPreferencesFileBytes || result.dockPreferences;
+    for (std::size_t i = 0; i < files.size(); ++i) {
       result.files.push_back(absolutePath(files[i], element("files", i)));
+      const fs::path made = fs::path(result.files.back()).lexically_normal();
+      const auto [end, ignored] = std::mismatch(dockFile.begin(), dockFile.end(), made.begin(), made.end());
+      if (hasDockFile && end == dockFile.end()) {
+        fail(inQuotes(element("files", i)) + " names the Dock preference file " +
+             inQuotes(dockFile.string()) + ", which the scene's Dock preferences make");
+      }
+    }
   }
   return result;
 }
 
+// The library's message without its "[json.exception.<kind>.<id>] " prefix.
+std::string libraryMessage(const Json::exception& error) {
+  std::string message = error.what();
+  if (auto end = message.find("] "); message.starts_with("[json.exception") && end != std::string::npos) {
+    message.erase(0, end + 2);
+  }
+  return message;
+}
+
 Json parseJson(std::string_view text) {
+  // Refused while parsing, before anything deeper is built.
+  auto limitNesting = [](int depth, Json::parse_event_t event, Json&) {
+    const bool opens =
+        event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxNesting) fail("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    return true;
+  };
   try {
-    return Json::parse(text);
-  } catch (const Json::parse_error& error) {
-    std::string message = error.what();
-    if (auto end = message.find("] "); message.starts_with("[json.exception") && end != std::string::npos) {
-      message.erase(0, end + 2);
-    }
-    fail("not valid JSON: " + message);
+    return Json::parse(text, limitNesting);
+  } catch (const Json::exception& error) {
+    // A syntax error, or a number out of range (1e400).
+    fail("not valid JSON: " + libraryMessage(error));
   }
 }
 
@@ -333,16 +401,20 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
     return sceneFromMergedJson(merged, sceneName, baseDirectory);
   } catch (const SceneProblem& problem) {
     return sceneError(sceneName, problem.text);
+  } catch (const Json::exception& error) {
+    return sceneError(sceneName, libraryMessage(error));
+  } catch (const std::exception& error) {
+    return sceneError(sceneName, error.what());
   }
 }
 
 SceneResult loadSceneFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::error_code error;
-  if (!in || fs::is_directory(file, error)) {
-    return sceneError(file.string(), fs::exists(file, error) ? "cannot be read" : "does not exist");
+  std::string text;
+  try {
+    text = readBoundedFile(file);
+  } catch (const SceneProblem& problem) {
+    return sceneError(file.string(), problem.text);
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::path base = file.parent_path();
   return loadScene(text, file.string(), base.empty() ? fs::path(".") : base);
 }

@@ -3,6 +3,10 @@
 // untouched disk root, whatever mode the command line asks for.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "base/Json.h"
 #include "e2e/VelmoraProcess.h"
@@ -15,7 +19,7 @@ void expectStopsBeforeAnythingRuns(const std::filesystem::path& scene, const std
     TemporaryFolder root;
     ProcessResult result = runVelmora(
         arguments, {{"VELMORA_SCENE", scene.string()}, {"VELMORA_SIM_ROOT", root.path().string()}});
-    EXPECT_NE(result.status, 0) << scene;
+    EXPECT_EQ(result.status, 2) << scene << ": " << result.err;
     EXPECT_EQ(result.out, "") << scene;
     ASSERT_FALSE(result.err.empty()) << scene;
     EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
@@ -43,6 +47,40 @@ TEST(SceneErrors, ABadSceneStopsTheProgramWithOneLineNamingItAndTheProblem) {
   for (const auto& scene : scenes) {
     expectStopsBeforeAnythingRuns(files.write(scene.name, scene.contents), scene.problem);
   }
+}
+
+std::string contents(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Probes of a hostile scene: none crashes, hangs or runs out of memory, and the Dock file it names
+// is never changed.
+TEST(SceneErrors, HostileScenesAreBadScenesToo) {
+  TemporaryFolder files;
+  const std::string dockBytes = "<plist><dict><key>tilesize</key><integer>40</integer></dict></plist>";
+  const auto dock = files.write("dock.plist", dockBytes);
+  const auto fifo = files.path() / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Probe {
+    std::filesystem::path scene;
+    std::string problem;
+  };
+  const Probe probes[] = {
+      {files.write("huge-number.json", R"({"zzz": 1e400})"), "number overflow"},
+      {files.write("deep.json", std::string(100000, '[')), "nested deeper than"},
+      {files.write("deep-dock.json",
+                   R"({"dockPreferences": )" + std::string(20000, '[') + std::string(20000, ']') + "}"),
+       "nested deeper than"},
+      {"/dev/zero", "is not a regular file"},
+      {fifo, "is not a regular file"},
+      {files.write("conflict.json", Json{{"dockPreferencesFile", dock.string()},
+                                         {"files", {"/Users/user/Library/Preferences/com.apple.dock.plist"}}}
+                                        .dump()),
+       "names the Dock preference file"},
+  };
+  for (const auto& probe : probes) expectStopsBeforeAnythingRuns(probe.scene, probe.problem);
+  EXPECT_EQ(contents(dock), dockBytes);
 }
 
 TEST(SceneErrors, ASceneFileThatDoesNotExistIsABadScene) {

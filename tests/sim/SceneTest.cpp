@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "sim/DiskRoot.h"
@@ -9,7 +12,18 @@
 namespace velmora::sim {
 namespace {
 
+namespace fs = std::filesystem;
+
 const std::string kCorpusDock = VELMORA_CORPUS_DIR "/dock-preferences/002.plist";
+
+// `levels` objects, each the value of "a" in the one around it.
+std::string nested(int levels) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += R"({"a": )";
+  text += "1";
+  text.append(static_cast<std::size_t>(levels), '}');
+  return text;
+}
 
 std::vector<uint8_t> hostFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -174,6 +188,23 @@ TEST(SceneLoading, BadScenesGiveOneLineNamingTheSceneAndTheProblem) {
        "\"displays[0].uuid\""},
       {R"({"files": ["relative/path"]})", "\"files[0]\""},
       {R"({"dockPreferenceFile": "typo.plist"})", "unknown key \"dockPreferenceFile\""},
+      // Hostile input: what the JSON library refuses, nesting that would exhaust the stack, and files
+      // that are no regular file of bounded size.
+      {R"({"zzz": 1e400})", "not valid JSON: number overflow"},
+      {R"({"dockPreferences": {"tilesize": -1e999}})", "not valid JSON: number overflow"},
+      {std::string(100000, '['), "nested deeper than 100 levels"},
+      {R"({"dockPreferences": )" + nested(20000) + "}", "nested deeper than 100 levels"},
+      {R"({"dockPreferencesFile": "/dev/zero"})", "\"/dev/zero\" is not a regular file"},
+      {R"({"dockPreferencesFile": "/"})", "\"/\" is a folder, not a file"},
+      // The Dock preference file is the scene's Dock keys' alone, however `files` spells its path.
+      {R"({"files": ["/Users/user/Library/Preferences/com.apple.dock.plist"]})",
+       "\"files[0]\" names the Dock preference file "
+       "\"/Users/user/Library/Preferences/com.apple.dock.plist\""},
+      {R"({"dockPreferencesFile": ")" + kCorpusDock +
+           R"(", "files": ["/Users/user/Library/./Preferences//com.apple.dock.plist/"]})",
+       "names the Dock preference file"},
+      {R"({"userName": "ann", "files": ["/Users/ann/Library/Preferences/com.apple.dock.plist/x"]})",
+       "names the Dock preference file"},
   };
   for (const auto& c : cases) {
     auto result = loadScene(c.json, "bad.json", ".");
@@ -186,10 +217,49 @@ TEST(SceneLoading, BadScenesGiveOneLineNamingTheSceneAndTheProblem) {
   }
 }
 
-TEST(SceneLoading, AMissingSceneFileIsAnError) {
-  auto result = loadSceneFile("/no/such/scene.json");
-  ASSERT_TRUE(std::holds_alternative<Error>(result));
-  EXPECT_EQ(std::get<Error>(result).description, "scene \"/no/such/scene.json\": does not exist");
+TEST(SceneLoading, WithoutDockPreferencesFilesMayMakeAFileAtTheirPath) {
+  // Without Dock preferences, a file at the path is just a file the scene makes.
+  auto result = loadScene(
+      R"({"dockPreferences": null, "files": ["/Users/user/Library/Preferences/com.apple.dock.plist"]})",
+      "fresh.json", ".");
+  ASSERT_TRUE(std::holds_alternative<Scene>(result)) << std::get<Error>(result).description;
+}
+
+TEST(SceneLoading, ASceneFileMustBeARegularFileOfBoundedSize) {
+  const fs::path folder = fs::temp_directory_path() / ("velmora-scene-test-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const fs::path fifo = folder / "fifo.json";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_symlink("loop.json", folder / "loop.json");
+  // A sparse file: its size alone refuses it, nothing is read.
+  const fs::path huge = folder / "huge.json";
+  std::ofstream(huge) << "{}";
+  fs::resize_file(huge, (std::uintmax_t{64} << 20) + 1);
+  const fs::path unreadable = folder / "unreadable.json";
+  std::ofstream(unreadable) << "{}";
+  fs::permissions(unreadable, fs::perms::none);
+
+  struct Case {
+    fs::path file;
+    std::string problem;
+  };
+  std::vector<Case> cases = {
+      {"/no/such/scene.json", "does not exist"},
+      {folder, "is a folder, not a file"},
+      {"/dev/zero", "is not a regular file"},
+      {fifo, "is not a regular file"},  // refused, not waited on
+      {folder / "loop.json", "cannot be read: Too many levels of symbolic links"},
+      {huge, "is larger than 64 MB"},
+  };
+  // Root reads every file whatever its permissions.
+  if (geteuid() != 0) cases.push_back({unreadable, "cannot be read: Permission denied"});
+  for (const auto& c : cases) {
+    auto result = loadSceneFile(c.file);
+    ASSERT_TRUE(std::holds_alternative<Error>(result)) << c.file;
+    EXPECT_EQ(std::get<Error>(result).description, "scene \"" + c.file.string() + "\": " + c.problem);
+  }
+  fs::remove_all(folder);
 }
 
 }  // namespace
