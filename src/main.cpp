@@ -3,16 +3,21 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <system_error>
 #include <variant>
 
 #include "app/EntryPoint.h"
 #include "app/NormalRun.h"
 #include "app/ToolModes.h"
+#include "base/LocalFile.h"
 #include "sim/Compositor.h"
 #include "sim/RealDispatch.h"
 #include "sim/SimEnvironment.h"
+#include "sim/TerminationSignals.h"
 
 int main(int argc, char** argv) {
+  // Before any thread exists, so that no thread of this process ever takes these signals itself.
+  velmora::sim::TerminationSignals::block();
   velmora::sim::RealDispatch dispatch;
   // A scene that cannot be used stops everything here, before the disk root is made or touched.
   auto mac = velmora::sim::simulatedMacFromEnvironment(dispatch);
@@ -23,18 +28,34 @@ int main(int argc, char** argv) {
   auto& simulated = *std::get<0>(mac);
   const velmora::Arguments arguments(argv, argv + argc);
 
+  // A termination signal quits the application as its own terminate does, on the main queue: the
+  // runtime stops, the run returns and the temporary disk root goes with the simulated Mac. Declared
+  // after the simulated Mac, so that the watcher has ended before it goes.
+  velmora::sim::TerminationSignals signals([&dispatch, &simulated](int) {
+    dispatch.mainQueue().async([&simulated] { simulated.services().application.terminate(); });
+  });
+
   // With VELMORA_RENDER_DIR, a picture of every display after each rebuild of the bars, so that a run
-  // can be looked at.
+  // can be looked at. The folder is made when missing; a folder that cannot be made or written is
+  // reported once.
   std::function<void()> surfacesRebuilt;
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR"); folder && *folder) {
-    surfacesRebuilt = [&simulated, folder = std::filesystem::path(folder)] {
-      if (!velmora::sim::renderAllDisplays(simulated, folder))
-        std::cerr << "velmora: could not write the pictures of the displays to " << folder.string() << '\n';
+    surfacesRebuilt = [&simulated, folder = std::filesystem::path(folder), reported = false]() mutable {
+      std::error_code error;
+      std::filesystem::create_directories(folder, error);
+      std::optional<std::string> problem = error ? "cannot create the folder: " + error.message()
+                                                 : velmora::sim::renderAllDisplays(simulated, folder);
+      if (!problem || reported) return;
+      reported = true;
+      std::cerr << "velmora: cannot write the pictures of the displays to \"" << velmora::wholePath(folder)
+                << "\": " << *problem << std::endl;
     };
   }
 
-  auto modes = velmora::modeHandlers(simulated.services(), std::cout);
-  modes.normalRun = [&] { return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt); };
+  auto modes = velmora::modeHandlers(simulated.services(), std::cout, std::cerr);
+  modes.normalRun = [&] {
+    return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt, std::cerr);
+  };
   const int status = velmora::runMain(arguments, modes, std::cerr);
   // The readers' queues may still be at work on the simulated Mac; they end before it does.
   dispatch.shutDown();

@@ -19,8 +19,10 @@ Url fileURLForPath(const std::string& path) {
 
 int renderBadgeFixturesMode(const std::string& imagePath, const DockBadgePainter::FixtureHost& host,
                             std::ostream& errors) {
-  if (auto error = DockBadgePainter::renderBadgeFixtures(fileURLForPath(imagePath), host)) {
-    errors << error->description << '\n';
+  const Url url = fileURLForPath(imagePath);
+  if (auto error = DockBadgePainter::renderBadgeFixtures(url, host)) {
+    errors << "velmora: cannot write the badge fixtures to \"" << url.path() << "\": " << error->description
+           << '\n';
     return 1;
   }
   return 0;

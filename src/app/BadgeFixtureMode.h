@@ -11,8 +11,8 @@
 namespace velmora {
 
 // Draws the fixtures and writes them to `imagePath` (a relative path is taken from the working
-// directory). 0 when written; otherwise the error's description and a line feed go to `errors` and
-// the status is 1.
+// directory). 0 when written; otherwise one line naming the file and the error's description goes to
+// `errors` and the status is 1.
 int renderBadgeFixturesMode(const std::string& imagePath, const DockBadgePainter::FixtureHost& host,
                             std::ostream& errors);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/LocalFile.h"
+
 namespace velmora {
 
 namespace {
@@ -120,8 +122,11 @@ std::optional<std::string> diagnosticsFilePath(const Arguments& arguments) {
   return values->front();
 }
 
-bool writeDiagnosticsFile(const std::string& path, const Json& diagnostics) {
-  return writeJsonFile(path, diagnostics, /*atomically=*/false);
+std::optional<std::string> writeDiagnosticsFile(const std::string& path, const Json& diagnostics) {
+  const std::string text = toJsonText(diagnostics, true);
+  if (text.empty()) return "the diagnostics cannot be written as JSON";
+  return writeLocalFileOrReason(path,
+                                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 }  // namespace velmora

@@ -94,7 +94,8 @@ std::map<std::string, std::string> collectBadgeLabels(
 std::optional<std::string> diagnosticsFilePath(const Arguments& arguments);
 
 // Writes the object as pretty JSON with sorted keys to `path` on this machine's file system (relative
-// to the working folder), replacing the file's contents. False when it could not be written.
-bool writeDiagnosticsFile(const std::string& path, const Json& diagnostics);
+// to the working folder), replacing the file's contents. nullopt when written; otherwise why not, as
+// writeFailureReason words it (base/LocalFile.h).
+std::optional<std::string> writeDiagnosticsFile(const std::string& path, const Json& diagnostics);
 
 }  // namespace velmora

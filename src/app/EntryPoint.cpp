@@ -61,9 +61,37 @@ int unavailable(std::ostream& errors, std::string_view mode) {
   return 1;
 }
 
+// The flags that name what a run writes. Given without their values they are a usage error rather
+// than absent: left out, the run would silently become the endless normal run, or write nothing.
+struct ValueFlag {
+  std::string_view flag;
+  std::size_t count;
+  std::string_view values;
+};
+constexpr ValueFlag kValueFlags[] = {
+    {"--verify-native-activation", 2, "two values: the fixture bundle's path and the output file's path"},
+    {"--observe-badges", 1, "the output file's path"},
+    {"--render-badge-fixtures", 1, "the PNG file's path"},
+    {"--smoke-test", 1, "the diagnostics file's path"},
+    {"--diagnostics-file", 1, "the diagnostics file's path"},
+};
+
 }  // namespace
 
+std::optional<std::string> usageError(const Arguments& arguments) {
+  for (const auto& [flag, count, values] : kValueFlags) {
+    if (hasFlag(arguments, flag) && !flagValues(arguments, flag, count)) {
+      return std::string(flag) + " needs " + std::string(values);
+    }
+  }
+  return std::nullopt;
+}
+
 int runMain(const Arguments& arguments, const ModeHandlers& modes, std::ostream& errors) {
+  if (auto usage = usageError(arguments)) {
+    errors << "velmora: " << *usage << '\n';
+    return 2;
+  }
   if (auto values = flagValues(arguments, "--verify-native-activation", 2)) {
     if (!modes.verifyNativeActivation) return unavailable(errors, "--verify-native-activation");
     return modes.verifyNativeActivation((*values)[0], (*values)[1]);

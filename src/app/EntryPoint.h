@@ -47,8 +47,15 @@ struct ModeHandlers {
   std::function<int()> normalRun;
 };
 
-// Looks for the tool flags once, in their fixed order, and runs the first one found; otherwise the
-// normal run. Returns the exit status of whatever ran.
+// A flag that takes values ("--smoke-test", "--diagnostics-file" and the tool flags but
+// "--self-test" and "--dump-dock") whose first occurrence lacks them: what the flag needs
+// ("--smoke-test needs the diagnostics file's path"). nullopt when every such flag has its values.
+// Arguments that are no flag of this program are never an error.
+std::optional<std::string> usageError(const Arguments& arguments);
+
+// A usage error first: its line on `errors` and status 2. Otherwise looks for the tool flags once, in
+// their fixed order, and runs the first one found, or else the normal run. Returns the exit status of
+// whatever ran.
 int runMain(const Arguments& arguments, const ModeHandlers& modes, std::ostream& errors);
 
 }  // namespace velmora

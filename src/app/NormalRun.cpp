@@ -1,12 +1,14 @@
 #include "app/NormalRun.h"
 
+#include <ostream>
+
 #include "app/VelmoraDelegate.h"
 #include "kit/Application.h"
 
 namespace velmora {
 
 int runVelmora(platform::Services& services, const Arguments& arguments,
-               std::function<void()> surfacesRebuilt) {
+               std::function<void()> surfacesRebuilt, std::ostream& errors) {
   // The toolkit's application outlives the delegate and with it every bar window.
   kit::Application application(services);
   // The application object refers to its delegate weakly; this reference keeps it alive.
@@ -18,9 +20,11 @@ int runVelmora(platform::Services& services, const Arguments& arguments,
     };
   }
   auto delegate = VelmoraDelegate::make(application, services, arguments, std::move(surfacesRebuilt));
+  delegate->setProblemReporter(
+      [&errors](const std::string& line) { errors << "velmora: " << line << std::endl; });
   services.application.setDelegate(delegate);
   services.application.run();
-  return 0;
+  return delegate->exitStatus();
 }
 
 }  // namespace velmora

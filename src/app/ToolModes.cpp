@@ -6,6 +6,7 @@
 #include "app/BadgeFixtureMode.h"
 #include "app/BadgeObserverMode.h"
 #include "app/NativeActivationMode.h"
+#include "base/LocalFile.h"
 #include "kit/WorkspaceIcon.h"
 #include "live/DockPreferenceReader.h"
 
@@ -27,7 +28,31 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
   return 0;
 }
 
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out) {
+std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) {
+  const std::string path = files.homeDirectoryForCurrentUser()
+                               .appendingPathComponent("Library/Preferences/com.apple.dock.plist")
+                               .path();
+  const platform::FileExistence existence = files.fileExists(path);
+  if (!existence.exists) return std::nullopt;
+  std::string reason;
+  if (existence.isDirectory) {
+    reason = "it is a folder";
+  } else if (auto bytes = files.contentsAtPath(path); !bytes) {
+    reason = "it cannot be read";
+  } else if (bytes->empty()) {
+    reason = "it is empty";
+  } else if (auto value = PlistValue::fromBytes(*bytes); !value) {
+    reason = "it is not a property list";
+  } else if (!value->isDictionary()) {
+    reason = "it holds no dictionary of settings";
+  } else {
+    return std::nullopt;
+  }
+  return "the Dock preference file \"" + path + "\" cannot be read (" + reason +
+         "); the dump shows the Dock of an account without one";
+}
+
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors) {
   ModeHandlers modes;
   modes.verifyNativeActivation = [&services](const std::string& fixtureBundlePath,
                                              const std::string& outputPath) {
@@ -36,15 +61,23 @@ ModeHandlers modeHandlers(platform::Services& services, std::ostream& out) {
   modes.observeBadges = [&services](const std::string& outputPath) {
     return runBadgeObserver(services, outputPath);
   };
-  modes.renderBadgeFixtures = [&services](const std::string& imagePath) {
+  modes.renderBadgeFixtures = [&services, &errors](const std::string& imagePath) {
     DockBadgePainter::FixtureHost host;
     host.iconForFile = [&services](std::string_view path) {
       return kit::workspaceIcon(services.workspace, path);
     };
-    return renderBadgeFixturesMode(imagePath, host, std::cerr);
+    // The system's reason and the folder it concerns, rather than a write error's description.
+    host.writeData = [](const Url& url, const std::vector<std::uint8_t>& data) -> std::optional<Error> {
+      if (auto reason = writeLocalFileOrReason(url.path(), data)) return Error{"Velmora.Output", 1, *reason};
+      return std::nullopt;
+    };
+    return renderBadgeFixturesMode(imagePath, host, errors);
   };
-  modes.dumpDock = [&services, &out] {
-    return printDockDump(DockReader::readDockPreferences(services), out);
+  modes.dumpDock = [&services, &out, &errors] {
+    const DockPreferences preferences = DockReader::readDockPreferences(services);
+    if (auto problem = unreadableDockPreferenceFile(services.files))
+      errors << "velmora: " << *problem << '\n';
+    return printDockDump(preferences, out);
   };
   return modes;
 }

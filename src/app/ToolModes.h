@@ -21,8 +21,14 @@ Json dockDump(const std::vector<DockEntry>& entries);
 // nothing when it cannot be written as JSON. The dump always ends with status 0.
 int printDockDump(const DockPreferences& preferences, std::ostream& out);
 
-// The modes of this build, working on `services`; what a mode prints for a person goes to `out`.
-// The badge fixtures take their app icon from the workspace.
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out);
+// Why the Dock preference file exists but cannot be read ("the Dock preference file "<path>" cannot
+// be read (it is not a property list); ..."); nullopt when there is none, as for a fresh account, or
+// it reads as a dictionary of settings.
+std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files);
+
+// The modes of this build, working on `services`; what a mode prints for a person goes to `out`, its
+// problems to `errors`. The badge fixtures take their app icon from the workspace and are written to
+// this machine's file system.
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors);
 
 }  // namespace velmora

@@ -8,6 +8,7 @@
 #include "app/DockPresenceScan.h"
 #include "app/LaunchRules.h"
 #include "app/RefreshRules.h"
+#include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
 #include "model/DockPinDragSession.h"
 #include "model/DockPreferenceEditing.h"
@@ -300,7 +301,10 @@ void VelmoraDelegate::quitApplication() {
 }
 
 void VelmoraDelegate::finishSmokeTest(const std::string& path) {
-  writeDiagnostics(path);
+  if (auto problem = writeDiagnostics(path)) {
+    if (reportProblem_) reportProblem_(*problem);
+    exitStatus_ = 1;
+  }
   services_.application.terminate();
 }
 
@@ -550,12 +554,18 @@ void VelmoraDelegate::activateEntry(const DockEntry& entry, bool honoringModifie
 // Diagnostics.
 
 void VelmoraDelegate::writeDiagnosticsIfRequested() {
-  if (auto path = diagnosticsFilePath(arguments_)) writeDiagnostics(*path);
+  auto path = diagnosticsFilePath(arguments_);
+  if (!path) return;
+  // The run goes on either way: the diagnostics must never disturb it.
+  auto problem = writeDiagnostics(*path);
+  if (problem && !diagnosticsFileFailing_ && reportProblem_) reportProblem_(*problem);
+  diagnosticsFileFailing_ = problem.has_value();
 }
 
-void VelmoraDelegate::writeDiagnostics(const std::string& path) {
-  // A file that cannot be written is let go: the diagnostics must never disturb the run.
-  writeDiagnosticsFile(path, diagnostics_.build());
+std::optional<std::string> VelmoraDelegate::writeDiagnostics(const std::string& path) {
+  auto reason = writeDiagnosticsFile(path, diagnostics_.build());
+  if (!reason) return std::nullopt;
+  return "cannot write the diagnostics file \"" + wholePath(path) + "\": " + *reason;
 }
 
 // Each source reads its state when the file is written; they hold the delegate, which owns them.

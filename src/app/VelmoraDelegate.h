@@ -23,10 +23,10 @@
 #include "kit/StatusItem.h"
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
+#include "live/DockPinEditor.h"
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockWindow.h"
 #include "live/NativeDockWindowProvider.h"
-#include "live/DockPinEditor.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Application.h"
@@ -91,8 +91,17 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void handleReopen();
   void handleWorkspaceNotification(const platform::WorkspaceNotification& notification);
   void quitApplication();
-  // Writes the diagnostics file to `path`, then terminates.
+  // Writes the diagnostics file to `path`, then terminates; a file that cannot be written is reported
+  // and makes the exit status 1.
   void finishSmokeTest(const std::string& path);
+  // Where the run's problems that a person must hear of go, one line each without the program's
+  // name; without one they are dropped.
+  void setProblemReporter(std::function<void(const std::string& line)> report) {
+    reportProblem_ = std::move(report);
+  }
+  // The process's exit status once the application has terminated: 1 when a smoke test could not
+  // write its diagnostics file, otherwise 0.
+  int exitStatus() const { return exitStatus_; }
 
   // The sync refresh: re-reads the Dock, composes the entries and, when the signature changed or
   // `force` is set, rebuilds every bar.
@@ -121,9 +130,11 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
                  const std::optional<std::string>& destinationID, DockPinSection section);
 
-  // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it.
+  // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it. A file that cannot
+  // be written is reported when writing it starts to fail, not at every write.
   void writeDiagnosticsIfRequested();
-  void writeDiagnostics(const std::string& path);
+  // nullopt when written; otherwise the problem, naming the file and the reason.
+  std::optional<std::string> writeDiagnostics(const std::string& path);
   // What the diagnostics file would hold now.
   Json diagnostics() const { return diagnostics_.build(); }
 
@@ -232,6 +243,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   platform::UserDefaults& settings_;
   bool preview_ = false;
   DiagnosticsBuilder diagnostics_;
+  std::function<void(const std::string&)> reportProblem_;
+  bool diagnosticsFileFailing_ = false;
+  int exitStatus_ = 0;
 };
 
 }  // namespace velmora

@@ -57,6 +57,13 @@ class Files {
   // FileManager.homeDirectoryForCurrentUser, a directory URL ("file:///Users/<name>/").
   virtual Url homeDirectoryForCurrentUser() = 0;
 
+  // FileManager.contents(atPath:): the file's bytes, links followed; nullopt when it does not exist,
+  // is a folder or cannot be read.
+  virtual std::optional<std::vector<uint8_t>> contentsAtPath(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
+
   // FileManager.enumerator(at:includingPropertiesForKeys: nil, options:, errorHandler: nil): null
   // when the folder cannot be listed. Items are read only as nextObject asks for them.
   virtual std::unique_ptr<DirectoryEnumerator> enumerator(const Url& folderURL,

@@ -1,8 +1,8 @@
 #include "sim/Compositor.h"
 
-#include <fstream>
 #include <string>
 
+#include "base/LocalFile.h"
 #include "kit/Canvas.h"
 #include "sim/SimulatedMac.h"
 
@@ -53,22 +53,18 @@ std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIn
   return canvas->makeImage();
 }
 
-bool renderAllDisplays(SimulatedMac& mac, const std::filesystem::path& folder) {
+std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::filesystem::path& folder) {
   const std::size_t count = mac.screens().displays().size();
-  bool complete = true;
+  std::optional<std::string> problem;
   for (std::size_t index = 0; index < count; ++index) {
+    const std::string name = "display-" + std::to_string(index + 1) + ".png";
     auto image = renderDisplay(mac, index);
     auto png = image ? image->encodePNG() : std::nullopt;
-    if (!png) {
-      complete = false;
-      continue;
-    }
-    std::ofstream out(folder / ("display-" + std::to_string(index + 1) + ".png"),
-                      std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-    complete = complete && static_cast<bool>(out);
+    std::optional<std::string> failure =
+        png ? writeLocalFileOrReason(folder / name, *png) : "the picture could not be made";
+    if (failure && !problem) problem = name + ": " + *failure;
   }
-  return complete;
+  return problem;
 }
 
 }  // namespace velmora::sim

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "kit/Image.h"
 
@@ -17,8 +18,8 @@ class SimulatedMac;
 // One display, pixel for pixel at its scale; nothing when there is no display at that index.
 std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIndex);
 
-// Writes "display-<n>.png" (n from 1) into `folder` for every display; false when a picture could
-// not be made or written.
-bool renderAllDisplays(SimulatedMac& mac, const std::filesystem::path& folder);
+// Writes "display-<n>.png" (n from 1) into `folder` for every display. nullopt when every picture was
+// written; otherwise the first that was not, and why ("display-1.png: No space left on device").
+std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::filesystem::path& folder);
 
 }  // namespace velmora::sim

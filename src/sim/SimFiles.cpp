@@ -76,6 +76,10 @@ Url SimFiles::homeDirectoryForCurrentUser() {
   return Url::fileURL(homeFolder_, true);
 }
 
+std::optional<std::vector<uint8_t>> SimFiles::contentsAtPath(std::string_view path) {
+  return root_.readFile(path);
+}
+
 std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
     const Url& folderURL, platform::DirectoryEnumerationOptions options) {
   if (!folderURL.isFileURL()) return nullptr;

@@ -18,6 +18,7 @@ class SimFiles final : public platform::Files {
   std::optional<Url> urlByResolvingBookmarkData(std::span<const uint8_t> data) override;
   std::optional<std::vector<uint8_t>> bookmarkData(const Url& fileURL) override;
   Url homeDirectoryForCurrentUser() override;
+  std::optional<std::vector<uint8_t>> contentsAtPath(std::string_view path) override;
   // Lists the folder on the disk root; symbolic links are listed, never followed into.
   std::unique_ptr<platform::DirectoryEnumerator> enumerator(
       const Url& folderURL, platform::DirectoryEnumerationOptions options) override;

@@ -1,11 +1,9 @@
 #include "ui/DockBadgePainter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
+#include "base/LocalFile.h"
 #include "kit/CanvasPath.h"
 #include "kit/Color.h"
 
@@ -110,18 +108,7 @@ std::optional<Error> writeDataToLocalFile(const Url& url, const std::vector<std:
   const std::string folder = url.deletingLastPathComponent().lastPathComponent();
   constexpr const char* kDomain = "NSCocoaErrorDomain";
   if (!url.isFileURL()) return Error{kDomain, 518, "The specified URL type isn\u2019t supported."};
-  const int fd = ::open(url.path().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  int failure = fd < 0 ? errno : 0;
-  if (fd >= 0) {
-    std::size_t written = 0;
-    while (written < data.size() && failure == 0) {
-      const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-      if (n < 0 && errno != EINTR) failure = errno;
-      if (n > 0) written += static_cast<std::size_t>(n);
-    }
-    if (::close(fd) != 0 && failure == 0) failure = errno;
-  }
-  switch (failure) {
+  switch (writeLocalFile(url.path(), data)) {
     case 0:
       return std::nullopt;
     case ENOENT:

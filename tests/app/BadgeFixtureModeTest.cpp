@@ -31,12 +31,13 @@ TEST(BadgeFixtureMode, ARelativePathIsTakenFromTheWorkingDirectory) {
   EXPECT_EQ(written.urls[0], Url::fileURL((std::filesystem::current_path() / "out dir/../b.png").string()));
 }
 
-TEST(BadgeFixtureMode, AFailedWriteGivesItsDescriptionOnOneLineAndStatusOne) {
+TEST(BadgeFixtureMode, AFailedWriteNamesTheFileAndTheDescriptionOnOneLineAndGivesStatusOne) {
   Recorded written;
   written.failure = Error{"NSCocoaErrorDomain", 513, "You don\u2019t have permission."};
   std::ostringstream errors;
   EXPECT_EQ(renderBadgeFixturesMode("/tmp/b.png", written.host(), errors), 1);
-  EXPECT_EQ(errors.str(), "You don\u2019t have permission.\n");
+  EXPECT_EQ(errors.str(),
+            "velmora: cannot write the badge fixtures to \"/tmp/b.png\": You don\u2019t have permission.\n");
 }
 
 }  // namespace

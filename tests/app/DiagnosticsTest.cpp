@@ -143,12 +143,13 @@ TEST(Diagnostics, WritingReplacesTheFileAndAMissingFolderFailsQuietly) {
     old << std::string(4096, 'x');
   }
   const Json diagnostics = {{"dockReadStatus", "current"}, {"iconSize", 64.0}};
-  ASSERT_TRUE(writeDiagnosticsFile(path, diagnostics));
+  ASSERT_EQ(writeDiagnosticsFile(path, diagnostics), std::nullopt);
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_EQ(Json::parse(text), diagnostics);
   EXPECT_EQ(text, toJsonText(diagnostics, true));
-  EXPECT_FALSE(writeDiagnosticsFile((scratch.hostRoot() / "missing" / "d.json").string(), diagnostics));
+  EXPECT_EQ(writeDiagnosticsFile((scratch.hostRoot() / "missing" / "d.json").string(), diagnostics),
+            "the folder \"" + (scratch.hostRoot() / "missing").string() + "\" does not exist");
 }
 
 }  // namespace

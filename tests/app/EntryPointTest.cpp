@@ -51,11 +51,7 @@ TEST(RunMain, ChoosesTheFirstToolFlagInItsFixedOrder) {
   const DispatchCase cases[] = {
       {{"velmora"}, "run"},
       {{"velmora", "--preview", "--smoke-test", "out.json"}, "run"},
-      // A tool flag without its values is ignored and the later tests still run.
-      {{"velmora", "--observe-badges"}, "run"},
-      {{"velmora", "--verify-native-activation", "a.app"}, "run"},
       {{"velmora", "--verify-native-activation", "a.app", "--dump-dock"}, "verify a.app --dump-dock"},
-      {{"velmora", "--dump-dock", "--verify-native-activation", "a.app"}, "dump"},
       {{"velmora", "--verify-native-activation", "a.app", "--observe-badges", "b.json"},
        "verify a.app --observe-badges"},
       // Earlier flags in the fixed order win wherever they stand on the line.
@@ -84,6 +80,31 @@ TEST(RunMain, ChoosesTheFirstToolFlagInItsFixedOrder) {
     for (const auto& a : c.arguments) line += a + " ";
     EXPECT_EQ(recorder.ran, c.expected) << line;
     EXPECT_EQ(errors.str(), "") << line;
+  }
+}
+
+TEST(RunMain, AFlagWithoutItsValuesIsAUsageErrorAndNothingRuns) {
+  const DispatchCase cases[] = {
+      {{"velmora", "--observe-badges"}, "velmora: --observe-badges needs the output file's path\n"},
+      {{"velmora", "--verify-native-activation", "a.app"},
+       "velmora: --verify-native-activation needs two values: the fixture bundle's path and the output "
+       "file's path\n"},
+      // Wherever it stands, and whatever flag comes first in the fixed order.
+      {{"velmora", "--dump-dock", "--verify-native-activation", "a.app"},
+       "velmora: --verify-native-activation needs two values: the fixture bundle's path and the output "
+       "file's path\n"},
+      {{"velmora", "--self-test", "--render-badge-fixtures"},
+       "velmora: --render-badge-fixtures needs the PNG file's path\n"},
+      {{"velmora", "--preview", "--smoke-test"}, "velmora: --smoke-test needs the diagnostics file's path\n"},
+      {{"velmora", "--smoke-test", "out.json", "--diagnostics-file"},
+       "velmora: --diagnostics-file needs the diagnostics file's path\n"},
+  };
+  for (const auto& c : cases) {
+    Recorder recorder;
+    std::ostringstream errors;
+    EXPECT_EQ(runMain(c.arguments, recorder.handlers(), errors), 2);
+    EXPECT_EQ(recorder.ran, "");
+    EXPECT_EQ(errors.str(), c.expected);
   }
 }
 

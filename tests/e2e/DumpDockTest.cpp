@@ -31,15 +31,16 @@ const Json others = entry("", "separator", "");
 const Json trash = entry("", "trash", "Trash");
 
 // Runs --dump-dock on a fresh disk root, with the scene file `scene` (none: the embedded default scene),
-// and checks what every dump owes: status 0, nothing on standard error, and output that is exactly
-// the pretty, key-sorted text of the JSON it holds, with a final line feed.
-Json dumpDock(const std::optional<std::filesystem::path>& scene) {
+// and checks what every dump owes: status 0, `errors` on standard error (nothing, unless the Dock
+// preference file cannot be read), and output that is exactly the pretty, key-sorted text of the
+// JSON it holds, with a final line feed.
+Json dumpDock(const std::optional<std::filesystem::path>& scene, const std::string& errors = "") {
   TemporaryFolder root;
   std::map<std::string, std::string> environment{{"VELMORA_SIM_ROOT", root.path().string()}};
   if (scene) environment["VELMORA_SCENE"] = scene->string();
   ProcessResult result = runVelmora({"--dump-dock"}, environment);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.err, errors);
   Json dump = Json::parse(result.out, nullptr, false);
   EXPECT_TRUE(dump.is_array()) << result.out;
   EXPECT_EQ(result.out, toJsonText(dump, true) + "\n");
@@ -122,17 +123,34 @@ TEST_F(DumpDock, FinderPinnedInTheExportIsListedOnce) {
   EXPECT_EQ(dump.back(), trash);
 }
 
-TEST_F(DumpDock, ADamagedPreferenceFileGivesTheFixedEntries) {
-  const std::pair<std::string, std::string> damaged[] = {
-      {"garbage.plist", "this is no property list"},
-      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900)},
-      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11)},
-      {"empty.plist", ""},
+TEST_F(DumpDock, ADamagedPreferenceFileGivesTheFixedEntriesAndSaysWhyOnOneLine) {
+  struct Damaged {
+    std::string name;
+    std::string contents;
+    std::string reason;
   };
-  for (const auto& [name, contents] : damaged) {
-    EXPECT_EQ(dumpDock(sceneNaming(files.write(name, contents))), Json::array({finder, others, trash}))
+  const Damaged damaged[] = {
+      {"garbage.plist", "this is no property list", "it is not a property list"},
+      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900), "it is not a property list"},
+      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11), "it is not a property list"},
+      {"empty.plist", "", "it is empty"},
+      {"array.plist", "<plist><array><string>a</string></array></plist>",
+       "it holds no dictionary of settings"},
+  };
+  for (const auto& [name, contents, reason] : damaged) {
+    const std::string line =
+        "velmora: the Dock preference file \"/Users/user/Library/Preferences/com.apple.dock.plist\" "
+        "cannot be read (" +
+        reason + "); the dump shows the Dock of an account without one\n";
+    EXPECT_EQ(dumpDock(sceneNaming(files.write(name, contents)), line), Json::array({finder, others, trash}))
         << name;
+    EXPECT_EQ(readFile((files.path() / name).string()), contents) << name;
   }
+}
+
+TEST_F(DumpDock, AnAccountWithoutAPreferenceFileGivesTheFixedEntriesQuietly) {
+  EXPECT_EQ(dumpDock(files.write("fresh.json", R"({"dockPreferences": null})")),
+            Json::array({finder, others, trash}));
 }
 
 }  // namespace

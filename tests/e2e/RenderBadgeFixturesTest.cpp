@@ -67,9 +67,8 @@ TEST(RenderBadgeFixtures, AFolderThatDoesNotExistGivesStatusOneAndOneLine) {
   ProcessResult result = runVelmora({"--render-badge-fixtures", output.string()}, quietLeakCheck());
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "The folder \u201c"
-            "fixtures.png\u201d doesn\u2019t exist.\n");
+  EXPECT_EQ(result.err, "velmora: cannot write the badge fixtures to \"" + output.string() +
+                            "\": the folder \"" + output.parent_path().string() + "\" does not exist\n");
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 

@@ -20,8 +20,8 @@ namespace {
 TEST(SmokeRun, RunsAboutThreeSecondsThenWritesDiagnosticsAndPicturesOfBothDisplays) {
   TemporaryFolder folder;
   const auto diagnostics = folder.path() / "out.json";
-  const auto renders = folder.path() / "renders";
-  std::filesystem::create_directories(renders);
+  // A folder that does not exist yet, as a person names one: it is made, parents and all.
+  const auto renders = folder.path() / "run" / "renders";
 
   const auto started = std::chrono::steady_clock::now();
   ProcessResult result = runVelmora(
@@ -30,6 +30,7 @@ TEST(SmokeRun, RunsAboutThreeSecondsThenWritesDiagnosticsAndPicturesOfBothDispla
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 
   ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
   EXPECT_GE(seconds, 2.9);
   EXPECT_LT(seconds, 60.0);
 

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -59,8 +61,8 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 }
 
 // Drains both pipes together, so a child that fills one of them never blocks.
-void readBoth(Pipe& out, Pipe& err, ProcessResult& result) {
-  std::array<pollfd, 2> fds{pollfd{out.read, POLLIN, 0}, pollfd{err.read, POLLIN, 0}};
+void readBoth(int out, int err, ProcessResult& result) {
+  std::array<pollfd, 2> fds{pollfd{out, POLLIN, 0}, pollfd{err, POLLIN, 0}};
   std::array<std::string*, 2> targets{&result.out, &result.err};
   int open = 2;
   while (open > 0) {
@@ -83,6 +85,11 @@ void readBoth(Pipe& out, Pipe& err, ProcessResult& result) {
 
 ProcessResult runVelmora(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment) {
+  return RunningVelmora(arguments, environment).wait();
+}
+
+RunningVelmora::RunningVelmora(const std::vector<std::string>& arguments,
+                               const std::map<std::string, std::string>& environment) {
   std::vector<std::string> argv{VELMORA_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = childEnvironment(environment);
@@ -103,11 +110,28 @@ ProcessResult runVelmora(const std::vector<std::string>& arguments,
   if (spawned != 0) throw std::runtime_error("cannot start " VELMORA_BINARY);
   out.closeWrite();
   err.closeWrite();
+  pid_ = child;
+  out_ = std::exchange(out.read, -1);
+  err_ = std::exchange(err.read, -1);
+}
 
+RunningVelmora::~RunningVelmora() {
+  if (!waited_) wait();
+}
+
+void RunningVelmora::sendSignal(int signal) {
+  if (!waited_) kill(pid_, signal);
+}
+
+ProcessResult RunningVelmora::wait() {
   ProcessResult result;
-  readBoth(out, err, result);
+  if (waited_) return result;
+  waited_ = true;
+  readBoth(out_, err_, result);
+  close(out_);
+  close(err_);
   int status = 0;
-  waitpid(child, &status, 0);
+  waitpid(pid_, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
 }

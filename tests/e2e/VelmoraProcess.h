@@ -21,6 +21,27 @@ struct ProcessResult {
 ProcessResult runVelmora(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment);
 
+// The same, started and left running until `wait`, so that a test can act on it meanwhile.
+class RunningVelmora {
+ public:
+  RunningVelmora(const std::vector<std::string>& arguments,
+                 const std::map<std::string, std::string>& environment);
+  // Waits, should the test not have.
+  ~RunningVelmora();
+  RunningVelmora(const RunningVelmora&) = delete;
+  RunningVelmora& operator=(const RunningVelmora&) = delete;
+
+  void sendSignal(int signal);
+  // Reads both output streams to their end and waits for the process to end.
+  ProcessResult wait();
+
+ private:
+  int pid_ = -1;
+  int out_ = -1;
+  int err_ = -1;
+  bool waited_ = false;
+};
+
 // A fresh folder under the system's temporary folder, removed with everything in it at destruction.
 class TemporaryFolder {
  public:

@@ -77,13 +77,14 @@ TEST_F(CompositorTest, TheDocksPlateShowsTranslucentAtTheBottomOfTheFirstDisplay
 TEST_F(CompositorTest, WritesOnePictureForEveryDisplay) {
   const auto folder = mac.sim.root().hostRoot() / "render";
   std::filesystem::create_directories(folder);
-  ASSERT_TRUE(renderAllDisplays(sim, folder));
+  ASSERT_EQ(renderAllDisplays(sim, folder), std::nullopt);
   for (const char* name : {"display-1.png", "display-2.png"}) {
     auto bytes = std::filesystem::file_size(folder / name);
     EXPECT_GT(bytes, 0u) << name;
   }
   EXPECT_FALSE(std::filesystem::exists(folder / "display-3.png"));
-  EXPECT_FALSE(renderAllDisplays(sim, folder / "missing"));
+  EXPECT_EQ(renderAllDisplays(sim, folder / "missing"),
+            "display-1.png: the folder \"" + (folder / "missing").string() + "\" does not exist");
 }
 
 }  // namespace

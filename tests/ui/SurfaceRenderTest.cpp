@@ -85,7 +85,7 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   application.displayWindowsIfNeeded();
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
     std::filesystem::create_directories(folder);
-    EXPECT_TRUE(sim::renderAllDisplays(sim.mac, folder));
+    EXPECT_EQ(sim::renderAllDisplays(sim.mac, folder), std::nullopt);
   }
 
   const std::optional<kit::Image> picture = sim::renderDisplay(sim.mac, kExternal);
@@ -146,7 +146,7 @@ TEST(SurfaceRender, ALongBarScrollsInsideItsRoundedViewOnANewerSystemInTheDarkLo
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
     const std::filesystem::path dark = std::filesystem::path(folder) / "dark-26";
     std::filesystem::create_directories(dark);
-    EXPECT_TRUE(sim::renderAllDisplays(sim.mac, dark));
+    EXPECT_EQ(sim::renderAllDisplays(sim.mac, dark), std::nullopt);
   }
 
   const std::optional<kit::Image> picture = sim::renderDisplay(sim.mac, kExternal);
