@@ -23,8 +23,19 @@ std::variant<DiskRoot, Error> diskRootFromEnvironment() {
   try {
     return folder ? DiskRoot::at(folder) : DiskRoot::temporary();
   } catch (const std::filesystem::filesystem_error& error) {
-    std::string name = folder ? folder : "(temporary)";
-    return Error{"Velmora.Scene", 2, "disk root \"" + name + "\": " + error.code().message()};
+    const std::string reason = error.code().message();
+    if (folder)
+      return Error{"Velmora.Scene", 2,
+                   "cannot make the disk root \"" + std::string(folder) + "\": " + reason};
+    // No temporary folder to make it in at all, or the one it tried.
+    if (error.path1().empty()) {
+      const char* temporary = environmentValue("TMPDIR");
+      return Error{"Velmora.Scene", 2,
+                   "cannot make a temporary disk root in \"" + std::string(temporary ? temporary : "/tmp") +
+                       "\": " + reason};
+    }
+    return Error{"Velmora.Scene", 2,
+                 "cannot make the disk root \"" + error.path1().string() + "\": " + reason};
   }
 }
 

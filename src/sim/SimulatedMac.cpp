@@ -1,6 +1,8 @@
 #include "sim/SimulatedMac.h"
 
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 
 namespace velmora::sim {
 
@@ -94,10 +96,16 @@ std::string SimulatedMac::dockPreferencesPath() const {
 }
 
 void SimulatedMac::makeDirectory(const std::string& path) {
-  if (!root_.createDirectories(path)) {
-    throw std::runtime_error("cannot create the folder " + path + " on the disk root " +
-                             root_.hostRoot().string());
+  if (root_.createDirectories(path)) return;
+  // The host's own reason, asked again for the message.
+  std::string reason = "a symbolic link on the way loops";
+  if (auto host = root_.hostPath(path)) {
+    std::error_code error;
+    std::filesystem::create_directories(*host, error);
+    reason = error ? error.message() : "a file is in the way";
   }
+  throw std::runtime_error("cannot create the folder \"" + path + "\" on the disk root \"" +
+                           root_.hostRoot().string() + "\": " + reason);
 }
 
 void SimulatedMac::writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes) {

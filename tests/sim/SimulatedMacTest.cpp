@@ -49,6 +49,20 @@ TEST(SimulatedMac, ASceneDockFileLandsOnTheRootByteForByte) {
   EXPECT_FALSE(sim.services().preferences.copyMultiple(std::nullopt, "com.apple.dock").empty());
 }
 
+TEST(SimulatedMac, AFolderThatCannotBeMadeStopsItNamingTheFolderAndTheReason) {
+  DiskRoot scratch = DiskRoot::temporary();
+  VirtualDispatch dispatch;
+  try {
+    SimulatedMac mac(sceneFromJson(R"({"files": ["/Users/user/notes", "/Users/user/notes/old/"]})"),
+                     DiskRoot::at(scratch.hostRoot()), dispatch);
+    ADD_FAILURE() << "made a folder inside a file";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()),
+              "cannot create the folder \"/Users/user/notes/old/\" on the disk root \"" +
+                  scratch.hostRoot().string() + "\": Not a directory");
+  }
+}
+
 TEST(SimulatedMac, AReusedRootKeepsWhatIsAlreadyThere) {
   DiskRoot scratch = DiskRoot::temporary();
   const auto folder = scratch.hostRoot() / "root";
