@@ -47,7 +47,15 @@ std::vector<std::string> childEnvironment(const std::map<std::string, std::strin
   std::vector<std::string> result;
   for (char** variable = environ; *variable != nullptr; ++variable) {
     std::string text = *variable;
-    if (!text.starts_with("VELMORA_")) result.push_back(std::move(text));
+    if (!text.starts_with("VELMORA_") && !text.starts_with("LSAN_OPTIONS="))
+      result.push_back(std::move(text));
+  }
+  // Drawing text leaves the font library's caches, which are leak-check suppressions; in a sanitizer
+  // build the leak checker would list them on standard error at exit, where the tests read the
+  // program's own lines.
+  if (!extra.contains("LSAN_OPTIONS")) {
+    const char* given = std::getenv("LSAN_OPTIONS");
+    result.push_back("LSAN_OPTIONS=" + std::string(given ? given : "") + ":print_suppressions=0");
   }
   for (const auto& [name, value] : extra) result.push_back(name + "=" + value);
   return result;
