@@ -62,13 +62,17 @@ struct SurfaceFixture : ::testing::Test {
 
   VelmoraSurface& build(std::size_t display, DockEdge edge, bool autoHide = false,
                         std::vector<DockEntry> entries = everydayEntries()) {
+    DockPreferences preferences;
+    preferences.iconSize = 48;
+    preferences.largeSize = 64;
+    // Given in the initializer: set on the configuration afterwards, GCC 12 at -O3 warns falsely that
+    // they may be uninitialized.
     SurfaceConfiguration configuration{.entries = std::move(entries),
+                                       .preferences = std::move(preferences),
                                        .edge = edge,
                                        .autoHide = autoHide,
                                        .runningBundleIDs = {"com.apple.mail"},
                                        .frontmostBundleID = "com.apple.mail"};
-    configuration.preferences.iconSize = 48;
-    configuration.preferences.largeSize = 64;
     const platform::Screen screen = sim.services().screens.screens().at(display);
     surface = std::make_unique<VelmoraSurface>(app, screen, configuration);
     return *surface;
