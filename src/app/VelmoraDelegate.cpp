@@ -207,6 +207,8 @@ void VelmoraDelegate::startRuntime() {
   // Only the windows are read at once; the live items come with the first tick.
   if (runtimeStarted_) refreshNativeWindows();
 
+  startPermissionSetup();
+
   if (isQAForeground(arguments_, ownBundleIdentifier().value_or(""))) {
     services_.application.activate(true);
     qaExitTimer_ =
@@ -254,11 +256,34 @@ void VelmoraDelegate::refreshNativeWindows() {
   });
 }
 
+PermissionSetupController& VelmoraDelegate::permissionSetup() {
+  if (!permissionSetup_) permissionSetup_ = PermissionSetupController::make(services_, settings_);
+  return *permissionSetup_;
+}
+
+// The window comes forward by itself in a normal run; with --preview, and in test builds unless
+// --qa-permission-setup asks for it, it opens only on request.
+void VelmoraDelegate::startPermissionSetup() {
+  permissionSetup().setStateDidChange([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->permissionStateChanged();
+  });
+  if (hasFlag(arguments_, "--smoke-test")) return;
+  const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
+  const bool present = testBuild ? hasFlag(arguments_, "--qa-permission-setup") : !preview_;
+  permissionSetup().startPermissionMonitoring(present);
+}
+
+void VelmoraDelegate::permissionStateChanged() {
+  badgeTick();
+  writeDiagnosticsIfRequested();
+}
+
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
+  if (permissionSetup_) permissionSetup_->closePermissionSetup();
   for (const auto& surface : surfaces_) surface->hideWindows();
   for (const auto& observer : observers_) {
     if (observer.centre == ObserverToken::Centre::workspace) {
@@ -585,6 +610,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource(
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
   diagnostics_.addSource(
       [this](DiagnosticsKeys& keys) { keys.set("lastPinEditStatus", lastPinEditStatus_); });
@@ -610,8 +636,6 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
 }
 
 void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {
-  keys.set("permissionSetupPreviouslyCompleted",
-           isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)));
   keys.set("lastFileDropStatus", lastFileDropStatus_);
   keys.set("nativeArtworkStatus", nativeArtworkStatus_);
   keys.set("nativeArtworkAppliedSurfaces",

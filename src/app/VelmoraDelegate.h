@@ -17,6 +17,7 @@
 #include "app/Diagnostics.h"
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
+#include "app/PermissionSetupController.h"
 #include "app/RefreshRules.h"
 #include "kit/Application.h"
 #include "kit/Menu.h"
@@ -167,6 +168,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
   NativeDockItemProvider& nativeItems() { return nativeItems_; }
   DockPinEditor& pinEditor() { return pinEditor_; }
+  // The setup wizard, created on first use with the delegate's settings store.
+  PermissionSetupController& permissionSetup();
 
  private:
   // An observer registration; tokens of the two centres are separate numbers.
@@ -191,6 +194,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The 1.0 s native-state tick: the minimized windows (while the runtime runs) and the live items.
   void nativeStateTick();
   void refreshNativeWindows();
+  // The wizard's state callback and, unless smoke-testing, its monitoring.
+  void startPermissionSetup();
+  // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
+  void permissionStateChanged();
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What every bar hands up, as the delegate answers it.
@@ -213,6 +220,11 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // memory, permission setup) is a class of its own that owns its state, its status word and its
   // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it and starts and
   // stops it, and the placeholder words below leave as their services arrive.
+  // Fields in the order the delegate's state is described. Each service (the permission setup
+  // wizard, and later native menus, windows and items, stacks, workspace visibility, artwork, window
+  // spacing, pin editing, window memory) is a class of its own that owns its state, its status word
+  // and its diagnostics keys (an addDiagnostics source); the delegate holds one, wires it and starts
+  // and stops it, and the placeholder words below leave as their services arrive.
   std::shared_ptr<kit::StatusItem> status_;
   DockPreferences preferences_;
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
@@ -240,6 +252,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   int menuDepth_ = 0;
   std::string lastPinEditStatus_ = "none";
   std::vector<std::string> runningOrder_;
+  std::shared_ptr<PermissionSetupController> permissionSetup_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
   DiagnosticsBuilder diagnostics_;

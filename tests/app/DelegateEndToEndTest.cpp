@@ -89,13 +89,14 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
     EXPECT_EQ(file["lastActivationRoute"], "none");
     EXPECT_EQ(file["lastActivationTarget"], "");
 
-    // Every key but those of the parts not built yet: the setup wizard and window-position memory.
-    EXPECT_EQ(file.size(), 30u);
-    for (const char* absent : {"permissionSetupStatus", "windowMemoryStatus", "windowMemoryEnabled",
-                               "windowMemorySavedApps", "windowMemoryRestoredWindows"})
+    // Every key but those of the part not built yet: window-position memory.
+    EXPECT_EQ(file.size(), 31u);
+    for (const char* absent : {"windowMemoryStatus", "windowMemoryEnabled", "windowMemorySavedApps",
+                               "windowMemoryRestoredWindows"})
       EXPECT_FALSE(file.contains(absent)) << absent;
     EXPECT_EQ(file["nativeWindowStatus"], "current");
     EXPECT_EQ(file["nativeArtworkAppliedSurfaces"], 0);
+    EXPECT_EQ(file["permissionSetupStatus"], "verified");
     EXPECT_EQ(file["permissionSetupPreviouslyCompleted"], false);
     EXPECT_EQ(file["pinnedTitles"], (std::vector<std::string>{"Finder", "Alpha", "Beta", "Docs", "Trash"}));
     EXPECT_EQ(file["runningTitles"], (std::vector<std::string>{"Alpha", "Finder", "Gamma"}));

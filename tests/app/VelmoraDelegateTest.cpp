@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "VelmoraDelegateTestSupport.h"
+#include "app/LaunchRules.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -80,6 +82,8 @@ TEST(VelmoraDelegate, AForegroundTestRunIsRegularActiveAndEndsOnTime) {
     sim::Scene scene = twoDisplayScene();
     scene.ownBundle.bundleIdentifier = testBuild ? "local.preview.Velmora" : "local.tovan.Velmora";
     DelegateWorld world(scene);
+    // Setup done before: the setup window does not bring a release build forward.
+    world.settings().set(SettingKey::permissionSetupRevision, PlistValue(3));
     world.run({"velmora", "--qa-foreground", "--qa-session-seconds", "7"}, [&] {
       world.sim.dispatch.advance(0.2);
       EXPECT_EQ(world.sim.mac.application().activationPolicy(),
@@ -402,6 +406,69 @@ TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
   EXPECT_TRUE(world.delegate->surfaces().empty());
 }
 
+TEST(VelmoraDelegate, TheSetupWizardIsMonitoredFromLaunchAndClosedAtStop) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    PermissionSetupController& wizard = world.delegate->permissionSetup();
+    EXPECT_TRUE(wizard.isMonitoring());
+    // Setup was never completed: the window comes forward at launch.
+    EXPECT_TRUE(wizard.isSetupWindowVisible());
+    EXPECT_TRUE(world.sim.mac.application().isActive());
+    EXPECT_EQ(wizard.state(), DockPermissionState::ready);
+    EXPECT_EQ(world.delegate->diagnostics()["permissionSetupStatus"], "verified");
+    world.delegate->quitApplication();
+  });
+  EXPECT_FALSE(world.delegate->permissionSetup().isMonitoring());
+  EXPECT_FALSE(world.delegate->permissionSetup().isSetupWindowVisible());
+}
+
+TEST(VelmoraDelegate, TheLaunchDecidesWhetherTheSetupWindowMayOpenByItself) {
+  const testing::ScratchFolder folder("delegate-setup-launch");
+  struct Case {
+    const char* bundleIdentifier;
+    Arguments arguments;
+    bool monitoring;
+    bool windowOpens;
+  };
+  for (const Case& c : {
+           Case{"local.tovan.Velmora", {"velmora", "--preview"}, true, false},
+           Case{"local.tovan.Velmora", {"velmora", "--smoke-test", folder.file("smoke.json")}, false, false},
+           Case{"local.preview.Velmora", {"velmora"}, true, false},
+           Case{"local.preview.Velmora", {"velmora", "--qa-permission-setup", "--preview"}, true, true},
+       }) {
+    SCOPED_TRACE(std::string(c.bundleIdentifier) + " " + c.arguments.back());
+    sim::Scene scene = twoDisplayScene();
+    scene.ownBundle.bundleIdentifier = c.bundleIdentifier;
+    DelegateWorld world(scene);
+    world.run(c.arguments, [&] {
+      world.sim.dispatch.advance(0.2);
+      EXPECT_EQ(world.delegate->permissionSetup().isMonitoring(), c.monitoring);
+      EXPECT_EQ(world.delegate->permissionSetup().isSetupWindowVisible(), c.windowOpens);
+    });
+  }
+}
+
+TEST(VelmoraDelegate, AChangedPermissionStateRewritesTheDiagnosticsAtOnce) {
+  const testing::ScratchFolder folder("delegate-setup-state");
+  const std::string file = folder.file("diagnostics.json");
+  DelegateWorld world(twoDisplayScene());
+  world.settings().set(SettingKey::permissionSetupRevision, PlistValue(3));
+  world.run({"velmora", "--diagnostics-file", file}, [&] {
+    world.sim.dispatch.advance(0.2);
+    EXPECT_FALSE(world.delegate->permissionSetup().isSetupWindowVisible());
+    world.sim.mac.accessibility().setTrusted(false);
+    // The wizard's next tick at 1.0 s, before the next refresh at 1.5 s writes the file.
+    world.sim.dispatch.advance(0.9);
+    std::ifstream in(file);
+    const Json written = Json::parse(in);
+    EXPECT_EQ(written["permissionSetupStatus"], "access-needed");
+    EXPECT_EQ(written["permissionSetupPreviouslyCompleted"], true);
+    // Trust lost while presenting on its own: the window comes forward.
+    EXPECT_TRUE(world.delegate->permissionSetup().isSetupWindowVisible());
+  });
+}
+
 TEST(VelmoraDelegate, TheSmokeTestWritesItsFileAndQuitsThreeSecondsIn) {
   const testing::ScratchFolder folder("delegate-smoke");
   const std::string file = folder.file("smoke.json");
@@ -456,9 +523,8 @@ TEST(VelmoraDelegate, TheDiagnosticsHoldEveryKeyOfTheServicesThatExistWithItsTyp
       {"iconSize", Json::value_t::number_float},
       {"selectedDisplay", Json::value_t::string}};
   ASSERT_EQ(types.size(), 35u);
-  const std::set<std::string> notYetBuilt = {"permissionSetupStatus", "windowMemoryStatus",
-                                             "windowMemoryEnabled", "windowMemorySavedApps",
-                                             "windowMemoryRestoredWindows"};
+  const std::set<std::string> notYetBuilt = {"windowMemoryStatus", "windowMemoryEnabled",
+                                             "windowMemorySavedApps", "windowMemoryRestoredWindows"};
 
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha

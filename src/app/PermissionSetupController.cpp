@@ -1,0 +1,161 @@
+#include "app/PermissionSetupController.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "app/LaunchRules.h"
+#include "base/Url.h"
+
+namespace velmora {
+
+namespace {
+
+// Checking off the main thread is a programming error, not a state to report.
+void requireMainThread(platform::Dispatch& dispatch) {
+  if (!dispatch.isMainThread()) std::abort();
+}
+
+}  // namespace
+
+DockEntry PermissionSetupController::probeEntry() {
+  return {"permission-check-finder", "Finder", Url::fileURL("/System/Library/CoreServices/Finder.app", true),
+          "com.apple.finder", DockEntryKind::app};
+}
+
+std::shared_ptr<PermissionSetupController> PermissionSetupController::make(platform::Services& services,
+                                                                           platform::UserDefaults& settings) {
+  return std::make_shared<PermissionSetupController>(PassKey{}, services, settings);
+}
+
+PermissionSetupController::PermissionSetupController(PassKey, platform::Services& services,
+                                                     platform::UserDefaults& settings)
+    : services_(services), settings_(settings), reader_(services) {}
+
+PermissionSetupController::~PermissionSetupController() {
+  if (timer_) timer_->invalidate();
+}
+
+void PermissionSetupController::startPermissionMonitoring(bool present) {
+  presentRecovery_ = present;
+  checkPermissions(false);
+  timer_ = services_.dispatch.scheduleTimer(kMonitorInterval, true, platform::RunLoopMode::common,
+                                            [weak = weak_from_this()] {
+                                              if (auto self = weak.lock()) self->checkPermissions(false);
+                                            });
+  timer_->setTolerance(kMonitorTolerance);
+  if (!present) return;
+  if (isSetupPreviouslyCompleted() && services_.accessibility.isProcessTrusted()) return;
+  presentSetupWindow();
+}
+
+void PermissionSetupController::checkPermissions(bool force) {
+  requireMainThread(services_.dispatch);
+  const bool trusted = services_.accessibility.isProcessTrusted();
+  const bool trustReturned = previousTrust_ == false && trusted;
+  const bool trustLost = previousTrust_ == true && !trusted;
+  previousTrust_ = trusted;
+
+  if (!trusted) {
+    ++generation_;  // a probe still running is ignored when it ends
+    setPermissionState(DockPermissionState::accessNeeded);
+    if (trustLost && presentRecovery_) presentSetupWindow();
+    return;
+  }
+  if (inFlight_) return;
+  const double now = services_.dispatch.now();
+  if (!force && !trustReturned && now - lastCheck_ < kProbeSpacing) return;
+
+  lastCheck_ = now;
+  inFlight_ = true;
+  const std::int64_t probeGeneration = generation_;
+  // A re-check of a verified setup keeps showing ready while it runs.
+  if (state_ != DockPermissionState::ready) setPermissionState(DockPermissionState::checking);
+  reader_.refreshBadges({probeEntry()},
+                        [weak = weak_from_this(), probeGeneration](const DockBadgeSnapshot& snapshot) {
+                          if (auto self = weak.lock())
+                            self->finishLiveDockProbe(probeGeneration, snapshot.status);
+                        });
+}
+
+// Only the probe's status counts; its badge values are not used.
+void PermissionSetupController::finishLiveDockProbe(std::int64_t probeGeneration, const std::string& status) {
+  inFlight_ = false;
+  if (probeGeneration != generation_) return;
+  setPermissionState(decidePermissionState(services_.accessibility.isProcessTrusted(), status));
+}
+
+void PermissionSetupController::setPermissionState(DockPermissionState state) {
+  if (state == state_) return;
+  state_ = state;
+  if (stateDidChange_) stateDidChange_();
+}
+
+void PermissionSetupController::bringWindowForward() {
+  windowVisible_ = true;
+  ++windowPresentations_;
+  services_.application.activate(true);
+}
+
+void PermissionSetupController::presentSetupWindow() {
+  bringWindowForward();
+  checkPermissions(true);
+}
+
+void PermissionSetupController::closePermissionSetup() {
+  if (timer_) timer_->invalidate();
+  timer_.reset();
+  ++generation_;
+  windowVisible_ = false;
+}
+
+void PermissionSetupController::updateArtworkStatus(const std::string& status) {
+  const std::string previous = std::exchange(artworkStatus_, status);
+  if (previous == "current" && status == "screen-recording-required" && presentRecovery_) {
+    presentSetupWindow();
+  }
+}
+
+void PermissionSetupController::openSettingsPane(const char* address) {
+  // An address that forms no URL opens nothing; the rest of the action still runs.
+  if (auto url = Url::parse(address)) services_.workspace.open(*url);
+}
+
+void PermissionSetupController::requestAccess() {
+  services_.accessibility.isProcessTrustedWithOptions(true);
+  openSettingsPane(kPrivacySecurityPane);
+  checkPermissions(true);
+}
+
+void PermissionSetupController::closeSetup() {
+  windowVisible_ = false;
+}
+
+void PermissionSetupController::finishSetup() {
+  if (!isSetupVerified()) {
+    checkPermissions(true);
+    return;
+  }
+  settings_.set(SettingKey::permissionSetupRevision, PlistValue(kSetupRevision));
+  windowVisible_ = false;
+}
+
+bool PermissionSetupController::isSetupVerified() {
+  return state_ == DockPermissionState::ready && services_.accessibility.isProcessTrusted() &&
+         (!nativeArtworkEnabled() || artworkStatus_ == "current");
+}
+
+bool PermissionSetupController::isSetupPreviouslyCompleted() const {
+  return velmora::isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision));
+}
+
+bool PermissionSetupController::nativeArtworkEnabled() const {
+  const std::optional<PlistValue> value = settings_.object(SettingKey::nativeArtwork);
+  return value ? value->boolean().value_or(true) : true;
+}
+
+void PermissionSetupController::addDiagnostics(DiagnosticsKeys& keys) const {
+  keys.set("permissionSetupStatus", std::string(rawValue(state_)));
+  keys.set("permissionSetupPreviouslyCompleted", isSetupPreviouslyCompleted());
+}
+
+}  // namespace velmora

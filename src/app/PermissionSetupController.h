@@ -1,0 +1,128 @@
+#pragma once
+
+// The permission setup wizard: it follows Accessibility trust once a second, proves with a badge
+// read of Finder's Dock tile through a reader of its own (the probe) that this copy can really read
+// the live Dock, and keeps the resulting DockPermissionState for the rest of the shell. It decides
+// when its setup window comes forward; how that window looks is drawn by its own view on top of this.
+// Main thread only; no locks: a generation counter keeps stale probe results out.
+//
+// Made with PermissionSetupController::make (a shared object): its timer and its probe completion
+// hold it weakly and do nothing once it is gone.
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/DockPermissionState.h"
+#include "base/DiagnosticsKeys.h"
+#include "live/DockBadgeReader.h"
+#include "model/DockEntry.h"
+#include "platform/Services.h"
+
+namespace velmora {
+
+// System Settings' Privacy & Security pane, and its Screen Recording list.
+inline constexpr const char* kPrivacySecurityPane = "x-apple.systempreferences:com.apple.preference.security";
+inline constexpr const char* kScreenCapturePane =
+    "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
+
+class PermissionSetupController : public std::enable_shared_from_this<PermissionSetupController> {
+  struct PassKey {};
+
+ public:
+  // The revision the wizard's Done stores under permissionSetupRevision.
+  static constexpr std::int64_t kSetupRevision = 3;
+  // While trusted, probes start at least this far apart unless forced or trust has just returned.
+  static constexpr double kProbeSpacing = 5.0;
+  static constexpr double kMonitorInterval = 1.0;
+  static constexpr double kMonitorTolerance = 0.15;
+
+  // The one entry the probe reads: Finder's tile.
+  static DockEntry probeEntry();
+
+  // No timer, no window and no probe yet. `services` and `settings` must outlive the controller.
+  static std::shared_ptr<PermissionSetupController> make(platform::Services& services,
+                                                         platform::UserDefaults& settings);
+  PermissionSetupController(PassKey, platform::Services& services, platform::UserDefaults& settings);
+  ~PermissionSetupController();
+  PermissionSetupController(const PermissionSetupController&) = delete;
+  PermissionSetupController& operator=(const PermissionSetupController&) = delete;
+
+  // A first check, the 1 s monitoring timer (common modes), then the window when `present` and either
+  // setup was never completed or Accessibility is not granted. `present` false also keeps the window
+  // from coming forward by itself when a permission is lost. Called once per launch.
+  void startPermissionMonitoring(bool present);
+  // Follows trust (a lost trust moves the generation on and may bring the window forward), then starts
+  // a probe unless one runs or, unforced, the last one started less than 5 s ago.
+  void checkPermissions(bool force);
+  // Shows the window, activates the app and runs a forced check.
+  void presentSetupWindow();
+  // At application stop: the timer ends, a running probe is ignored, the window closes. The state
+  // stays as it is.
+  void closePermissionSetup();
+  // Every artwork status word the application records; losing Screen Recording after a verified
+  // capture brings the window forward (with recovery presentation on).
+  void updateArtworkStatus(const std::string& status);
+
+  // The window's buttons.
+  // "Allow Access…": the system's own prompt, the Privacy & Security pane, a forced check.
+  void requestAccess();
+  // "Check Again".
+  void checkAgain() { checkPermissions(true); }
+  // "Set Up Later": the window closes; monitoring goes on and nothing is stored.
+  void closeSetup();
+  // "Done": when verified, stores the setup revision and closes the window; otherwise a forced check.
+  void finishSetup();
+
+  // Ready, trusted now, and native artwork either off or captured ("current").
+  bool isSetupVerified();
+  // The stored permissionSetupRevision is above 2.
+  bool isSetupPreviouslyCompleted() const;
+  // The nativeArtwork setting; anything but a Boolean there counts as on.
+  bool nativeArtworkEnabled() const;
+  bool isSetupWindowVisible() const { return windowVisible_; }
+
+  DockPermissionState state() const { return state_; }
+  // Called after every change of the state.
+  void setStateDidChange(std::function<void()> callback) { stateDidChange_ = std::move(callback); }
+
+  // For tests and the status menu.
+  bool isProbeInFlight() const { return inFlight_; }
+  std::int64_t generation() const { return generation_; }
+  const std::string& artworkStatus() const { return artworkStatus_; }
+  // When the last probe started (Dispatch clock); minus infinity before the first.
+  double lastCheck() const { return lastCheck_; }
+  bool isMonitoring() const { return timer_ && timer_->isValid(); }
+  // How often the window came forward.
+  int windowPresentations() const { return windowPresentations_; }
+
+  // "permissionSetupStatus" and "permissionSetupPreviouslyCompleted".
+  void addDiagnostics(DiagnosticsKeys& keys) const;
+
+ private:
+  void finishLiveDockProbe(std::int64_t probeGeneration, const std::string& status);
+  void setPermissionState(DockPermissionState state);
+  // Makes the window key and front and activates the app ignoring others.
+  void bringWindowForward();
+  void openSettingsPane(const char* address);
+
+  platform::Services& services_;
+  platform::UserDefaults& settings_;
+  DockBadgeReader reader_;
+  std::shared_ptr<platform::Timer> timer_;
+  bool windowVisible_ = false;
+  int windowPresentations_ = 0;
+  std::string artworkStatus_ = "not-read";
+  bool inFlight_ = false;
+  std::int64_t generation_ = 0;
+  double lastCheck_ = -std::numeric_limits<double>::infinity();  // the distant past
+  std::optional<bool> previousTrust_;
+  bool presentRecovery_ = true;
+  DockPermissionState state_ = DockPermissionState::checking;
+  std::function<void()> stateDidChange_;
+};
+
+}  // namespace velmora
