@@ -238,6 +238,17 @@ inline constexpr std::string_view kSeparatorDockItem = "AXSeparatorDockItem";
 inline constexpr std::string_view kSpacerDockItem = "AXSpacerDockItem";
 inline constexpr std::string_view kMinimizedWindowDockItem = "AXMinimizedWindowDockItem";
 inline constexpr std::string_view kTrashDockItem = "AXTrashDockItem";
+
+// Application windows.
+inline constexpr std::string_view kWindows = "AXWindows";
+inline constexpr std::string_view kFocusedWindow = "AXFocusedWindow";
+inline constexpr std::string_view kMinimized = "AXMinimized";
+inline constexpr std::string_view kFullScreen = "AXFullScreen";
+inline constexpr std::string_view kResizable = "AXResizable";
+inline constexpr std::string_view kMinSize = "AXMinSize";
+inline constexpr std::string_view kDocument = "AXDocument";
+inline constexpr std::string_view kWindowRole = "AXWindow";
+inline constexpr std::string_view kStandardWindowSubrole = "AXStandardWindow";
 }  // namespace ax
 
 }  // namespace velmora::platform

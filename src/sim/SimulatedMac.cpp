@@ -50,6 +50,8 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       dock_(std::make_unique<SimDock>(
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
           SimDockOptions{.display = dockDisplay(scene_)})),
+      appWindows_(std::make_unique<SimAppWindows>(dispatch_, processes_, windowServer_, screens_,
+                                                  process_.processIdentifier())),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
       services_{dispatch_,       preferences_,    files_,          process_, workspace_,    notifications_,
                 *accessibility_, launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_,
@@ -59,6 +61,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
   accessibility_->addProcess(dock_.get());
+  accessibility_->addProcess(appWindows_.get());
   for (const auto& app : scene_.apps) {
     if (app.badge) dock_->setBadge(app.path, SimDockBadge::text(*app.badge));
   }

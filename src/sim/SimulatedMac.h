@@ -10,6 +10,7 @@
 #include "sim/Scene.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimAlerts.h"
+#include "sim/SimAppWindows.h"
 #include "sim/SimApplication.h"
 #include "sim/SimDock.h"
 #include "sim/SimFiles.h"
@@ -56,6 +57,8 @@ class SimulatedMac {
   SimNotifications& notifications() { return notifications_; }
   SimAccessibility& accessibility() { return *accessibility_; }
   SimDock& dock() { return *dock_; }
+  // Other applications' windows, with their Accessibility elements and window-list entries.
+  SimAppWindows& appWindows() { return *appWindows_; }
   SimScreens& screens() { return screens_; }
   SimWindowServer& windowServer() { return windowServer_; }
   SimLaunchServices& launchServices() { return launchServices_; }
@@ -103,6 +106,7 @@ class SimulatedMac {
   SimStatusBar statusBar_;
   SimMenus menus_;
   std::unique_ptr<SimDock> dock_;
+  std::unique_ptr<SimAppWindows> appWindows_;        // after the window server: it goes first
   std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
   platform::Services services_;
   // Work queued for later holds this weakly and does nothing once the Mac is gone.

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "sim/SimTestSupport.h"
+
+namespace velmora::sim {
+namespace {
+
+using platform::AXError;
+using platform::AXValue;
+namespace ax = platform::ax;
+
+struct AppWindowsMac {
+  AppWindowsMac() {
+    platform::RunningApplication app;
+    app.bundleIdentifier = "local.qa.Editor";
+    app.localizedName = "Editor";
+    app.activationPolicy = platform::ActivationPolicy::regular;
+    pid = sim.mac.processTable().launch(app);
+  }
+  SimAppWindows& windows() { return sim.mac.appWindows(); }
+  std::optional<SimWindow> listed(int window) {
+    const int number = windows().listWindowNumber(window);
+    if (!number) return std::nullopt;
+    return sim.mac.windowServer().foreignWindow(number);
+  }
+  platform::AXElement element(int window) { return windows().tree(pid)->element(windows().object(window)); }
+
+  testing::SimTestMac sim;
+  int32_t pid = 0;
+};
+
+TEST(SimAppWindows, TheWindowListFollowsTheFrameAndMinimizingObserversAreTold) {
+  AppWindowsMac m;
+  std::vector<SimAppWindowChange::Kind> kinds;
+  m.windows().addObserver([&](const SimAppWindowChange& change) { kinds.push_back(change.kind); });
+  SimAppWindow spec;
+  spec.title = "Notes.txt";
+  spec.frame = Rect(100, 100, 400, 300);
+  spec.listOffset = {0, 2};
+  const int window = m.windows().addWindow(m.pid, spec);
+
+  auto listed = m.listed(window);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(listed->ownerPID, m.pid);
+  EXPECT_EQ(listed->ownerName, "Editor");
+  EXPECT_EQ(listed->name, "Notes.txt");
+  EXPECT_EQ(listed->bounds, Rect(100, 102, 400, 300));
+
+  // Written through Accessibility: the element and the list agree.
+  auto& accessibility = m.sim.mac.accessibility();
+  EXPECT_EQ(accessibility.setAttributeValue(m.element(window), ax::kPosition, Point{50, 60}),
+            AXError::success);
+  EXPECT_EQ(m.listed(window)->bounds, Rect(50, 62, 400, 300));
+  EXPECT_EQ(accessibility.copyAttributeValue(m.element(window), ax::kPosition).value, AXValue(Point{50, 60}));
+
+  // Minimized (here through Accessibility) it leaves the screen; restored it comes back where it was.
+  EXPECT_EQ(accessibility.setAttributeValue(m.element(window), ax::kMinimized, true), AXError::success);
+  EXPECT_FALSE(m.listed(window));
+  EXPECT_EQ(accessibility.copyAttributeValue(m.element(window), ax::kMinimized).value, AXValue(true));
+  m.windows().setMinimized(window, false);
+  EXPECT_EQ(m.listed(window)->bounds, Rect(50, 62, 400, 300));
+
+  EXPECT_EQ(kinds, (std::vector{SimAppWindowChange::Kind::added, SimAppWindowChange::Kind::framed,
+                                SimAppWindowChange::Kind::minimized, SimAppWindowChange::Kind::restored}));
+}
+
+TEST(SimAppWindows, AWindowThatAppliesLaterTakesTheFrameOnTheClock) {
+  AppWindowsMac m;
+  SimAppWindow spec;
+  spec.frame = Rect(100, 100, 400, 300);
+  spec.writes = SimWindowWrites::applyLater;
+  spec.applyDelay = 0.2;
+  const int window = m.windows().addWindow(m.pid, spec);
+  auto& accessibility = m.sim.mac.accessibility();
+  EXPECT_EQ(accessibility.setAttributeValue(m.element(window), ax::kSize, Size{300, 200}), AXError::success);
+  EXPECT_EQ(accessibility.setAttributeValue(m.element(window), ax::kPosition, Point{10, 20}),
+            AXError::success);
+  EXPECT_EQ(m.windows().window(window)->frame, Rect(100, 100, 400, 300));
+  m.sim.dispatch.advance(0.2);
+  EXPECT_EQ(m.windows().window(window)->frame, Rect(10, 20, 300, 200));
+}
+
+TEST(SimAppWindows, AnAppThatQuitsTakesItsWindowsAndItsElementsWithIt) {
+  AppWindowsMac m;
+  SimAppWindow spec;
+  spec.frame = Rect(100, 100, 400, 300);
+  const int window = m.windows().addWindow(m.pid, spec);
+  const int number = m.windows().listWindowNumber(window);
+  const auto element = m.element(window);
+  const auto application = m.sim.mac.accessibility().createApplication(m.pid);
+  EXPECT_EQ(m.sim.mac.accessibility().copyAttributeValue(application, ax::kWindows).value.elements()->size(),
+            1u);
+
+  m.sim.mac.processTable().terminate(m.pid);
+  EXPECT_FALSE(m.sim.mac.windowServer().foreignWindow(number));
+  EXPECT_FALSE(m.windows().window(window));
+  EXPECT_EQ(m.sim.mac.accessibility().copyAttributeValue(element, ax::kPosition).error,
+            AXError::invalidUIElement);
+  EXPECT_EQ(m.windows().addWindow(m.pid, spec), 0);
+}
+
+}  // namespace
+}  // namespace velmora::sim
