@@ -92,10 +92,9 @@ void addSurfaceDiagnostics(DiagnosticsKeys& keys, const std::vector<DiagnosticsS
   keys.set("surfaces", std::move(objects));
 }
 
-void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool windowSpacingRequested,
-                           bool autoHide, const std::optional<std::string>& selectedDisplay) {
+void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool autoHide,
+                           const std::optional<std::string>& selectedDisplay) {
   keys.set("manuallyHidden", manuallyHidden);
-  keys.set("windowSpacingRequested", windowSpacingRequested);
   keys.set("autoHide", autoHide);
   keys.set("selectedDisplay", selectedDisplay.value_or("auto"));
 }

@@ -73,10 +73,10 @@ void addEntryDiagnostics(DiagnosticsKeys& keys, const std::vector<DockEntry>& pi
 // "surfaceCount" and "surfaces": the bars, in order.
 void addSurfaceDiagnostics(DiagnosticsKeys& keys, const std::vector<DiagnosticsSurface>& surfaces);
 
-// The settings that shape the bars: "manuallyHidden", "windowSpacingRequested" (reserveSpace),
-// "autoHide" (autoHideVelmora) and "selectedDisplay" (targetDisplay; unset: "auto").
-void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool windowSpacingRequested,
-                           bool autoHide, const std::optional<std::string>& selectedDisplay);
+// The settings that shape the bars: "manuallyHidden", "autoHide" (autoHideVelmora) and
+// "selectedDisplay" (targetDisplay; unset: "auto").
+void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool autoHide,
+                           const std::optional<std::string>& selectedDisplay);
 
 // "badgeReadStatus" (the current badge snapshot's word) and "badgeLabels" (displayed entry id to its
 // badge text, collectBadgeLabels).

@@ -8,6 +8,7 @@
 #include "app/DockPresenceScan.h"
 #include "app/LaunchRules.h"
 #include "app/RefreshRules.h"
+#include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
 #include "model/DockPinDragSession.h"
@@ -65,6 +66,8 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       nativeWindows_(services),
       nativeItems_(services),
       pinEditor_(services),
+      workspaceVisibility_(services),
+      windowSpace_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
   addDiagnosticsSources();
@@ -248,6 +251,7 @@ void VelmoraDelegate::nativeStateTick() {
   nativeItems_.refreshNativeItems([weak = weak_from_this()](bool changed) {
     if (auto self = weak.lock()) self->nativeItemsChanged(changed);
   });
+  scanFullScreenWindows();
 }
 
 void VelmoraDelegate::refreshNativeWindows() {
@@ -278,12 +282,20 @@ void VelmoraDelegate::permissionStateChanged() {
   writeDiagnosticsIfRequested();
 }
 
+void VelmoraDelegate::scanFullScreenWindows() {
+  workspaceVisibility_.scanFullScreenWindows([weak = weak_from_this()](std::vector<Rect> frames) {
+    if (auto self = weak.lock()) self->applyWorkspaceVisibility(frames);
+  });
+}
+
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
+  // The windows that spacing moved go back before the bars go.
+  windowSpace_.resetWindowSpace();
   for (const auto& surface : surfaces_) surface->hideWindows();
   for (const auto& observer : observers_) {
     if (observer.centre == ObserverToken::Centre::workspace) {
@@ -521,6 +533,24 @@ void VelmoraDelegate::updatePresenceAndSpacing() {
   const bool keepVisible = menuDepth_ > 0;
   const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
   for (const auto& surface : std::vector(surfaces_)) surface->updateVisibility(keepVisible, hidden);
+
+  updateWindowSpacing();
+}
+
+void VelmoraDelegate::updateWindowSpacing() {
+  windowSpace_.setWindowSpaceEnabled(settings_.boolForKey(SettingKey::reserveSpace) &&
+                                     !settings_.boolForKey(SettingKey::manuallyHidden));
+  const std::vector<platform::Screen> screens = services_.screens.screens();
+  const double top = screens.empty() ? 0 : screens.front().frame.maxY();
+  std::vector<ReservedStrip> strips;
+  for (const auto& surface : surfaces_) {
+    if (!surface->panel().isVisible() || surface->nativeDockPresent) continue;
+    if (auto strip = reservedStrip(surface->screenID(), surface->edge(), surface->screenFrame(),
+                                   surface->panel().frame(), surface->visibleBarScreenRect(), top))
+      strips.push_back(std::move(*strip));
+  }
+  windowSpace_.setStrips(std::move(strips));
+  if (menuDepth_ == 0) windowSpace_.tick();
 }
 
 void VelmoraDelegate::scanForNativeDock(double now) {
@@ -570,6 +600,14 @@ void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
   for (const auto& surface : std::vector(surfaces_)) surface->applyBadges(badgeSnapshot_);
 }
 
+void VelmoraDelegate::applyWorkspaceVisibility(const std::vector<Rect>& frames) {
+  const std::vector<platform::Screen> screens = services_.screens.screens();
+  if (screens.empty()) return;
+  const double top = screens.front().frame.maxY();
+  for (const auto& surface : surfaces_)
+    surface->fullScreenOnDisplay = fullScreenCovers(surface->screenFrame(), frames, top);
+}
+
 // Activation.
 
 void VelmoraDelegate::activateEntry(const DockEntry& entry, bool honoringModifiers) {
@@ -596,6 +634,7 @@ std::optional<std::string> VelmoraDelegate::writeDiagnostics(const std::string& 
 // Each source reads its state when the file is written; they hold the delegate, which owns them.
 void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowSpace_.addDiagnostics(keys); });
   diagnostics_.addSource(&DockReader::addDiagnostics);
   diagnostics_.addSource([this](DiagnosticsKeys& keys) {
     addBadgeDiagnostics(keys, badgeSnapshot_.status,
@@ -630,9 +669,9 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
                         std::string(dockEdgeName(surface->edge())), surface->nativeDockPresent});
   }
   addSurfaceDiagnostics(keys, surfaces);
-  addSettingDiagnostics(
-      keys, settings_.boolForKey(SettingKey::manuallyHidden), settings_.boolForKey(SettingKey::reserveSpace),
-      settings_.boolForKey(SettingKey::autoHideVelmora), settings_.stringForKey(SettingKey::targetDisplay));
+  addSettingDiagnostics(keys, settings_.boolForKey(SettingKey::manuallyHidden),
+                        settings_.boolForKey(SettingKey::autoHideVelmora),
+                        settings_.stringForKey(SettingKey::targetDisplay));
 }
 
 void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {

@@ -34,6 +34,8 @@
 #include "platform/Services.h"
 #include "ui/BarActions.h"
 #include "ui/DockLayout.h"
+#include "windows/WindowSpaceManager.h"
+#include "windows/WorkspaceVisibility.h"
 
 namespace velmora {
 
@@ -112,8 +114,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
   DockEdge effectiveEdge();
 
-  // The presence tick: whether Apple's Dock shows on each bar's display at its edge, then each bar's
-  // visibility.
+  // The presence tick: whether Apple's Dock shows on each bar's display at its edge, each bar's
+  // visibility, then window spacing: switched on or off, handed the visible bars' strips and, while
+  // no menu is open, one pass.
   void updatePresenceAndSpacing();
 
   // A badge read's result: stored and handed to every bar when it differs from the stored one.
@@ -122,6 +125,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot);
   // A live-item read's result: a refresh (not forced) when the items changed.
   void nativeItemsChanged(bool changed);
+  // A full-screen scan's result (top-left-origin frames): which bars' displays a full-screen window
+  // covers.
+  void applyWorkspaceVisibility(const std::vector<Rect>& frames);
 
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
@@ -170,6 +176,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DockPinEditor& pinEditor() { return pinEditor_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
+  WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
+  WindowSpaceManager& windowSpace() { return windowSpace_; }
 
  private:
   // An observer registration; tokens of the two centres are separate numbers.
@@ -191,13 +199,16 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void refreshTick();
   void hoverTick();
   void badgeTick();
-  // The 1.0 s native-state tick: the minimized windows (while the runtime runs) and the live items.
+  // The 1.0 s native-state tick: the minimized windows (while the runtime runs), the live items and
+  // the full-screen scan, each read independent of the others.
   void nativeStateTick();
   void refreshNativeWindows();
   // The wizard's state callback and, unless smoke-testing, its monitoring.
   void startPermissionSetup();
   // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
   void permissionStateChanged();
+  void scanFullScreenWindows();
+  void updateWindowSpacing();
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What every bar hands up, as the delegate answers it.
@@ -238,6 +249,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeDockWindowProvider nativeWindows_;
   NativeDockItemProvider nativeItems_;
   DockPinEditor pinEditor_;
+  WorkspaceVisibility workspaceVisibility_;
   std::string nativeArtworkStatus_ = "not-read";
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
@@ -247,6 +259,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // lastActivationRoute and lastActivationTarget live in the activation executor.
   std::unique_ptr<EntryActivation> activation_;
   std::string lastFileDropStatus_ = "none";
+  WindowSpaceManager windowSpace_;
   std::vector<ObserverToken> observers_;
   std::string lastSignature_;
   int menuDepth_ = 0;

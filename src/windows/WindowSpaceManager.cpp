@@ -49,6 +49,10 @@ bool WindowSpaceManager::windowSpacingRequested() {
   return services_.userDefaults.boolForKey(kRequestedSettingKey);
 }
 
+void WindowSpaceManager::addDiagnostics(DiagnosticsKeys& keys) {
+  keys.set("windowSpacingRequested", windowSpacingRequested());
+}
+
 void WindowSpaceManager::tick() {
   if (!enabled_ || !access_.isAccessibilityTrusted()) return;
 

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/DiagnosticsKeys.h"
 #include "base/Geometry.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
@@ -73,8 +74,10 @@ class WindowSpaceManager {
   // At quit: restore when enabled, then forget everything.
   void resetWindowSpace();
 
-  // The diagnostics key "windowSpacingRequested": whether the user asked for the feature.
+  // Whether the user asked for the feature (the setting), whatever the bars do now.
   bool windowSpacingRequested();
+  // The diagnostics key "windowSpacingRequested".
+  void addDiagnostics(DiagnosticsKeys& keys);
 
   bool enabled() const { return enabled_; }
   const std::vector<ReservedStrip>& strips() const { return strips_; }

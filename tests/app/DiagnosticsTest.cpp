@@ -55,7 +55,7 @@ TEST(Diagnostics, TheShellsKeysShowWhatTheDelegateRead) {
                    DockEntry{"spacer-9", "", std::nullopt, std::nullopt, DockEntryKind::spacer});
   addEntryDiagnostics(keys, pinned, 48, displayed);
   addSurfaceDiagnostics(keys, {{Rect(1640, 4, 1520, 72.5), true, "5A1D", "bottom", false}});
-  addSettingDiagnostics(keys, true, false, false, "5A1D");
+  addSettingDiagnostics(keys, true, false, "5A1D");
   addBadgeDiagnostics(keys, "current", {{"app-101", "3"}});
   const Json& json = keys.object();
 
@@ -78,7 +78,6 @@ TEST(Diagnostics, TheShellsKeysShowWhatTheDelegateRead) {
                                                 {"yieldingToAppleDock", false}}}));
   EXPECT_EQ(json["surfaceCount"], 1);
   EXPECT_EQ(json["manuallyHidden"], true);
-  EXPECT_EQ(json["windowSpacingRequested"], false);
   EXPECT_EQ(json["selectedDisplay"], "5A1D");
   EXPECT_EQ(json["badgeReadStatus"], "current");
   EXPECT_EQ(json["badgeLabels"], (Json{{"app-101", "3"}}));
@@ -94,7 +93,7 @@ TEST(Diagnostics, WhatIsNotThereReadsAsTheFileSays) {
   DiagnosticsKeys keys;
   addSystemDiagnostics(keys, PlistValue(131), {}, false, {});  // a version that is not a string
   addSurfaceDiagnostics(keys, {});
-  addSettingDiagnostics(keys, false, false, false, std::nullopt);
+  addSettingDiagnostics(keys, false, false, std::nullopt);
   const auto savedURLs = DockReader::lastNativeAppURLs();
   DockReader::setLastNativeAppURLs(std::nullopt);
   DockReader::addDiagnostics(keys);
