@@ -201,7 +201,7 @@ std::vector<uint8_t> readHostFile(const std::string& given, const fs::path& base
 
 SceneApp appValue(const Json& value, const std::string& label) {
   checkKeys(objectValue(value, label), label,
-            {"bundleIdentifier", "name", "path", "documentTypes", "running", "hidden", "badge"});
+            {"bundleIdentifier", "name", "path", "documentTypes", "running", "hidden", "badge", "windows"});
   SceneApp app;
   if (!value.contains("bundleIdentifier")) fail(inQuotes(label) + " needs a \"bundleIdentifier\"");
   if (!value.contains("name")) fail(inQuotes(label) + " needs a \"name\"");
@@ -233,6 +233,25 @@ SceneApp appValue(const Json& value, const std::string& label) {
   if (value.contains("running")) app.running = boolValue(value["running"], member(label, "running"));
   if (value.contains("hidden")) app.hidden = boolValue(value["hidden"], member(label, "hidden"));
   if (value.contains("badge")) app.badge = nonEmptyString(value["badge"], member(label, "badge"));
+  if (value.contains("windows")) {
+    const std::string windowsLabel = member(label, "windows");
+    const Json& windows = arrayValue(value["windows"], windowsLabel);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+      const std::string windowLabel = element(windowsLabel, i);
+      checkKeys(objectValue(windows[i], windowLabel), windowLabel,
+                {"title", "frame", "minimized", "fullScreen"});
+      if (!windows[i].contains("frame")) fail(inQuotes(windowLabel) + " needs a \"frame\"");
+      SceneWindow window;
+      window.frame = rectValue(windows[i]["frame"], member(windowLabel, "frame"), true);
+      if (windows[i].contains("title"))
+        window.title = stringValue(windows[i]["title"], member(windowLabel, "title"));
+      if (windows[i].contains("minimized"))
+        window.minimized = boolValue(windows[i]["minimized"], member(windowLabel, "minimized"));
+      if (windows[i].contains("fullScreen"))
+        window.fullScreen = boolValue(windows[i]["fullScreen"], member(windowLabel, "fullScreen"));
+      app.windows.push_back(std::move(window));
+    }
+  }
   return app;
 }
 

@@ -21,6 +21,15 @@ struct SceneDocumentType {
   std::vector<std::string> contentTypes;
 };
 
+// A window of a running app, in top-left-origin global points (the origin at the top-left corner of
+// the first display, y growing down).
+struct SceneWindow {
+  std::string title;
+  Rect frame;
+  bool minimized = false;
+  bool fullScreen = false;  // the window says it is full screen; its frame should then be a display's
+};
+
 struct SceneApp {
   std::string bundleIdentifier;
   std::string name;
@@ -29,6 +38,7 @@ struct SceneApp {
   bool running = false;
   bool hidden = false;
   std::optional<std::string> badge;  // what the Dock shows on the app's tiles; absent: no badge
+  std::vector<SceneWindow> windows;  // opened when the app starts running with the scene
 };
 
 // A display in NSScreen coordinates (points, origin at the lower left of the first display).

@@ -193,7 +193,13 @@ void SimulatedMac::launchRunningApps() {
     running.activationPolicy = platform::ActivationPolicy::regular;
     running.isHidden = app.hidden;
     running.launchDate = dispatch_.wallNow();
-    processes_.launchAlreadyRunning(std::move(running));
+    const int pid = processes_.launchAlreadyRunning(std::move(running));
+    for (const auto& window : app.windows) {
+      appWindows_->addWindow(pid, {.title = window.title,
+                                   .minimized = window.minimized,
+                                   .fullScreen = window.fullScreen,
+                                   .frame = window.frame});
+    }
   }
 }
 

@@ -187,6 +187,10 @@ TEST(SceneLoading, BadScenesGiveOneLineNamingTheSceneAndTheProblem) {
       {R"({"displays": [{"name": "D", "frame": [0, 0, 10, 10], "visibleFrame": [0, 0, 10, 10], "uuid": 5}]})",
        "\"displays[0].uuid\""},
       {R"({"files": ["relative/path"]})", "\"files[0]\""},
+      {R"({"apps": [{"bundleIdentifier": "a.b", "name": "X", "windows": [{"title": "T"}]}]})",
+       "\"apps[0].windows[0]\" needs a \"frame\""},
+      {R"({"apps": [{"bundleIdentifier": "a.b", "name": "X", "windows": [{"frame": [0, 0, 0, 10]}]}]})",
+       "\"apps[0].windows[0].frame\""},
       {R"({"dockPreferenceFile": "typo.plist"})", "unknown key \"dockPreferenceFile\""},
       // Hostile input: what the JSON library refuses, nesting that would exhaust the stack, and files
       // that are no regular file of bounded size.

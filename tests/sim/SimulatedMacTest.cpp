@@ -146,6 +146,24 @@ TEST(SimulatedMac, RunningAppsComeFromTheSceneInLaunchOrder) {
   EXPECT_NE(sim.services().process.processIdentifier(), running[0].processIdentifier);
 }
 
+TEST(SimulatedMac, SceneWindowsOpenWithTheirApps) {
+  SimTestMac sim(sceneFromJson(R"({"apps": [
+      {"bundleIdentifier": "local.qa.Alpha", "name": "Alpha", "running": true, "windows": [
+        {"title": "Notes", "frame": [100, 80, 600, 400]},
+        {"title": "Old", "frame": [200, 80, 600, 400], "minimized": true},
+        {"frame": [1440, -180, 1920, 1080], "fullScreen": true}]},
+      {"bundleIdentifier": "local.qa.Idle", "name": "Idle", "windows": [{"frame": [0, 0, 10, 10]}]}]})"));
+  auto running = sim.services().workspace.runningApplications();
+  std::erase_if(running, [](const auto& app) { return app.bundleIdentifier != "local.qa.Alpha"; });
+  ASSERT_EQ(running.size(), 1u);
+  const auto windows = sim.mac.appWindows().windowsOf(running[0].processIdentifier);
+  ASSERT_EQ(windows.size(), 3u);
+  EXPECT_EQ(sim.mac.appWindows().window(windows[0])->title, "Notes");
+  EXPECT_NE(sim.mac.appWindows().listWindowNumber(windows[0]), 0);
+  EXPECT_EQ(sim.mac.appWindows().listWindowNumber(windows[1]), 0);
+  EXPECT_TRUE(sim.mac.appWindows().window(windows[2])->fullScreen);
+}
+
 TEST(SimulatedMac, SignalsReachOnlyLiveSimulatedProcesses) {
   SimTestMac sim;
   ProcessTable& table = sim.mac.processTable();
