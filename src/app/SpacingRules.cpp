@@ -5,10 +5,6 @@
 
 namespace velmora {
 
-Rect flippedRect(const Rect& rect, double firstScreenMaxY) {
-  return Rect(rect.origin.x, firstScreenMaxY - rect.maxY(), rect.size.width, rect.size.height);
-}
-
 std::optional<ReservedStrip> reservedStrip(const std::string& displayID, DockEdge edge,
                                            const Rect& screenFrame, const Rect& panelFrame,
                                            const std::optional<Rect>& plate, double firstScreenMaxY) {

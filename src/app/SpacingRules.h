@@ -14,10 +14,6 @@
 
 namespace velmora {
 
-// A rectangle in AppKit global coordinates in top-left-origin global points, and back (the same
-// mapping): y' = `firstScreenMaxY` - maxY.
-Rect flippedRect(const Rect& rect, double firstScreenMaxY);
-
 // The strip a visible bar reserves: for the left and right edges the display cut back 4 points beyond the
 // panel's inner edge; for the bottom the display above the visible plate `plate`,
 // whose top is put on a whole top-left-origin point, with the plate as the footprint (no strip

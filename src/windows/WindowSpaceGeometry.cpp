@@ -49,6 +49,10 @@ bool operator==(const ReservedStrip& a, const ReservedStrip& b) {
   return !a.bottomFootprint || sameValues(*a.bottomFootprint, *b.bottomFootprint);
 }
 
+Rect flippedRect(const Rect& rect, double firstScreenMaxY) {
+  return Rect(rect.origin.x, firstScreenMaxY - rect.maxY(), rect.size.width, rect.size.height);
+}
+
 bool stripsEqual(const std::vector<ReservedStrip>& a, const std::vector<ReservedStrip>& b) {
   return a == b;
 }

@@ -25,6 +25,10 @@ struct ReservedStrip {
   friend bool operator==(const ReservedStrip& a, const ReservedStrip& b);
 };
 
+// A rectangle in AppKit global coordinates (y up) in top-left-origin global points, and back (the
+// mapping is its own inverse): y' = `firstScreenMaxY` - maxY.
+Rect flippedRect(const Rect& rect, double firstScreenMaxY);
+
 // Same count and equal strips at each position.
 bool stripsEqual(const std::vector<ReservedStrip>& a, const std::vector<ReservedStrip>& b);
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "windows/WindowAccessibility.h"
+#include "windows/WindowSpaceGeometry.h"
 
 namespace velmora {
 
@@ -32,10 +33,7 @@ void WorkspaceVisibility::scanFullScreenWindows(Completion completion) {
   // Display frames in top-left-origin points.
   const double top = screens.front().frame.maxY();
   std::vector<Rect> displays;
-  for (const auto& screen : screens) {
-    const Rect& frame = screen.frame;
-    displays.emplace_back(frame.origin.x, top - frame.maxY(), frame.size.width, frame.size.height);
-  }
+  for (const auto& screen : screens) displays.push_back(flippedRect(screen.frame, top));
 
   const int ownPid = services_.process.processIdentifier();
   std::vector<Candidate> candidates;
