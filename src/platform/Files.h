@@ -64,6 +64,18 @@ class Files {
     return std::nullopt;
   }
 
+  // Bundle(url:)?.localizedString(forKey:value:table:): nullopt when no bundle opens at the URL;
+  // otherwise the string for `key` in the bundle's `table` in the user's language, or `value` when
+  // the table has none.
+  virtual std::optional<std::string> localizedBundleString(const Url& bundleURL, std::string_view key,
+                                                           std::string_view value, std::string_view table) {
+    (void)bundleURL;
+    (void)key;
+    (void)table;
+    (void)value;
+    return std::nullopt;
+  }
+
   // FileManager.enumerator(at:includingPropertiesForKeys: nil, options:, errorHandler: nil): null
   // when the folder cannot be listed. Items are read only as nextObject asks for them.
   virtual std::unique_ptr<DirectoryEnumerator> enumerator(const Url& folderURL,

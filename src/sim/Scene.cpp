@@ -324,6 +324,7 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
     result.accessibilityTrusted = boolValue(scene["accessibilityTrusted"], "accessibilityTrusted");
   }
   result.userName = nonEmptyString(scene.value("userName", Json("user")), "userName");
+  if (scene.contains("language")) result.language = nonEmptyString(scene["language"], "language");
   if (result.userName == "." || result.userName == ".." || result.userName.find('/') != std::string::npos) {
     fail("\"userName\" must be a plain name without \"/\"");
   }
@@ -408,8 +409,8 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
     Json scene = parseJson(jsonText);
     if (!scene.is_object()) fail("the scene must be a JSON object");
     checkKeys(scene, "",
-              {"osVersion", "accessibilityTrusted", "userName", "dockPreferencesFile", "dockPreferences",
-               "apps", "displays", "files", "ownBundle"});
+              {"osVersion", "accessibilityTrusted", "userName", "language", "dockPreferencesFile",
+               "dockPreferences", "apps", "displays", "files", "ownBundle"});
     auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
     if (given("dockPreferencesFile") && given("dockPreferences")) {
       fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");

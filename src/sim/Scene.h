@@ -66,6 +66,8 @@ struct Scene {
   platform::OperatingSystemVersion osVersion{15, 0, 0};
   bool accessibilityTrusted = true;
   std::string userName;
+  // The user's preferred language: the Dock's menus and the bundles' localized strings follow it.
+  std::string language = "en";
   // The Dock's preference file exactly as given: the bytes of `dockPreferencesFile`, read when the
   // scene loads. Otherwise `dockPreferences`, stored as a binary property list, as macOS writes it.
   // Neither: the user has no Dock preference file at all.

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "sim/Bookmark.h"
+#include "sim/SimDockMenuState.h"
 
 namespace velmora::sim {
 
@@ -150,14 +151,6 @@ struct SimDock::ItemSpec {
   bool pressable = true;
 };
 
-// Blocks on the Dispatch queues and action handlers in the tree may outlive the Dock; they reach it
-// through this, which the destructor clears.
-// Recursive: a press may make the Dock signal itself.
-struct SimDockBridge {
-  std::recursive_mutex mutex;
-  SimDock* dock = nullptr;
-};
-
 // Read by the tiles' status-label answers on whatever thread asks; its own lock, so that a read
 // never waits for the Dock.
 struct SimDock::BadgeBoard {
@@ -175,7 +168,8 @@ SimDock::SimDock(Host host, SimDockOptions options)
     : host_(std::move(host)),
       options_(std::move(options)),
       badges_(std::make_shared<BadgeBoard>()),
-      preferences_(std::make_unique<Preferences>()) {
+      preferences_(std::make_unique<Preferences>()),
+      menus_(std::make_unique<MenuState>()) {
   bridge_ = std::make_shared<SimDockBridge>();
   bridge_->dock = this;
 }
@@ -269,6 +263,8 @@ void SimDock::launchLocked() {
     listParent = tree_->addNode(listParent, ax::kGroupRole);
   layout_.list = tree_->addNode(listParent, ax::kListRole);
   itemKeys_.clear();
+  menus_->forgetOpenMenu();
+  loadMenuTitlesLocked();
   updateTreeLocked(host_.processes.runningApplications());
 }
 
@@ -277,6 +273,7 @@ void SimDock::terminateLocked() {
   host_.processes.terminate(pid_);
   tree_.reset();
   itemKeys_.clear();
+  menus_->forgetOpenMenu();
   layout_ = SimDockLayout{};
   if (layoutObserver_) layoutObserver_(nullptr);
 }
@@ -400,6 +397,7 @@ std::shared_ptr<SimAccessibilityTree> SimDock::accessibilityTree(int32_t process
   std::lock_guard lock(mutex_);
   if (!running_ || processIdentifier != pid_) return nullptr;
   followProcessesLocked();
+  settleMenusLocked();
   return tree_;
 }
 
@@ -608,7 +606,7 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
         std::lock_guard bridgeLock(shared->mutex);
         return shared->dock ? shared->dock->pressItem(object) : AXError::invalidUIElement;
       });
-      tree.setAction(object, ax::kShowMenu);
+      installMenuActionLocked(object);
     }
     children.push_back(object);
     keys.push_back(spec.key);
@@ -687,6 +685,52 @@ AXError SimDock::pressAppTileLocked(const SimDockItem& item) {
   activations_.push_back({path, pid, true});
   host_.processes.activate(pid);
   return AXError::success;
+}
+
+}  // namespace velmora::sim
+
+namespace velmora::sim {
+
+// The Dock's own "Remove from Dock": the tile leaves what the Dock shows, and later its file.
+void SimDock::dropTileLocked(const Url& url) {
+  const std::string key = appKey(url.path());
+  auto keep = [&](const Tile& tile) { return !(tile.url && appKey(tile.url->path()) == key); };
+  for (auto* tiles : {&preferences_->apps, &preferences_->others, &preferences_->recents}) {
+    std::erase_if(*tiles, [&](const Tile& tile) { return !keep(tile); });
+  }
+  updateTreeLocked(host_.processes.runningApplications());
+}
+
+void SimDock::dropTileFromFile(const Url& url, bool keepsInRecents) {
+  auto bytes = host_.disk.readFile(host_.preferenceFilePath);
+  auto value = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
+  if (!value || !value->dictionary()) return;
+  PlistValue::Dictionary domain = *value->dictionary();
+  const std::string key = appKey(url.path());
+  PlistValue::Array removedApps;
+  for (const char* name : {"persistent-apps", "persistent-others"}) {
+    auto it = domain.find(name);
+    if (it == domain.end() || !it->second.array()) continue;
+    const bool appSide = std::string_view(name) == "persistent-apps";
+    PlistValue::Array kept;
+    for (const PlistValue& tile : *it->second.array()) {
+      auto read = tile.isDictionary() ? readTile(tile, appSide, host_.homeFolder, host_.disk) : std::nullopt;
+      if (read && read->url && appKey(read->url->path()) == key) {
+        if (appSide) removedApps.push_back(tile);
+      } else {
+        kept.push_back(tile);
+      }
+    }
+    it->second = PlistValue(std::move(kept));
+  }
+  if (keepsInRecents && !removedApps.empty()) {
+    PlistValue::Array recents;
+    if (auto it = domain.find("recent-apps"); it != domain.end() && it->second.array())
+      recents = *it->second.array();
+    recents.insert(recents.end(), removedApps.begin(), removedApps.end());
+    domain.insert_or_assign("recent-apps", PlistValue(std::move(recents)));
+  }
+  host_.disk.writeFileAtomically(host_.preferenceFilePath, PlistValue(std::move(domain)).toBinary());
 }
 
 }  // namespace velmora::sim

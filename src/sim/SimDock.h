@@ -29,6 +29,7 @@
 #include "sim/ProcessTable.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimAccessibilityTree.h"
+#include "sim/SimDockMenus.h"
 
 namespace velmora::sim {
 
@@ -126,6 +127,8 @@ struct SimDockOptions {
   std::function<void(SimAccessibilityTree&, const SimDockLayout&)> customize;
   // Answers AXPress on an item; by default the press succeeds.
   std::function<platform::AXError(const SimDockItem&)> press;
+  // The language of the Dock's menu titles: its bundle's "<language>.lproj/DockMenus.strings".
+  std::string language = "en";
 };
 
 class SimDock final : public SimAccessibilityProcess {
@@ -191,6 +194,22 @@ class SimDock final : public SimAccessibilityProcess {
 
   std::shared_ptr<SimAccessibilityTree> accessibilityTree(int32_t processIdentifier) override;
 
+  // Menus (sim/SimDockMenus.cpp). Only one is open at a time; AXCancel or a press on a leaf closes it.
+  // The menu of the item whose URL has this path (or, for a web address, this absolute string), in
+  // place of the default of its kind.
+  void setMenu(std::string_view itemPath, SimDockMenu menu);
+  // What an item with this subrole shows without one set, in the Dock's language.
+  SimDockMenu defaultMenu(std::string_view subrole) const;
+  // The Dock's titles of "Remove from Dock" and "Options" in its language.
+  std::string removeFromDockTitle() const;
+  std::string optionsTitle() const;
+  void setRemoval(SimDockRemoval removal);
+  // Opens the item's menu at once, as the user would with a right-click; false without such an item.
+  bool openMenuAsUser(std::string_view itemPath);
+  // The open menu's element object; nullopt when none is open or it has not appeared yet.
+  std::optional<SimAccessibilityTree::ObjectId> openMenuObject();
+  std::vector<SimDockMenuCommand> menuCommands() const;
+
   // Told the Dock's layout each time it launches or lays out its tree again, and null when it goes
   // away, so that its on-screen window can follow. Called with the Dock's lock held: the observer
   // must not call back into the Dock.
@@ -221,6 +240,20 @@ class SimDock final : public SimAccessibilityProcess {
   };
   ExtraItem* extraItemLocked(const std::string& key);
 
+  // Menus (sim/SimDockMenus.cpp).
+  struct MenuState;
+  void installMenuActionLocked(SimAccessibilityTree::ObjectId item);
+  void loadMenuTitlesLocked();
+  // Brings the open menu up to the clock: a delayed opening, submenus filling, a replacement.
+  void settleMenusLocked();
+  platform::AXError showMenuLocked(SimAccessibilityTree::ObjectId item, bool asUser);
+  platform::AXError cancelMenuLocked(SimAccessibilityTree::ObjectId menu);
+  platform::AXError pressMenuEntryLocked(SimAccessibilityTree::ObjectId entry, bool showMenu);
+  void closeMenuLocked();
+  void scheduleRemovalLocked(const SimDockItem& item);
+  void dropTileLocked(const Url& url);
+  void dropTileFromFile(const Url& url, bool keepsInRecents);
+
   Host host_;
   mutable std::mutex mutex_;
   SimDockOptions options_;
@@ -249,6 +282,7 @@ class SimDock final : public SimAccessibilityProcess {
   // From the preference file, read at launch.
   struct Preferences;
   std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<MenuState> menus_;
 };
 
 }  // namespace velmora::sim

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/PlistValue.h"
 #include "sim/Bookmark.h"
 
 namespace velmora::sim {
@@ -46,8 +47,24 @@ class SimDirectoryEnumerator final : public platform::DirectoryEnumerator {
 
 }  // namespace
 
-SimFiles::SimFiles(const DiskRoot& root, std::string homeFolder)
-    : root_(root), homeFolder_(std::move(homeFolder)) {}
+SimFiles::SimFiles(const DiskRoot& root, std::string homeFolder, std::string language)
+    : root_(root), homeFolder_(std::move(homeFolder)), language_(std::move(language)) {}
+
+std::optional<std::string> SimFiles::localizedBundleString(const Url& bundleURL, std::string_view key,
+                                                           std::string_view value, std::string_view table) {
+  if (!bundleURL.isFileURL()) return std::nullopt;
+  const std::string bundle = Url::fileURL(bundleURL.path(), true).path();
+  if (!root_.fileExists(bundle + "/Contents/Info.plist").exists) return std::nullopt;
+  for (const std::string& language : {language_, std::string("en")}) {
+    auto bytes = root_.readFile(bundle + "/Contents/Resources/" + language + ".lproj/" + std::string(table) +
+                                ".strings");
+    auto strings = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
+    if (!strings || !strings->dictionary()) continue;
+    const PlistValue* found = strings->find(key);
+    return found && found->string() ? *found->string() : std::string(value);
+  }
+  return std::string(value);
+}
 
 platform::FileExistence SimFiles::fileExists(std::string_view path) {
   return root_.fileExists(path);

@@ -36,7 +36,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       root_(std::move(root)),
       dispatch_(dispatch),
       preferences_(root_, scene_.homeFolder(), scene_.userName),
-      files_(root_, scene_.homeFolder()),
+      files_(root_, scene_.homeFolder(), scene_.language),
       process_(processes_, scene_.osVersion),
       workspace_(root_, processes_, scene_.homeFolder(), dispatch_),
       launchServices_(root_, workspace_, processes_, dispatch_),
@@ -49,7 +49,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       alerts_(dispatch_),
       dock_(std::make_unique<SimDock>(
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
-          SimDockOptions{.display = dockDisplay(scene_)})),
+          SimDockOptions{.display = dockDisplay(scene_), .language = scene_.language})),
       appWindows_(std::make_unique<SimAppWindows>(dispatch_, processes_, windowServer_, screens_,
                                                   process_.processIdentifier())),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
@@ -130,6 +130,24 @@ void SimulatedMac::writeBundle(const std::string& path, const std::string& bundl
   workspace_.registerApplication(path);
 }
 
+void SimulatedMac::writeDockMenuStrings() {
+  // The Dock's own titles of its removal command and the submenu that holds it, in a few languages.
+  const struct {
+    const char* language;
+    const char* remove;
+    const char* options;
+  } tables[] = {{"en", "Remove from Dock", "Options"},
+                {"de", "Aus dem Dock entfernen", "Optionen"},
+                {"fr", "Supprimer du Dock", "Options"}};
+  for (const auto& table : tables) {
+    const std::string folder =
+        std::string(kDockBundlePath) + "/Contents/Resources/" + table.language + ".lproj";
+    makeDirectory(folder);
+    PlistValue::Dictionary strings{{"REMOVE_FROM_DOCK", table.remove}, {"OPTIONS", table.options}};
+    writeFileIfMissing(folder + "/DockMenus.strings", PlistValue(std::move(strings)).toXml());
+  }
+}
+
 void SimulatedMac::writeOwnBundle() {
   const SceneOwnBundle& bundle = scene_.ownBundle;
   PlistValue::Dictionary info = bundle.info;
@@ -150,6 +168,7 @@ void SimulatedMac::layOutDiskRoot() {
 
   writeBundle(kFinderBundlePath, "com.apple.finder", "Finder", {});
   writeBundle(kDockBundlePath, kDockBundleIdentifier, "Dock", {});
+  writeDockMenuStrings();
   writeBundle("/System/Applications/TextEdit.app", "com.apple.TextEdit", "TextEdit",
               {{{"txt", "rtf"}, {"public.plain-text", "public.rtf"}}});
   for (const auto& app : scene_.apps)

@@ -79,6 +79,7 @@ class SimulatedMac {
   void writeBundle(const std::string& path, const std::string& bundleIdentifier, const std::string& name,
                    const std::vector<SceneDocumentType>& documentTypes);
   void writeOwnBundle();
+  void writeDockMenuStrings();
   void makeDirectory(const std::string& path);
   void writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes);
   void launchRunningApps();
