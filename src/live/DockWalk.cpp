@@ -16,10 +16,23 @@ namespace {
 struct Entry {
   AXElement element;
   int depth;
+  std::optional<std::size_t> parent;
 };
 
-bool limitReached(const DockWalkLimits& limits, std::size_t entriesTaken, std::size_t elementsExamined) {
-  const std::size_t counted = limits.counting == DockWalkCount::entries ? entriesTaken : elementsExamined;
+bool limitReached(const DockWalkLimits& limits, std::size_t entriesTaken, std::size_t elementsExamined,
+                  std::size_t queued) {
+  std::size_t counted = 0;
+  switch (limits.counting) {
+    case DockWalkCount::entries:
+      counted = entriesTaken;
+      break;
+    case DockWalkCount::elements:
+      counted = elementsExamined;
+      break;
+    case DockWalkCount::queued:
+      counted = queued;
+      break;
+  }
   return counted >= limits.entryLimit;
 }
 
@@ -35,13 +48,14 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
                                                    const DockWalkVisitor& visit) {
   platform::Accessibility& accessibility = services.accessibility;
   const double timeout = root.messagingTimeout();
-  std::vector<Entry> work{{root, 0}};
+  std::vector<Entry> work{{root, 0, std::nullopt}};
   std::unordered_set<AXElement, platform::AXElementHash> examined;
   std::vector<AXElement> collected;
 
   for (std::size_t index = 0; index < work.size();) {
-    if (limitReached(limits, index, examined.size())) return std::nullopt;
+    if (limitReached(limits, index, examined.size(), work.size())) return std::nullopt;
     if (!(services.dispatch.now() < limits.deadline)) return std::nullopt;
+    const std::size_t position = index;
     Entry entry = std::move(work[index++]);
     if (!examined.insert(entry.element).second) {
       if (limits.repeats == DockWalkRepeats::fail) return std::nullopt;
@@ -59,9 +73,9 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
       wanted = subrole &&
                std::find(limits.subroles.begin(), limits.subroles.end(), *subrole) != limits.subroles.end();
     }
-    const DockWalkVisit decision =
-        visit ? visit({entry.element, entry.depth, subrole ? &*subrole : nullptr, wanted})
-              : defaultVisit(limits, wanted);
+    const DockWalkVisit decision = visit ? visit({entry.element, entry.depth, subrole ? &*subrole : nullptr,
+                                                  wanted, position, entry.parent})
+                                         : defaultVisit(limits, wanted);
     switch (decision) {
       case DockWalkVisit::fail:
         return std::nullopt;
@@ -90,7 +104,7 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
     }
     if (list->empty()) continue;
     if (deeper) return std::nullopt;
-    for (const AXElement& child : *list) work.push_back({child, entry.depth + 1});
+    for (const AXElement& child : *list) work.push_back({child, entry.depth + 1, position});
   }
   return collected;
 }

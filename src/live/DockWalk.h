@@ -21,6 +21,7 @@ namespace velmora {
 enum class DockWalkCount {
   entries,   // every entry taken from the walk's queue, the root and repeated elements included
   elements,  // the distinct elements examined, the root included
+  queued,    // every element put on the walk's queue so far, the root included
 };
 
 // Children of an element deeper than the deepest parent:
@@ -67,6 +68,10 @@ struct DockWalkElement {
   const std::string* subrole;
   // The subrole is one of the wanted ones.
   bool wanted;
+  // Its place on the walk's queue (the root is 0) and that of the element whose children it came
+  // from; none for the root. With repeated elements failing the walk, these number the elements met.
+  std::size_t index;
+  std::optional<std::size_t> parentIndex;
 };
 
 // What becomes of an examined element.

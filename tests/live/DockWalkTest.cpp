@@ -215,3 +215,33 @@ TEST(DockProcess, EachRuleFindsTheDockItsReaderLooksFor) {
 
 }  // namespace
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+TEST_F(DockWalkTest, TreeSnapshotsCountQueuedElementsAndKnowEachElementsParent) {
+  const ObjectId a = add(kRoot), b = add(kRoot);
+  const ObjectId a1 = add(a), a2 = add(a);
+  DockWalkLimits strict = limits();
+  strict.repeats = DockWalkRepeats::fail;
+  strict.counting = DockWalkCount::queued;
+
+  std::vector<std::pair<std::size_t, std::optional<std::size_t>>> places;
+  auto walked = walk(strict, [&](const DockWalkElement& seen) {
+    places.emplace_back(seen.index, seen.parentIndex);
+    return DockWalkVisit::collectAndDescend;
+  });
+  EXPECT_EQ(objects(walked), (std::vector<ObjectId>{kRoot, a, b, a1, a2}));
+  const std::vector<std::pair<std::size_t, std::optional<std::size_t>>> expected{
+      {0, std::nullopt}, {1, 0}, {2, 0}, {3, 1}, {4, 1}};
+  EXPECT_EQ(places, expected);
+
+  // Five queued once a's children are read: a limit of five fails at the next entry, six does not.
+  strict.entryLimit = 5;
+  EXPECT_EQ(objects(walk(strict)), std::vector<ObjectId>{0});
+  strict.entryLimit = 6;
+  EXPECT_EQ(objects(walk(strict)).size(), 5u);
+}
+
+}  // namespace
+}  // namespace velmora
