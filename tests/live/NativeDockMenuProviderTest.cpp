@@ -87,7 +87,13 @@ TEST(NativeMenuReader, ReadsTheItemsOwnMenuWithItsMetadataAndClosesIt) {
   menu.positionSettable = {AXError::success, true};
   w.setAlphaMenu(menu);
 
+  w.world.accessibility().clearCalls();
   NativeDockMenuSnapshot snapshot = w.snapshot(w.alpha());
+  for (const auto& call : w.world.accessibility().calls()) {
+    using Kind = sim::SimAXCall::Kind;
+    EXPECT_TRUE(call.kind != Kind::copyAttributeValue || call.timeout == kNativeMenuReadTimeout) << call.name;
+    EXPECT_TRUE(call.kind != Kind::performAction || call.timeout == kNativeMenuActionTimeout) << call.name;
+  }
   NativeDockMenuItem open = plain("Open");
   open.keyEquivalent = "o";
   open.keyModifiers = 10;
