@@ -63,6 +63,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services)),
       badgeReader_(services),
+      nativeMenus_(services),
       nativeWindows_(services),
       nativeItems_(services),
       pinEditor_(services),
@@ -650,6 +651,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
   diagnostics_.addSource(
       [this](DiagnosticsKeys& keys) { keys.set("lastPinEditStatus", lastPinEditStatus_); });
@@ -680,9 +682,6 @@ void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const 
   keys.set("nativeArtworkAppliedSurfaces",
            static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
                                           [](const auto& surface) { return surface->usesNativeArtwork(); })));
-  keys.set("nativeMenuStatus", lastNativeMenuStatus_);
-  keys.set("nativeMenuItems", Json::array());
-  keys.set("nativeMenuMetadata", Json::array());
 }
 
 }  // namespace velmora

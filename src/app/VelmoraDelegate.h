@@ -26,6 +26,7 @@
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
 #include "live/NativeDockItemProvider.h"
+#include "live/NativeDockMenuProvider.h"
 #include "live/NativeDockWindow.h"
 #include "live/NativeDockWindowProvider.h"
 #include "model/DockEntry.h"
@@ -157,7 +158,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
     return activation_->lastActivationTarget();
   }
   const std::string& nativeArtworkStatus() const { return nativeArtworkStatus_; }
-  const std::string& lastNativeMenuStatus() const { return lastNativeMenuStatus_; }
+  const std::string& lastNativeMenuStatus() const { return nativeMenus_.lastNativeMenuStatus(); }
   const std::string& lastFileDropStatus() const { return lastFileDropStatus_; }
   const std::string& lastPinEditStatus() const { return lastPinEditStatus_; }
   bool runtimeStarted() const { return runtimeStarted_; }
@@ -171,6 +172,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
+  // The Dock's own item menus; it also keeps lastNativeMenuSnapshot and the menu's status word.
+  NativeDockMenuProvider& nativeMenus() { return nativeMenus_; }
   NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
   NativeDockItemProvider& nativeItems() { return nativeItems_; }
   DockPinEditor& pinEditor() { return pinEditor_; }
@@ -246,6 +249,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   DockBadgeReader badgeReader_;
+  NativeDockMenuProvider nativeMenus_;
   NativeDockWindowProvider nativeWindows_;
   NativeDockItemProvider nativeItems_;
   DockPinEditor pinEditor_;
@@ -253,7 +257,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::string nativeArtworkStatus_ = "not-read";
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
-  std::string lastNativeMenuStatus_ = "not-opened";
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
   std::vector<DockEntry> lastDisplayedEntries_;
   // lastActivationRoute and lastActivationTarget live in the activation executor.

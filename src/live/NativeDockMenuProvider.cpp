@@ -464,4 +464,31 @@ void NativeDockMenuProvider::performNativeMenuItem(const DockEntry& entry,
       std::move(completion));
 }
 
+void NativeDockMenuProvider::recordReadResult(const NativeMenuReadResult& result) {
+  if (const auto* snapshot = std::get_if<NativeDockMenuSnapshot>(&result)) {
+    lastSnapshot_ = *snapshot;
+    lastStatus_ = "captured";
+  } else {
+    lastSnapshot_.reset();
+    lastStatus_ = std::get<Error>(result).description;
+  }
+}
+
+void NativeDockMenuProvider::recordPerformResult(const NativeMenuPerformResult& result) {
+  lastStatus_ = result ? result->description : "action-confirmed";
+}
+
+void NativeDockMenuProvider::addDiagnostics(DiagnosticsKeys& keys) const {
+  Json items = Json::array();
+  Json rows = Json::array();
+  if (lastSnapshot_) {
+    for (const NativeDockMenuItem& item : lastSnapshot_->items)
+      items.push_back(menuItemDiagnosticDictionary(item));
+    for (const auto& row : lastSnapshot_->metadata) rows.push_back(Json(row));
+  }
+  keys.set("nativeMenuStatus", lastStatus_);
+  keys.set("nativeMenuItems", std::move(items));
+  keys.set("nativeMenuMetadata", std::move(rows));
+}
+
 }  // namespace velmora

@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
+#include "base/DiagnosticsKeys.h"
 #include "base/Error.h"
 #include "live/NativeDockMenuItem.h"
 #include "model/DockEntry.h"
@@ -80,9 +82,23 @@ class NativeDockMenuProvider {
   // From an accepted request until its completion is delivered. Main thread only.
   bool busy() const;
 
+  // What the shell last showed of the Dock's menus, as its menu code records the results it used:
+  // the last snapshot read successfully (none after a failed read), and "not-opened", "captured",
+  // "action-confirmed" or the description of the last read or press error. Main thread only.
+  void recordReadResult(const NativeMenuReadResult& result);
+  void recordPerformResult(const NativeMenuPerformResult& result);
+  const std::optional<NativeDockMenuSnapshot>& lastNativeMenuSnapshot() const { return lastSnapshot_; }
+  const std::string& lastNativeMenuStatus() const { return lastStatus_; }
+  // The diagnostics file's "nativeMenuStatus" (the status word), "nativeMenuItems" (the snapshot's
+  // top-level items as menu item objects) and "nativeMenuMetadata" (its rows); empty lists without a
+  // snapshot.
+  void addDiagnostics(DiagnosticsKeys& keys) const;
+
  private:
   struct State;
   std::shared_ptr<State> state_;
+  std::optional<NativeDockMenuSnapshot> lastSnapshot_;
+  std::string lastStatus_ = "not-opened";
 };
 
 }  // namespace velmora

@@ -299,6 +299,40 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
   });
 }
 
+TEST(VelmoraDelegate, TheDiagnosticsShowTheLastNativeMenuTheShellRecorded) {
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    auto json = [&] { return world.delegate->diagnostics(); };
+    EXPECT_EQ(json()["nativeMenuStatus"], "not-opened");
+    EXPECT_EQ(json()["nativeMenuItems"], Json::array());
+
+    NativeDockMenuProvider& menus = world.delegate->nativeMenus();
+    const DockEntry alpha{"app-101", "Alpha", Url::fileURL("/Applications/Alpha.app", true), "local.qa.Alpha",
+                          DockEntryKind::app};
+    std::optional<NativeMenuReadResult> read;
+    menus.readNativeMenu(alpha, [&](NativeMenuReadResult result) { read = std::move(result); });
+    world.sim.dispatch.runUntilIdle();
+    ASSERT_TRUE(read && std::holds_alternative<NativeDockMenuSnapshot>(*read));
+    menus.recordReadResult(*read);
+    Json captured = json();
+    EXPECT_EQ(captured["nativeMenuStatus"], "captured");
+    ASSERT_EQ(captured["nativeMenuItems"].size(), 3u);
+    EXPECT_EQ(captured["nativeMenuItems"][0]["title"], "Options");
+    EXPECT_EQ(captured["nativeMenuItems"][0]["children"].size(), 3u);
+    EXPECT_EQ(captured["nativeMenuMetadata"][0]["title"], kNativeRootMenuTitle);
+    EXPECT_EQ(captured["nativeMenuMetadata"].size(), 7u);
+
+    menus.recordPerformResult(std::nullopt);
+    EXPECT_EQ(json()["nativeMenuStatus"], "action-confirmed");
+    EXPECT_EQ(json()["nativeMenuItems"].size(), 3u) << "a press keeps the snapshot";
+    menus.recordReadResult(nativeMenuError(NativeMenuMessage::readSafety));
+    EXPECT_EQ(json()["nativeMenuStatus"], NativeMenuMessage::readSafety);
+    EXPECT_EQ(json()["nativeMenuItems"], Json::array());
+    EXPECT_EQ(json()["nativeMenuMetadata"], Json::array());
+  });
+}
+
 TEST(VelmoraDelegate, AResizeHandleWritesTheRoundedIconSizeOrSaysWhyNot) {
   for (bool managed : {false, true}) {
     SCOPED_TRACE(managed ? "managed" : "free");
