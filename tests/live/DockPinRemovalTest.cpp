@@ -76,6 +76,21 @@ TEST(PinRemoval, TheAppsTileLeavesTheDocksTreeAndItsPreferenceFileThroughTheOpti
   EXPECT_EQ(w.dock().openMenuObject(), std::nullopt);
 }
 
+TEST(PinRemoval, ACallFromAnotherQueueStartsOnTheMainQueueAndCompletesThere) {
+  RemovalWorld w;
+  auto queue = w.world.services().dispatch.makeSerialQueue("test.other", platform::QueuePriority::utility);
+  std::vector<bool> onMain;
+  queue->async([&] {
+    DockPinActions::removePin(w.world.services(), w.beta(), [&](std::optional<Error> error) {
+      EXPECT_EQ(error, std::nullopt);
+      onMain.push_back(w.world.services().dispatch.isMainThread());
+    });
+  });
+  w.world.dispatch.advance(2);
+  EXPECT_EQ(onMain, std::vector<bool>{true});
+  EXPECT_FALSE(w.inFile(kBeta));
+}
+
 TEST(PinRemoval, TwoWalksWithoutTheItemConfirmItWhenTheFileStaysButAHalfBuiltTreeNeverDoes) {
   RemovalWorld w;
   w.dock().setRemoval({.treeDelay = 0.2, .fileDelay = std::nullopt});
