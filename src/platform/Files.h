@@ -20,6 +20,17 @@ struct FileExistence {
   friend bool operator==(const FileExistence&, const FileExistence&) = default;
 };
 
+// The URL resource values a folder stack sorts by; each one is absent when it cannot be read. Dates
+// are seconds since 2001-01-01 (the reference date).
+struct FileResourceValues {
+  std::optional<double> creationDate;
+  std::optional<double> contentModificationDate;
+  std::optional<double> addedToDirectoryDate;
+  std::optional<std::string> localizedTypeDescription;
+
+  friend bool operator==(const FileResourceValues&, const FileResourceValues&) = default;
+};
+
 // FileManager.DirectoryEnumerationOptions, as far as they are used.
 struct DirectoryEnumerationOptions {
   bool skipsSubdirectoryDescendants = false;
