@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -43,6 +44,15 @@ class DirectoryEnumerator {
   virtual ~DirectoryEnumerator() = default;
   // The next item's file URL (a directory URL for a folder); nullopt when there are no more.
   virtual std::optional<Url> nextObject() = 0;
+};
+
+// A folder opened for event notification only (open with O_EVTONLY) under a file-system object
+// dispatch source for the events write, rename, delete, extend and attrib. Its handler runs on the
+// main queue. Cancelling it, or dropping it, ends the source and closes the descriptor.
+class FolderWatcher {
+ public:
+  virtual ~FolderWatcher() = default;
+  virtual void cancel() = 0;
 };
 
 // File services of Foundation and the file manager. Paths are absolute macOS paths.
@@ -93,6 +103,20 @@ class Files {
                                                           DirectoryEnumerationOptions options) {
     (void)folderURL;
     (void)options;
+    return nullptr;
+  }
+
+  // URL.resourceValues(forKeys:) for the creation, content modification and added-to-directory dates
+  // and the localized type description; a value that cannot be read is absent.
+  virtual FileResourceValues resourceValues(const Url& fileURL) {
+    (void)fileURL;
+    return {};
+  }
+
+  // Watches the folder at `path`; null when it cannot be opened, and then nothing is watched.
+  virtual std::unique_ptr<FolderWatcher> watchFolder(std::string_view path, std::function<void()> onEvent) {
+    (void)path;
+    (void)onEvent;
     return nullptr;
   }
 };

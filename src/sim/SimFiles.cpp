@@ -1,5 +1,11 @@
 #include "sim/SimFiles.h"
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -47,8 +53,162 @@ class SimDirectoryEnumerator final : public platform::DirectoryEnumerator {
 
 }  // namespace
 
-SimFiles::SimFiles(const DiskRoot& root, std::string homeFolder, std::string language)
-    : root_(root), homeFolder_(std::move(homeFolder)), language_(std::move(language)) {}
+// One open watcher: its inotify descriptor, the mac path it watches and its poll timer. The handler
+// runs only on the main queue.
+struct SimFiles::Watch {
+  std::string path;
+  int descriptor = -1;
+  std::function<void()> onEvent;
+  std::shared_ptr<platform::Timer> poll;
+
+  ~Watch() { close(); }
+  void close() {
+    if (poll) poll->invalidate();
+    poll.reset();
+    if (descriptor >= 0) ::close(descriptor);
+    descriptor = -1;
+    onEvent = nullptr;
+  }
+  // Reads every pending inotify event; true when there was one.
+  bool drain() {
+    if (descriptor < 0) return false;
+    bool any = false;
+    std::array<char, 4096> buffer{};
+    while (::read(descriptor, buffer.data(), buffer.size()) > 0) any = true;
+    return any;
+  }
+};
+
+namespace {
+
+class SimFolderWatcher final : public platform::FolderWatcher {
+ public:
+  explicit SimFolderWatcher(std::shared_ptr<SimFiles::Watch> watch) : watch_(std::move(watch)) {}
+  ~SimFolderWatcher() override { cancel(); }
+  void cancel() override {
+    if (watch_) watch_->close();
+    watch_.reset();
+  }
+
+ private:
+  std::shared_ptr<SimFiles::Watch> watch_;
+};
+
+std::string standardFolderPath(std::string_view path) {
+  std::string folder = Url::fileURL(path, true).standardized().path();
+  while (folder.size() > 1 && folder.ends_with("/")) folder.pop_back();
+  return folder;
+}
+
+double referenceDateSeconds(std::filesystem::file_time_type time) {
+  auto system = std::chrono::file_clock::to_sys(time);
+  double unixSeconds = std::chrono::duration<double>(system.time_since_epoch()).count();
+  return unixSeconds - 978307200.0;  // 1970-01-01 to 2001-01-01
+}
+
+std::string kindOfName(const std::filesystem::path& host, bool isDirectory) {
+  std::string extension = host.extension().string();
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (extension == ".app") return "Application";
+  if (isDirectory) return "Folder";
+  static const std::map<std::string, std::string, std::less<>> kinds{
+      {".txt", "Plain Text Document"}, {".pdf", "PDF document"},   {".png", "PNG image"},
+      {".jpg", "JPEG image"},          {".zip", "ZIP archive"},    {".dmg", "Disk Image"},
+      {".md", "Markdown Document"},    {".html", "HTML document"}, {".mov", "QuickTime movie"},
+  };
+  if (auto found = kinds.find(extension); found != kinds.end()) return found->second;
+  return "Document";
+}
+
+}  // namespace
+
+SimFiles::SimFiles(const DiskRoot& root, std::string homeFolder, platform::Dispatch& dispatch,
+                   std::string language)
+    : root_(root),
+      homeFolder_(std::move(homeFolder)),
+      language_(std::move(language)),
+      dispatch_(dispatch),
+      watches_(std::make_shared<std::vector<std::weak_ptr<Watch>>>()) {}
+
+SimFiles::~SimFiles() {
+  for (const auto& weak : *watches_) {
+    if (auto watch = weak.lock()) watch->close();
+  }
+}
+
+platform::FileResourceValues SimFiles::resourceValues(const Url& fileURL) {
+  platform::FileResourceValues values;
+  if (!fileURL.isFileURL()) return values;
+  std::string path = standardFolderPath(fileURL.path());
+  auto host = root_.hostPathOfItem(path);
+  std::error_code error;
+  if (!host || !std::filesystem::exists(std::filesystem::symlink_status(*host, error))) return values;
+  auto modified = std::filesystem::last_write_time(*host, error);
+  if (!error) values.contentModificationDate = referenceDateSeconds(modified);
+  values.localizedTypeDescription = kindOfName(*host, std::filesystem::is_directory(*host, error));
+  std::lock_guard lock(mutex_);
+  if (auto found = resourceTable_.find(path); found != resourceTable_.end()) {
+    const platform::FileResourceValues& table = found->second;
+    if (table.creationDate) values.creationDate = table.creationDate;
+    if (table.contentModificationDate) values.contentModificationDate = table.contentModificationDate;
+    if (table.addedToDirectoryDate) values.addedToDirectoryDate = table.addedToDirectoryDate;
+    if (table.localizedTypeDescription) values.localizedTypeDescription = table.localizedTypeDescription;
+  }
+  return values;
+}
+
+void SimFiles::setResourceValues(std::string_view path, platform::FileResourceValues values) {
+  std::lock_guard lock(mutex_);
+  resourceTable_.insert_or_assign(standardFolderPath(path), std::move(values));
+}
+
+std::unique_ptr<platform::FolderWatcher> SimFiles::watchFolder(std::string_view path,
+                                                               std::function<void()> onEvent) {
+  std::string folder = standardFolderPath(path);
+  if (!root_.fileExists(folder).isDirectory) return nullptr;
+  auto host = root_.hostPath(folder);
+  if (!host) return nullptr;
+  int descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  if (descriptor < 0) return nullptr;
+  constexpr uint32_t events = IN_MODIFY | IN_ATTRIB | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE | IN_DELETE |
+                              IN_DELETE_SELF | IN_MOVE_SELF;
+  if (inotify_add_watch(descriptor, host->c_str(), events) < 0) {
+    ::close(descriptor);
+    return nullptr;
+  }
+  auto watch = std::make_shared<Watch>();
+  watch->path = folder;
+  watch->descriptor = descriptor;
+  watch->onEvent = std::move(onEvent);
+  std::weak_ptr<Watch> weak = watch;
+  watch->poll = dispatch_.scheduleTimer(kWatchPollInterval, true, platform::RunLoopMode::common, [weak] {
+    auto watch = weak.lock();
+    if (watch && watch->drain() && watch->onEvent) watch->onEvent();
+  });
+  std::erase_if(*watches_, [](const std::weak_ptr<Watch>& w) { return w.expired(); });
+  watches_->push_back(watch);
+  return std::make_unique<SimFolderWatcher>(std::move(watch));
+}
+
+void SimFiles::triggerFolderChange(std::string_view path) {
+  std::string folder = standardFolderPath(path);
+  for (const auto& weak : *watches_) {
+    auto watch = weak.lock();
+    if (!watch || watch->path != folder || watch->descriptor < 0) continue;
+    dispatch_.mainQueue().async([weak] {
+      auto watch = weak.lock();
+      if (watch && watch->onEvent) watch->onEvent();
+    });
+  }
+}
+
+std::size_t SimFiles::folderWatcherCount() const {
+  return static_cast<std::size_t>(std::count_if(watches_->begin(), watches_->end(), [](const auto& weak) {
+    auto watch = weak.lock();
+    return watch && watch->descriptor >= 0;
+  }));
+}
 
 std::optional<std::string> SimFiles::localizedBundleString(const Url& bundleURL, std::string_view key,
                                                            std::string_view value, std::string_view table) {

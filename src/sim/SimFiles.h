@@ -1,18 +1,27 @@
 #pragma once
 
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 
+#include "platform/Dispatch.h"
 #include "platform/Files.h"
 #include "sim/DiskRoot.h"
 
 namespace velmora::sim {
 
 // File services over the disk root. Bookmarks use the macOS bookmark layout (sim/Bookmark.h); a
-// bookmark resolves when the path it stores exists on the disk root.
+// bookmark resolves when the path it stores exists on the disk root. Linux keeps no added date, no
+// reliable creation date and no type descriptions, so those come from a side table that tests fill;
+// what the table lacks is read from the file system (the modification date) or from the name (the
+// kind). Folder watchers use inotify, polled on the main queue, and can be fired by hand.
 class SimFiles final : public platform::Files {
  public:
   // `language` is the user's preferred one, for localized bundle strings.
-  SimFiles(const DiskRoot& root, std::string homeFolder, std::string language = "en");
+  SimFiles(const DiskRoot& root, std::string homeFolder, platform::Dispatch& dispatch,
+           std::string language = "en");
+  ~SimFiles() override;
 
   platform::FileExistence fileExists(std::string_view path) override;
   std::string resolvingSymlinksInPath(std::string_view path) override;
@@ -28,11 +37,30 @@ class SimFiles final : public platform::Files {
                                                    std::string_view value, std::string_view table) override;
   std::unique_ptr<platform::DirectoryEnumerator> enumerator(
       const Url& folderURL, platform::DirectoryEnumerationOptions options) override;
+  platform::FileResourceValues resourceValues(const Url& fileURL) override;
+  std::unique_ptr<platform::FolderWatcher> watchFolder(std::string_view path,
+                                                       std::function<void()> onEvent) override;
+
+  // The side table: values set here win over what the file system says. Any thread.
+  void setResourceValues(std::string_view path, platform::FileResourceValues values);
+  // Fires the watchers of the folder at `path` as a change in it would (on the main queue).
+  void triggerFolderChange(std::string_view path);
+  // How many folder watchers are open.
+  std::size_t folderWatcherCount() const;
+
+  // How often an inotify watcher is polled, in seconds.
+  static constexpr double kWatchPollInterval = 0.25;
+
+  struct Watch;
 
  private:
   const DiskRoot& root_;
   const std::string homeFolder_;
   const std::string language_;
+  platform::Dispatch& dispatch_;
+  mutable std::mutex mutex_;
+  std::map<std::string, platform::FileResourceValues, std::less<>> resourceTable_;
+  std::shared_ptr<std::vector<std::weak_ptr<Watch>>> watches_;
 };
 
 }  // namespace velmora::sim

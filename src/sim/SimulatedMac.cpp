@@ -36,7 +36,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       root_(std::move(root)),
       dispatch_(dispatch),
       preferences_(root_, scene_.homeFolder(), scene_.userName),
-      files_(root_, scene_.homeFolder(), scene_.language),
+      files_(root_, scene_.homeFolder(), dispatch_, scene_.language),
       process_(processes_, scene_.osVersion),
       workspace_(root_, processes_, scene_.homeFolder(), dispatch_),
       launchServices_(root_, workspace_, processes_, dispatch_),
