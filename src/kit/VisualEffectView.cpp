@@ -31,6 +31,9 @@ void VisualEffectView::drawRect(const Rect&) {
     case VisualEffectMaterial::hudWindow:
       tint = Color::calibratedWhite(0.12, 0.78);
       break;
+    case VisualEffectMaterial::popover:
+      tint = dark ? Color::calibratedWhite(0.20, 0.86) : Color::calibratedWhite(0.96, 0.86);
+      break;
     case VisualEffectMaterial::menu:
       tint = dark ? Color::calibratedWhite(0.16, 0.72) : Color::calibratedWhite(0.93, 0.72);
       break;

@@ -5,7 +5,7 @@
 namespace velmora::kit {
 
 // NSVisualEffectView.Material values the program uses.
-enum class VisualEffectMaterial { menu = 5, windowBackground = 12, hudWindow = 13 };
+enum class VisualEffectMaterial { menu = 5, popover = 6, windowBackground = 12, hudWindow = 13 };
 // NSVisualEffectView.BlendingMode.
 enum class VisualEffectBlendingMode { behindWindow = 0, withinWindow = 1 };
 // NSVisualEffectView.State.

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "kit/Font.h"
+#include "kit/Image.h"
+#include "kit/View.h"
+
+namespace velmora::kit {
+
+// NSControl.ImagePosition, NSTextAlignment, NSButton.BezelStyle and NSLineBreakMode values in use.
+enum class ImagePosition { noImage = 0, imageOnly = 1, imageLeft = 2, imageAbove = 5 };
+enum class TextAlignment { left = 0, right = 1, center = 2 };
+enum class BezelStyle { push = 1, regularSquare = 2 };
+enum class LineBreakMode { wordWrapping = 0, truncatingMiddle = 5 };
+
+// NSButton, as far as the program uses it: a title, an optional image beside or above it, a bezel or
+// none, and an action run when a press is released inside it (or through the accessibility press).
+// Made with std::make_shared.
+class Button : public View {
+ public:
+  explicit Button(Rect frame = {});
+
+  const std::string& title() const { return title_; }
+  void setTitle(std::string title);
+  const std::optional<Image>& image() const { return image_; }
+  void setImage(std::optional<Image> image);
+  ImagePosition imagePosition() const { return imagePosition_; }
+  void setImagePosition(ImagePosition position);
+  TextAlignment alignment() const { return alignment_; }
+  void setAlignment(TextAlignment alignment);
+  BezelStyle bezelStyle() const { return bezelStyle_; }
+  void setBezelStyle(BezelStyle style);
+  bool isBordered() const { return bordered_; }
+  void setBordered(bool bordered);
+  LineBreakMode lineBreakMode() const { return lineBreakMode_; }
+  void setLineBreakMode(LineBreakMode mode);
+  const Font& font() const { return font_; }
+  void setFont(Font font);
+  // The target and action in one.
+  void setAction(std::function<void()> action) { action_ = std::move(action); }
+
+  // Runs the action as a click would.
+  void performClick();
+
+  bool acceptsFirstResponder() override { return true; }
+  void mouseDown(const Event& event) override;
+  void mouseUp(const Event& event) override;
+  void drawRect(const Rect& dirtyRect) override;
+  bool accessibilityPerformPress() override;
+
+ private:
+  std::string title_;
+  std::optional<Image> image_;
+  ImagePosition imagePosition_ = ImagePosition::noImage;
+  TextAlignment alignment_ = TextAlignment::center;
+  BezelStyle bezelStyle_ = BezelStyle::push;
+  bool bordered_ = true;
+  LineBreakMode lineBreakMode_ = LineBreakMode::truncatingMiddle;
+  Font font_ = Font::systemFont(13);
+  std::function<void()> action_;
+  bool pressed_ = false;
+};
+
+// NSTextField as a label: text that is drawn, never edited; it wraps to its width when asked.
+class Label : public View {
+ public:
+  explicit Label(Rect frame = {}, std::string text = {});
+
+  const std::string& text() const { return text_; }
+  void setText(std::string text);
+  const Font& font() const { return font_; }
+  void setFont(Font font);
+  bool wraps() const { return wraps_; }
+  void setWraps(bool wraps);
+
+  void drawRect(const Rect& dirtyRect) override;
+
+ private:
+  std::string text_;
+  Font font_ = Font::systemFont(13);
+  bool wraps_ = false;
+};
+
+// The text cut in its middle with "…" so that it fits `width` in `font`; unchanged when it fits.
+std::string truncatedInMiddle(const std::string& text, const Font& font, double width);
+
+}  // namespace velmora::kit

@@ -1,0 +1,261 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "kit/KitTestMac.h"
+#include "sim/Compositor.h"
+#include "ui/DockStackController.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::uint16_t kEscape = 53;
+
+// A folder pin on a bar along the bottom of the main display, its folder on the disk root, and the
+// Dock's tile data for it.
+struct StackFixture : ::testing::Test {
+  StackFixture() {
+    folder = mac.sim.mac.homeFolder() + "/Stack";
+    host = *mac.sim.root().hostPath(folder);
+    std::filesystem::create_directories(host);
+    bar = mac.panel(Rect(400, 200, 640, 64));  // clear of the Dock's own window
+    bar->setContentView(std::make_shared<kit::View>(Rect(0, 0, 640, 64)));
+    tile = std::make_shared<kit::View>(Rect(300, 8, 48, 48));
+    bar->contentView()->addSubview(tile);
+    entry =
+        DockEntry{"other-F1", "Downloads", Url::fileURL(folder, true), std::nullopt, DockEntryKind::folder};
+    stacks.visibilityChanged = [this](bool visible) { reports.push_back(visible); };
+  }
+
+  void write(const std::string& name, std::optional<double> added = std::nullopt) {
+    std::ofstream(host / name) << name;
+    if (added)
+      mac.sim.mac.files().setResourceValues(folder + "/" + name, {std::nullopt, std::nullopt, added, {}});
+  }
+
+  std::optional<PlistValue::Dictionary> preferences() const {
+    PlistValue::Dictionary data{{"showas", PlistValue(showas)}, {"arrangement", PlistValue(arrangement)}};
+    PlistValue::Dictionary tile{{"GUID", PlistValue("F1")}, {"tile-data", PlistValue(data)}};
+    return PlistValue::Dictionary{{"persistent-others", PlistValue(PlistValue::Array{PlistValue(tile)})}};
+  }
+
+  void open() {
+    stacks.showStack(entry, *tile, "bottom");
+    mac.sim.dispatch.runUntilIdle();
+  }
+
+  std::vector<std::string> shownItems() const {
+    std::vector<std::string> names;
+    if (!stacks.panel() || !stacks.panel()->contentView()) return names;
+    collect(*stacks.panel()->contentView(), names);
+    return names;
+  }
+  static void collect(const kit::View& view, std::vector<std::string>& names) {
+    for (const auto& child : view.subviews()) {
+      if (auto* button = dynamic_cast<const StackFileButton*>(child.get())) names.push_back(button->title());
+      collect(*child, names);
+    }
+  }
+  std::string message() const {
+    std::string text;
+    find(*stacks.panel()->contentView(), text);
+    return text;
+  }
+  static void find(const kit::View& view, std::string& text) {
+    for (const auto& child : view.subviews()) {
+      if (auto* label = dynamic_cast<const kit::Label*>(child.get()); label && label->wraps())
+        text = label->text();
+      find(*child, text);
+    }
+  }
+  Point tileCentre() const { return {724, 232}; }
+
+  kit::testing::KitTestMac mac;
+  std::string folder;
+  std::filesystem::path host;
+  std::shared_ptr<kit::Panel> bar;
+  std::shared_ptr<kit::View> tile;
+  DockEntry entry;
+  int showas = 3;
+  int arrangement = 1;
+  DockStackController stacks{mac.app, [this] { return preferences(); }};
+  std::vector<bool> reports;
+};
+
+TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges) {
+  write("b.txt", 10);
+  write("a.txt", 5);
+  write("c.txt", 20);
+  write(".hidden");
+  arrangement = 2;  // date added, newest first
+  stacks.showStack(entry, *tile, "bottom");
+  EXPECT_TRUE(stacks.isVisible());
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  EXPECT_FALSE(stacks.panel()->isVisible()) << "shown once the first listing arrives";
+
+  mac.sim.dispatch.runUntilIdle();
+  ASSERT_TRUE(stacks.panel()->isVisible());
+  EXPECT_TRUE(stacks.panel()->isKeyWindow());
+  EXPECT_EQ(shownItems(), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
+  EXPECT_EQ(stacks.panel()->frame(), Rect(724 - 170, 264, 340, 3 * 32 + 92)) << "a list above the tile";
+
+  write("d.txt", 30);
+  mac.sim.dispatch.advance(sim::SimFiles::kWatchPollInterval);
+  mac.sim.dispatch.runUntilIdle();
+  EXPECT_EQ(shownItems(), (std::vector<std::string>{"d.txt", "c.txt", "b.txt", "a.txt"}));
+  EXPECT_TRUE(stacks.isVisible());
+  EXPECT_EQ(reports, std::vector<bool>{true}) << "a reload is no new opening";
+}
+
+TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
+  write("a.txt");
+  open();
+  mac.server().keyDown(12, "q");
+  EXPECT_TRUE(stacks.isVisible()) << "other keys pass";
+  mac.server().click(
+      {stacks.panel()->frame().minX() + 30, stacks.panel()->frame().maxY() - 25});  // its title
+  EXPECT_TRUE(stacks.isVisible()) << "a click inside the stack";
+  mac.server().keyDown(kEscape, "\x1b");
+  EXPECT_FALSE(stacks.isVisible());
+  EXPECT_EQ(stacks.panel(), nullptr);
+  EXPECT_EQ(mac.sim.mac.files().folderWatcherCount(), 0u);
+
+  open();
+  mac.server().click({450, 230});  // the bar beside the tile
+  EXPECT_FALSE(stacks.isVisible());
+
+  open();
+  mac.server().click({1600, 600});  // another application's part of the screen
+  EXPECT_FALSE(stacks.isVisible());
+  EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true, false}));
+}
+
+TEST_F(StackFixture, AClickOnTheOwnTileIsLeftToTheShellsToggle) {
+  write("a.txt");
+  // The shell's toggle, as a click on the folder tile reaches it.
+  struct ToggleView : kit::View {
+    using kit::View::View;
+    void mouseDown(const kit::Event&) override { toggle(); }
+    bool acceptsFirstMouse(const kit::Event*) override { return true; }
+    std::function<void()> toggle;
+  };
+  auto toggleTile = std::make_shared<ToggleView>(Rect(300, 8, 48, 48));
+  toggleTile->toggle = [&] {
+    if (stacks.isVisible()) {
+      stacks.closeStack();
+    } else {
+      stacks.showStack(entry, *toggleTile, "bottom");
+    }
+  };
+  tile->removeFromSuperview();
+  bar->contentView()->addSubview(toggleTile);
+  mac.server().click(tileCentre());
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  mac.sim.dispatch.runUntilIdle();
+  ASSERT_TRUE(stacks.isVisible());
+  mac.server().click(tileCentre());
+  EXPECT_FALSE(stacks.isVisible()) << "the second click closes the stack";
+  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+}
+
+TEST_F(StackFixture, AStaleListingIsDropped) {
+  write("a.txt");
+  std::filesystem::create_directory(host / "Other");
+  std::ofstream(host / "Other" / "z.txt") << "z";
+  stacks.showStack(entry, *tile, "bottom");
+  DockEntry other{"other-F2", "Other", Url::fileURL(folder + "/Other", true), std::nullopt,
+                  DockEntryKind::folder};
+  stacks.showStack(other, *tile, "bottom");  // before the first listing came back
+  mac.sim.dispatch.runUntilIdle();
+  EXPECT_EQ(shownItems(), std::vector<std::string>{"z.txt"});
+  EXPECT_EQ(stacks.entry(), other);
+
+  stacks.reloadStack();
+  stacks.reloadStack();
+  std::filesystem::remove(host / "Other" / "z.txt");
+  mac.sim.dispatch.runUntilIdle();
+  EXPECT_TRUE(shownItems().empty());
+  EXPECT_EQ(message(), "This folder is empty.");
+}
+
+TEST_F(StackFixture, AFolderThatIsGoneShowsTheStackError) {
+  write("a.txt");
+  open();
+  std::filesystem::remove_all(host);
+  stacks.reloadStack();
+  mac.sim.dispatch.runUntilIdle();
+  EXPECT_TRUE(stacks.isVisible());
+  EXPECT_TRUE(shownItems().empty());
+  EXPECT_EQ(message(), "The folder \u201cStack\u201d could not be opened.");
+  StackListingResult result = listStackFolder(mac.sim.mac.files(), *entry.url, {});
+  auto* error = std::get_if<Error>(&result);
+  ASSERT_NE(error, nullptr);
+  EXPECT_EQ(error->domain, "Velmora.Stack");
+  EXPECT_EQ(error->code, 1);
+}
+
+TEST_F(StackFixture, WhatOpensNothingAndWhatReportsOnce) {
+  write("a.txt");
+  open();
+  DockEntry file = entry;
+  file.kind = DockEntryKind::file;
+  DockEntry noURL = entry;
+  noURL.url.reset();
+  kit::View loose(Rect(0, 0, 10, 10));
+  stacks.showStack(file, *tile, "bottom");
+  stacks.showStack(noURL, *tile, "bottom");
+  stacks.showStack(entry, loose, "bottom");
+  EXPECT_TRUE(stacks.isVisible());
+  EXPECT_EQ(reports, std::vector<bool>{true});
+  stacks.closeStack();
+  stacks.closeStack();
+  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+}
+
+TEST_F(StackFixture, ItemsOpenOrRevealAndTheStackCloses) {
+  write("a.txt");
+  open();
+  auto items = stacks.panel()->contentView();
+  ASSERT_EQ(shownItems().size(), 1u);
+  mac.server().setModifierFlags(platform::ModifierFlag::command);
+  // The first item is the first responder: press it as the keyboard would.
+  auto* button = dynamic_cast<StackFileButton*>(stacks.panel()->firstResponder());
+  ASSERT_NE(button, nullptr);
+  button->performClick();
+  EXPECT_FALSE(stacks.isVisible());
+  mac.server().setModifierFlags(0);
+  open();
+  dynamic_cast<StackFileButton*>(stacks.panel()->firstResponder())->performClick();
+  auto log = mac.sim.mac.workspace().openLog();
+  ASSERT_EQ(log.size(), 2u);
+  EXPECT_EQ(log[0].kind, sim::SimWorkspace::OpenRecord::Kind::revealInFinder);
+  EXPECT_EQ(log[1].kind, sim::SimWorkspace::OpenRecord::Kind::open);
+  (void)items;
+}
+
+// Each style rendered on the main display; with VELMORA_RENDER_DIR set the pictures are kept there.
+TEST_F(StackFixture, RendersEachStyle) {
+  for (int i = 1; i <= 12; ++i) write("Document " + std::to_string(i) + (i % 3 ? ".txt" : ".pdf"));
+  std::filesystem::create_directory(host / "Projects");
+  for (int style : {1, 2, 3}) {
+    showas = style;
+    open();
+    ASSERT_TRUE(stacks.panel()->isVisible());
+    mac.app.displayWindowsIfNeeded();
+    auto picture = sim::renderDisplay(mac.sim.mac, 0);
+    ASSERT_TRUE(picture.has_value());
+    if (const char* dir = std::getenv("VELMORA_RENDER_DIR")) {
+      auto png = picture->encodePNG();
+      ASSERT_TRUE(png);
+      std::ofstream(std::filesystem::path(dir) / ("stack-style-" + std::to_string(style) + ".png"),
+                    std::ios::binary)
+          .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+    stacks.closeStack();
+  }
+}
+
+}  // namespace
+}  // namespace velmora
