@@ -51,14 +51,13 @@ DockStackController::~DockStackController() {
   closeStack();
 }
 
-void DockStackController::showStack(const DockEntry& entry, const kit::View& tileView,
-                                    std::string_view edge) {
+void DockStackController::showStack(const DockEntry& entry, const kit::View& tileView, DockEdge edge) {
   kit::Window* tileWindow = tileView.window();
   if (!tileWindow || !entry.url || entry.kind != DockEntryKind::folder) return;
   closeStack();
 
   entry_ = entry;
-  edge_ = std::string(edge);
+  edge_ = edge;
   anchor_ = tileWindow->convertRectToScreen(tileView.convertRectToView(tileView.bounds(), nullptr));
   anchorWindowNumber_ = tileWindow->windowNumber();
 

@@ -12,6 +12,7 @@
 #include "base/Geometry.h"
 #include "kit/Application.h"
 #include "kit/Window.h"
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 #include "model/DockStackOptions.h"
 #include "platform/Dispatch.h"
@@ -39,7 +40,7 @@ class DockStackController : public kit::WindowDelegate {
 
   // Opens the stack of a folder entry at its tile on a bar with the given edge. Nothing happens (an
   // open stack stays) when the tile is in no window, or the entry has no URL or is no folder.
-  void showStack(const DockEntry& entry, const kit::View& tileView, std::string_view edge);
+  void showStack(const DockEntry& entry, const kit::View& tileView, DockEdge edge);
   // Closes whatever stack is open; reports false only when one was visible.
   void closeStack();
   // Lists the open folder again.
@@ -75,7 +76,7 @@ class DockStackController : public kit::WindowDelegate {
   std::optional<DockEntry> entry_;
   Rect anchor_;
   int anchorWindowNumber_ = 0;
-  std::string edge_ = "bottom";
+  DockEdge edge_ = DockEdge::bottom;
   std::uint64_t generation_ = 0;
   std::shared_ptr<platform::Queue> queue_;
   bool isVisible_ = false;

@@ -20,9 +20,9 @@ constexpr double kGridCellWidth = 100;
 constexpr double kGridButtonWidth = 96;
 constexpr double kFanIndent = 0.55;
 
-Point placement(std::string_view edge, const Rect& anchor, double width, double height) {
-  if (edge == "left") return {anchor.maxX() + 8, anchor.midY() - height / 2};
-  if (edge == "right") return {anchor.minX() - width - 8, anchor.midY() - height / 2};
+Point placement(DockEdge edge, const Rect& anchor, double width, double height) {
+  if (edge == DockEdge::left) return {anchor.maxX() + 8, anchor.midY() - height / 2};
+  if (edge == DockEdge::right) return {anchor.minX() - width - 8, anchor.midY() - height / 2};
   return {anchor.midX() - width / 2, anchor.maxY() + 8};
 }
 
@@ -39,9 +39,9 @@ const StackStyleMetrics& stackStyleMetrics(DockStackStyle style) {
   }
 }
 
-DockStackStyle resolvedStackStyle(DockStackStyle style, std::size_t itemCount, std::string_view edge) {
+DockStackStyle resolvedStackStyle(DockStackStyle style, std::size_t itemCount, DockEdge edge) {
   if (style != DockStackStyle::automatic) return style;
-  return itemCount <= 8 && edge == "bottom" ? DockStackStyle::fan : DockStackStyle::grid;
+  return itemCount <= 8 && edge == DockEdge::bottom ? DockStackStyle::fan : DockStackStyle::grid;
 }
 
 Rect stackArea(const Rect& anchor, std::span<const StackScreen> screens,
@@ -61,8 +61,8 @@ Rect stackArea(const Rect& anchor, std::span<const StackScreen> screens,
   return Rect(visible.minX() + 12, visible.minY() + 12, visible.width() - 24, visible.height() - 24);
 }
 
-StackLayout layoutStack(std::size_t itemCount, DockStackStyle style, std::string_view edge,
-                        const Rect& anchor, const Rect& area) {
+StackLayout layoutStack(std::size_t itemCount, DockStackStyle style, DockEdge edge, const Rect& anchor,
+                        const Rect& area) {
   StackLayout layout;
   layout.style = resolvedStackStyle(style, itemCount, edge);
   const StackStyleMetrics& metrics = stackStyleMetrics(layout.style);

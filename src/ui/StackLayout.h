@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "model/DockEdge.h"
 #include "model/DockStackOptions.h"
 
 namespace velmora {
@@ -31,7 +32,7 @@ struct StackStyleMetrics {
 const StackStyleMetrics& stackStyleMetrics(DockStackStyle style);
 
 // Automatic becomes a fan for at most 8 items on a bottom bar and a grid otherwise.
-DockStackStyle resolvedStackStyle(DockStackStyle style, std::size_t itemCount, std::string_view edge);
+DockStackStyle resolvedStackStyle(DockStackStyle style, std::size_t itemCount, DockEdge edge);
 
 // One screen as the stack's placement sees it.
 struct StackScreen {
@@ -64,7 +65,7 @@ struct StackLayout {
 };
 
 // Lays out `itemCount` items in `style` for a tile at `anchor` on the bar's `edge` within `area`.
-StackLayout layoutStack(std::size_t itemCount, DockStackStyle style, std::string_view edge,
-                        const Rect& anchor, const Rect& area);
+StackLayout layoutStack(std::size_t itemCount, DockStackStyle style, DockEdge edge, const Rect& anchor,
+                        const Rect& area);
 
 }  // namespace velmora

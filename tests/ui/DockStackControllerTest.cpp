@@ -42,7 +42,7 @@ struct StackFixture : ::testing::Test {
   }
 
   void open() {
-    stacks.showStack(entry, *tile, "bottom");
+    stacks.showStack(entry, *tile, DockEdge::bottom);
     mac.sim.dispatch.runUntilIdle();
   }
 
@@ -90,7 +90,7 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
   write("c.txt", 20);
   write(".hidden");
   arrangement = 2;  // date added, newest first
-  stacks.showStack(entry, *tile, "bottom");
+  stacks.showStack(entry, *tile, DockEdge::bottom);
   EXPECT_TRUE(stacks.isVisible());
   EXPECT_EQ(reports, std::vector<bool>{true});
   EXPECT_FALSE(stacks.panel()->isVisible()) << "shown once the first listing arrives";
@@ -146,7 +146,7 @@ TEST_F(StackFixture, AClickOnTheOwnTileIsLeftToTheShellsToggle) {
     if (stacks.isVisible()) {
       stacks.closeStack();
     } else {
-      stacks.showStack(entry, *toggleTile, "bottom");
+      stacks.showStack(entry, *toggleTile, DockEdge::bottom);
     }
   };
   tile->removeFromSuperview();
@@ -164,10 +164,10 @@ TEST_F(StackFixture, AStaleListingIsDropped) {
   write("a.txt");
   std::filesystem::create_directory(host / "Other");
   std::ofstream(host / "Other" / "z.txt") << "z";
-  stacks.showStack(entry, *tile, "bottom");
+  stacks.showStack(entry, *tile, DockEdge::bottom);
   DockEntry other{"other-F2", "Other", Url::fileURL(folder + "/Other", true), std::nullopt,
                   DockEntryKind::folder};
-  stacks.showStack(other, *tile, "bottom");  // before the first listing came back
+  stacks.showStack(other, *tile, DockEdge::bottom);  // before the first listing came back
   mac.sim.dispatch.runUntilIdle();
   EXPECT_EQ(shownItems(), std::vector<std::string>{"z.txt"});
   EXPECT_EQ(stacks.entry(), other);
@@ -204,9 +204,9 @@ TEST_F(StackFixture, WhatOpensNothingAndWhatReportsOnce) {
   DockEntry noURL = entry;
   noURL.url.reset();
   kit::View loose(Rect(0, 0, 10, 10));
-  stacks.showStack(file, *tile, "bottom");
-  stacks.showStack(noURL, *tile, "bottom");
-  stacks.showStack(entry, loose, "bottom");
+  stacks.showStack(file, *tile, DockEdge::bottom);
+  stacks.showStack(noURL, *tile, DockEdge::bottom);
+  stacks.showStack(entry, loose, DockEdge::bottom);
   EXPECT_TRUE(stacks.isVisible());
   EXPECT_EQ(reports, std::vector<bool>{true});
   stacks.closeStack();

@@ -13,7 +13,7 @@ TEST(StackLayout, SizesAndCountsTable) {
   struct Case {
     std::size_t items;
     DockStackStyle style;
-    const char* edge;
+    DockEdge edge;
     Rect area;
     DockStackStyle resolved;
     double width, height;
@@ -23,29 +23,32 @@ TEST(StackLayout, SizesAndCountsTable) {
   };
   const Rect narrow(0, 0, 400, 300);
   const std::vector<Case> cases{
-      {0, DockStackStyle::automatic, "bottom", kArea, DockStackStyle::fan, 380, 140, 3, 0, "Open in Finder"},
-      {8, DockStackStyle::automatic, "bottom", kArea, DockStackStyle::fan, 380, 8 * 52 + 92, 3, 8,
+      {0, DockStackStyle::automatic, DockEdge::bottom, kArea, DockStackStyle::fan, 380, 140, 3, 0,
        "Open in Finder"},
-      {9, DockStackStyle::automatic, "bottom", kArea, DockStackStyle::grid, 560, 2 * 94 + 92, 5, 9,
+      {8, DockStackStyle::automatic, DockEdge::bottom, kArea, DockStackStyle::fan, 380, 8 * 52 + 92, 3, 8,
        "Open in Finder"},
-      {3, DockStackStyle::automatic, "left", kArea, DockStackStyle::grid, 560, 94 + 92, 5, 3,
+      {9, DockStackStyle::automatic, DockEdge::bottom, kArea, DockStackStyle::grid, 560, 2 * 94 + 92, 5, 9,
        "Open in Finder"},
-      {3, DockStackStyle::automatic, "right", kArea, DockStackStyle::grid, 560, 94 + 92, 5, 3,
+      {3, DockStackStyle::automatic, DockEdge::left, kArea, DockStackStyle::grid, 560, 94 + 92, 5, 3,
        "Open in Finder"},
-      {25, DockStackStyle::fan, "bottom", kArea, DockStackStyle::fan, 380, 10 * 52 + 92, 3, 10,
+      {3, DockStackStyle::automatic, DockEdge::right, kArea, DockStackStyle::grid, 560, 94 + 92, 5, 3,
+       "Open in Finder"},
+      {25, DockStackStyle::fan, DockEdge::bottom, kArea, DockStackStyle::fan, 380, 10 * 52 + 92, 3, 10,
        "Show all 25 items in Finder"},
-      {5, DockStackStyle::list, "bottom", kArea, DockStackStyle::list, 340, 5 * 32 + 92, 3, 5,
+      {5, DockStackStyle::list, DockEdge::bottom, kArea, DockStackStyle::list, 340, 5 * 32 + 92, 3, 5,
        "Open in Finder"},
-      {100, DockStackStyle::list, "bottom", kArea, DockStackStyle::list, 340, 840, 3, 100, "Open in Finder"},
-      {2000, DockStackStyle::grid, "bottom", kArea, DockStackStyle::grid, 560, 840, 5, 2000,
+      {100, DockStackStyle::list, DockEdge::bottom, kArea, DockStackStyle::list, 340, 840, 3, 100,
        "Open in Finder"},
-      {2001, DockStackStyle::grid, "bottom", kArea, DockStackStyle::grid, 560, 840, 5, 2000,
+      {2000, DockStackStyle::grid, DockEdge::bottom, kArea, DockStackStyle::grid, 560, 840, 5, 2000,
+       "Open in Finder"},
+      {2001, DockStackStyle::grid, DockEdge::bottom, kArea, DockStackStyle::grid, 560, 840, 5, 2000,
        "Show all 2001 items in Finder"},
-      {7, DockStackStyle::grid, "bottom", narrow, DockStackStyle::grid, 400, 300, 3, 7, "Open in Finder"},
+      {7, DockStackStyle::grid, DockEdge::bottom, narrow, DockStackStyle::grid, 400, 300, 3, 7,
+       "Open in Finder"},
   };
   for (const Case& c : cases) {
     StackLayout layout = layoutStack(c.items, c.style, c.edge, kAnchor, c.area);
-    SCOPED_TRACE(testing::Message() << c.items << " items, edge " << c.edge);
+    SCOPED_TRACE(testing::Message() << c.items << " items, edge " << dockEdgeName(c.edge));
     EXPECT_EQ(layout.style, c.resolved);
     EXPECT_EQ(layout.width, c.width);
     EXPECT_EQ(layout.height, c.height);
@@ -59,14 +62,14 @@ TEST(StackLayout, SizesAndCountsTable) {
 }
 
 TEST(StackLayout, ItemFramesPerStyle) {
-  StackLayout grid = layoutStack(7, DockStackStyle::grid, "bottom", kAnchor, kArea);
+  StackLayout grid = layoutStack(7, DockStackStyle::grid, DockEdge::bottom, kAnchor, kArea);
   // Two rows of 94 points in a document as tall as the scroll view (280 - 90 = 190).
   ASSERT_EQ(grid.documentHeight, 190);
   for (std::size_t i = 0; i < 5; ++i)
     EXPECT_EQ(grid.itemFrames[i], Rect(100.0 * double(i), 190 - 94, 96, 92));
   EXPECT_EQ(grid.itemFrames[5], Rect(0, 190 - 188, 96, 92));
 
-  StackLayout fan = layoutStack(5, DockStackStyle::fan, "bottom", kAnchor, kArea);
+  StackLayout fan = layoutStack(5, DockStackStyle::fan, DockEdge::bottom, kAnchor, kArea);
   const double indents[] = {0, 0.55, 2.2, 4.95, 8.8};
   for (std::size_t i = 0; i < 5; ++i) {
     EXPECT_NEAR(fan.itemFrames[i].minX(), indents[i], 1e-9);
@@ -75,7 +78,7 @@ TEST(StackLayout, ItemFramesPerStyle) {
     EXPECT_EQ(fan.itemFrames[i].height(), 50);
   }
 
-  StackLayout list = layoutStack(100, DockStackStyle::list, "bottom", kAnchor, kArea);
+  StackLayout list = layoutStack(100, DockStackStyle::list, DockEdge::bottom, kAnchor, kArea);
   EXPECT_EQ(list.documentHeight, 3200) << "taller than the scroll view: it scrolls";
   EXPECT_EQ(list.itemFrames.front(), Rect(0, 3200 - 32, 316, 30));
   EXPECT_EQ(list.itemFrames.back(), Rect(0, 0, 316, 30));
@@ -83,22 +86,23 @@ TEST(StackLayout, ItemFramesPerStyle) {
 
 TEST(StackLayout, PlacementAgainstTheTileTable) {
   struct Case {
-    const char* edge;
+    DockEdge edge;
     Rect anchor;
     Point origin;
   };
   // A 3-item list: 340 x 188.
   const std::vector<Case> cases{
-      {"bottom", kAnchor, {724 - 170, 60}},
-      {"left", Rect(4, 400, 48, 48), {60, 424 - 94}},
-      {"right", Rect(1388, 400, 48, 48), {1388 - 340 - 8, 424 - 94}},
-      {"bottom", Rect(1380, 4, 48, 48), {1428 - 340, 60}},  // pushed left to the area's right edge
-      {"bottom", Rect(0, 4, 48, 48), {12, 60}},
-      {"left", Rect(4, 0, 48, 20), {60, 12}},
+      {DockEdge::bottom, kAnchor, {724 - 170, 60}},
+      {DockEdge::left, Rect(4, 400, 48, 48), {60, 424 - 94}},
+      {DockEdge::right, Rect(1388, 400, 48, 48), {1388 - 340 - 8, 424 - 94}},
+      {DockEdge::bottom, Rect(1380, 4, 48, 48), {1428 - 340, 60}},  // pushed left to the area's right edge
+      {DockEdge::bottom, Rect(0, 4, 48, 48), {12, 60}},
+      {DockEdge::left, Rect(4, 0, 48, 20), {60, 12}},
   };
   for (const Case& c : cases) {
     StackLayout layout = layoutStack(3, DockStackStyle::list, c.edge, c.anchor, kArea);
-    EXPECT_EQ(layout.panelFrame, Rect(c.origin.x, c.origin.y, 340, 188)) << c.edge << " " << c.anchor.minX();
+    EXPECT_EQ(layout.panelFrame, Rect(c.origin.x, c.origin.y, 340, 188))
+        << dockEdgeName(c.edge) << " " << c.anchor.minX();
   }
 }
 
