@@ -69,6 +69,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       pinEditor_(services),
       workspaceVisibility_(services),
       windowSpace_(services),
+      stacks_(application, [this] { return pinEditor_.readPreferences(); }),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
   addDiagnosticsSources();
@@ -93,6 +94,13 @@ void VelmoraDelegate::connectActivation() {
   };
   hooks.activateNativeItem = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
     if (auto self = weak.lock()) self->nativeItems_.activateNativeItem(entry, std::move(done));
+  };
+  hooks.hasStackAnchor = [weak](const DockEntry& entry) {
+    auto self = weak.lock();
+    return self && self->stackAnchorSurfaceIndex(entry).has_value();
+  };
+  hooks.toggleStack = [weak](const DockEntry& entry) {
+    if (auto self = weak.lock()) self->toggleStack(entry);
   };
   hooks.windowRestoreReported = [weak] {
     auto self = weak.lock();
@@ -175,6 +183,9 @@ void VelmoraDelegate::startRuntime() {
   if (runtimeStarted_) return;
   runtimeStarted_ = true;
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
+  stacks_.visibilityChanged = [weak](bool visible) {
+    if (auto self = weak.lock()) self->stackVisibilityChanged(visible);
+  };
 
   for (const char* name : kRefreshingWorkspaceEvents) {
     auto token = services_.workspace.addObserver(name, [weak](const platform::WorkspaceNotification& note) {
@@ -291,6 +302,8 @@ void VelmoraDelegate::scanFullScreenWindows() {
 
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
+  stacks_.closeStack();
+  stacks_.visibilityChanged = nullptr;
   for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
@@ -323,6 +336,12 @@ void VelmoraDelegate::handleReopen() {
 }
 
 void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotification& notification) {
+  // Another app coming forward, a Space change, a wake and a hidden app take the stack away with
+  // them; a launch or a quit elsewhere does not.
+  if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication &&
+      notification.name != platform::WorkspaceNotificationName::didTerminateApplication) {
+    stacks_.closeStack();
+  }
   const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
                     notification.name == platform::WorkspaceNotificationName::screensDidWake;
   if (wake && runtimeStarted_) refreshNativeWindows();
@@ -430,18 +449,19 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   updateStatusButton(!screens.empty());
 }
 
-// Each action holds the delegate weakly. Tile menus, drops on tiles and folder stacks have no service
-// yet, so their actions stay empty: a right-click shows nothing and a drop is refused.
+// Each action holds the delegate weakly. Tile menus and drops on tiles have no service yet, so their
+// actions stay empty: a right-click shows nothing and a drop is refused.
 BarActions VelmoraDelegate::barActions() {
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
   BarActions actions;
   actions.openAction = [weak](const DockEntry& entry) {
     if (auto self = weak.lock()) self->activateEntry(entry, true);
   };
-  actions.springAction = [weak](const DockEntry& entry, kit::View&) {
+  // A drag held over a folder opens its stack; over an app, the app opens as a plain click would.
+  actions.springAction = [weak](const DockEntry& entry, kit::View& tile) {
     auto self = weak.lock();
     if (!self) return;
-    // Folder stacks are not shown yet; an app opens as a plain click would, without modifiers.
+    if (entry.kind == DockEntryKind::folder) self->showStackAtTile(entry, tile);
     if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
   };
   actions.pinAction = [weak](const std::optional<std::string>& draggedID, const std::optional<Url>& url,
@@ -613,6 +633,40 @@ void VelmoraDelegate::applyWorkspaceVisibility(const std::vector<Rect>& frames) 
 
 void VelmoraDelegate::activateEntry(const DockEntry& entry, bool honoringModifiers) {
   activation_->activateEntry(entry, honoringModifiers);
+}
+
+// Folder stacks.
+
+std::optional<std::size_t> VelmoraDelegate::stackAnchorSurfaceIndex(const DockEntry& entry) {
+  std::vector<StackAnchorCandidate> candidates;
+  for (const auto& surface : surfaces_) {
+    candidates.push_back({surface->panel().frame(), surface->tileForEntryID(entry.id) != nullptr});
+  }
+  return stackAnchorSurface(candidates, application_.mouseLocation());
+}
+
+void VelmoraDelegate::toggleStack(const DockEntry& entry) {
+  if (stacks_.isVisible()) {
+    stacks_.closeStack();
+    return;
+  }
+  auto index = stackAnchorSurfaceIndex(entry);
+  if (!index) return;
+  const auto& surface = surfaces_[*index];
+  if (DockTileView* tile = surface->tileForEntryID(entry.id))
+    stacks_.showStack(entry, *tile, surface->edge());
+}
+
+void VelmoraDelegate::showStackAtTile(const DockEntry& entry, kit::View& tile) {
+  DockEdge edge = effectiveEdge();
+  for (const auto& surface : surfaces_) {
+    if (surface->tileForEntryID(entry.id) == &tile) edge = surface->edge();
+  }
+  stacks_.showStack(entry, tile, edge);
+}
+
+void VelmoraDelegate::stackVisibilityChanged(bool visible) {
+  menuDepth_ = visible ? menuDepth_ + 1 : std::max(0, menuDepth_ - 1);
 }
 
 // Diagnostics.

@@ -35,6 +35,7 @@
 #include "platform/Services.h"
 #include "ui/BarActions.h"
 #include "ui/DockLayout.h"
+#include "ui/DockStackController.h"
 #include "windows/WindowSpaceManager.h"
 #include "windows/WorkspaceVisibility.h"
 
@@ -216,6 +217,12 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What every bar hands up, as the delegate answers it.
   BarActions barActions();
+  // Folder stacks: the bar and tile that show the entry (the one under the pointer first), and the
+  // toggle of a click on a folder tile.
+  std::optional<std::size_t> stackAnchorSurfaceIndex(const DockEntry& entry);
+  void toggleStack(const DockEntry& entry);
+  void showStackAtTile(const DockEntry& entry, kit::View& tile);
+  void stackVisibilityChanged(bool visible);
   void scanForNativeDock(double now);
   void handlePinMoveResult(const std::optional<Error>& error);
   void updateStatusButton(bool hasTargetScreens);
@@ -254,6 +261,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeDockItemProvider nativeItems_;
   DockPinEditor pinEditor_;
   WorkspaceVisibility workspaceVisibility_;
+  // The one folder stack; an open stack counts as an open menu (menuDepth_).
+  DockStackController stacks_;
   std::string nativeArtworkStatus_ = "not-read";
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;

@@ -13,6 +13,7 @@
 #include "base/Json.h"
 #include "model/DockPinDragSession.h"
 #include "sim/Compositor.h"
+#include "ui/StackPanel.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -326,6 +327,61 @@ TEST_F(DelegateEndToEnd, DraggingAPinAlongABarReordersTheDockAndTheBars) {
       guids.push_back(tile.find("GUID")->integer());
     EXPECT_EQ(guids, (std::vector<std::optional<int64_t>>{102, 101}));
   });
+}
+
+TEST_F(DelegateEndToEnd, AFolderTileTogglesItsStack) {
+  DelegateWorld world(twoDisplayScene());
+  auto& dispatch = world.sim.dispatch;
+  const auto host = *world.sim.root().hostPath("/Users/tester/Documents");
+  std::filesystem::create_directories(host);
+  std::ofstream(host / "b.txt") << "b";
+  std::ofstream(host / "a.txt") << "a";
+  // The folder pin's stored style: a list.
+  PlistValue pin = sim::testing::folderTile(201, "/Users/tester/Documents", "Docs");
+  PlistValue::Dictionary tile = *pin.dictionary();
+  PlistValue::Dictionary data = *tile.at("tile-data").dictionary();
+  data.insert_or_assign("showas", PlistValue(3));
+  tile.insert_or_assign("tile-data", PlistValue(data));
+  world.sim.services().preferences.setValue(
+      "persistent-others", PlistValue(PlistValue::Array{PlistValue(tile)}), "com.apple.dock");
+
+  world.run({"velmora"}, [&] {
+    dispatch.advance(0.2);
+    const std::size_t opens = world.workspace().openLog().size();
+    clickTile(world, 1, "other-201");
+    dispatch.advance(0.1);
+    kit::Window* stack = nullptr;
+    for (kit::Window* window : world.application.windows()) {
+      if (dynamic_cast<StackPanel*>(window) && window->isVisible()) stack = window;
+    }
+    ASSERT_NE(stack, nullptr) << "the click opened the stack, not the folder";
+    EXPECT_EQ(world.workspace().openLog().size(), opens);
+    EXPECT_EQ(stack->frame().width(), 340) << "the stored list style";
+    EXPECT_EQ(world.delegate->menuDepth(), 1) << "an open stack counts as an open menu";
+
+    clickTile(world, 1, "other-201");
+    EXPECT_FALSE(stack->isVisible()) << "a second click on the tile closes it";
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+
+    clickTile(world, 1, "other-201");
+    dispatch.advance(0.1);
+    EXPECT_EQ(world.delegate->menuDepth(), 1);
+    world.workspace().notificationCenter().post(
+        {platform::WorkspaceNotificationName::activeSpaceDidChange, {}});
+    dispatch.advance(0.1);
+    EXPECT_EQ(world.delegate->menuDepth(), 0) << "a Space change closes it";
+
+    clickTile(world, 1, "other-201", platform::ModifierFlag::command);
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_EQ(world.workspace().openLog().back().urls,
+              std::vector<Url>{Url::fileURL("/Users/tester/Documents", true)})
+        << "Command-click opens the folder itself";
+
+    clickTile(world, 1, "other-201");
+    dispatch.advance(0.1);
+    world.delegate->quitApplication();
+  });
+  EXPECT_EQ(world.delegate->menuDepth(), 0) << "stopping closes the stack";
 }
 
 }  // namespace
