@@ -51,9 +51,12 @@ class Button : public View {
   void drawRect(const Rect& dirtyRect) override;
   bool accessibilityPerformPress() override;
 
+ protected:
+  // For a subclass that fetches its image while it draws, without asking for another display.
+  std::optional<Image> image_;
+
  private:
   std::string title_;
-  std::optional<Image> image_;
   ImagePosition imagePosition_ = ImagePosition::noImage;
   TextAlignment alignment_ = TextAlignment::center;
   BezelStyle bezelStyle_ = BezelStyle::push;

@@ -6,7 +6,6 @@
 #include "kit/Layer.h"
 #include "kit/ScrollView.h"
 #include "kit/VisualEffectView.h"
-#include "kit/WorkspaceIcon.h"
 #include "ui/StackLayout.h"
 #include "ui/StackListing.h"
 
@@ -207,7 +206,6 @@ void DockStackController::layoutStackPanel(const StackListingResult& result, Doc
   scroll->setAutohidesScrollers(true);
   const double d = layout.documentHeight;
   auto document = std::make_shared<kit::View>(Rect(0, 0, w - 24, d));
-  platform::Workspace& workspace = application_.services().workspace;
   std::shared_ptr<StackFileButton> firstButton;
   for (std::size_t i = 0; i < layout.shownCount; ++i) {
     const Url& url = items[i];
@@ -215,8 +213,7 @@ void DockStackController::layoutStackPanel(const StackListingResult& result, Doc
     auto button = std::make_shared<StackFileButton>(url, application_);
     button->setFrame(layout.itemFrames[i]);
     button->setTitle(name);
-    button->setImage(
-        kit::workspaceIcon(workspace, url.path()).withSize({metrics.iconSize, metrics.iconSize}));
+    button->setIconSize(metrics.iconSize);
     button->setImagePosition(metrics.imagePosition == StackImagePosition::above
                                  ? kit::ImagePosition::imageAbove
                                  : kit::ImagePosition::imageLeft);

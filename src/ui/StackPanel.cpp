@@ -1,6 +1,7 @@
 #include "ui/StackPanel.h"
 
 #include "kit/Application.h"
+#include "kit/WorkspaceIcon.h"
 
 namespace velmora {
 
@@ -11,6 +12,15 @@ StackPanel::StackPanel(kit::Application& application, Rect contentRect)
 StackFileButton::StackFileButton(Url url, kit::Application& application)
     : kit::Button(Rect()), url_(std::move(url)), application_(application) {
   setAction([this] { openFile(); });
+}
+
+void StackFileButton::drawRect(const Rect& dirtyRect) {
+  if (!iconLoaded_) {
+    iconLoaded_ = true;
+    setImage(
+        kit::workspaceIcon(application_.services().workspace, url_.path()).withSize({iconSize_, iconSize_}));
+  }
+  kit::Button::drawRect(dirtyRect);
 }
 
 void StackFileButton::openFile() {

@@ -26,9 +26,16 @@ class StackFileButton : public kit::Button {
   const Url& url() const { return url_; }
   void openFile();
 
+  // The workspace icon, fetched when the button is first drawn: of a large folder only the rows in
+  // view are drawn, so most icons are never read.
+  void setIconSize(double iconSize) { iconSize_ = iconSize; }
+  void drawRect(const Rect& dirtyRect) override;
+
  private:
   const Url url_;
   kit::Application& application_;
+  double iconSize_ = 0;
+  bool iconLoaded_ = false;
 };
 
 }  // namespace velmora
