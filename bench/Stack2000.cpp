@@ -72,13 +72,22 @@ void BM_StackReload2000(benchmark::State& state) {
   DockEntry entry{"other-1", "Big", Url::fileURL(world.folder, true), std::nullopt, DockEntryKind::folder};
   stacks.showStack(entry, *tile, DockEdge::bottom);
   world.sim.dispatch.runUntilIdle();
+  const bool mainThreadOnly = state.range(0) == 1;
   for (auto _ : state) {
     stacks.reloadStack();
+    if (mainThreadOnly) {
+      // The listing is the one block due (on "Velmora.StackContents"); what follows is the main
+      // thread's: applying the listing and building the panel's content.
+      state.PauseTiming();
+      world.sim.dispatch.runOne();
+      state.ResumeTiming();
+    }
     world.sim.dispatch.runUntilIdle();
   }
   if (!stacks.panel() || !stacks.panel()->isVisible()) state.SkipWithError("the stack did not show");
 }
-BENCHMARK(BM_StackReload2000)->Unit(benchmark::kMillisecond);
+// Arg 0: the whole reload; arg 1: its main-thread part only.
+BENCHMARK(BM_StackReload2000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora
