@@ -68,8 +68,8 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       nativeItems_(services),
       pinEditor_(services),
       workspaceVisibility_(services),
-      windowSpace_(services),
       stacks_(application, [this] { return pinEditor_.readPreferences(); }),
+      windowSpace_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
   addDiagnosticsSources();
