@@ -1,6 +1,7 @@
 // Plate separation of a Dock capture against memcpy of the same bytes (both screenshots), on a
-// 2600 x 160 capture (one thread) and a 5120 x 320 one (split into bands). "vs_memcpy" is memcpy's
-// time over the separation's: the share of memcpy bandwidth the separation reaches (the goal is 0.5).
+// 2600 x 160 capture (one thread) and a 5120 x 320 one (split into bands, and on one thread). "vs_memcpy" is
+// memcpy's time over the separation's: the share of memcpy bandwidth the separation reaches (the goal is
+// 0.5).
 
 #include "live/PlateSeparation.h"
 
@@ -44,14 +45,14 @@ struct Capture {
   std::vector<std::uint8_t> black, white;
 };
 
-void separationBeside(benchmark::State& state, int width, int height) {
+void separationBeside(benchmark::State& state, int width, int height, unsigned threads = 0) {
   const Capture capture(width, height);
   std::vector<std::uint8_t> copy(capture.black.size() * 2);
   double separating = 0, copying = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto result =
-        extractDockForeground(capture.blackPixels(), capture.whitePixels(), width / 2.0, height / 2.0);
+    auto result = extractDockForeground(capture.blackPixels(), capture.whitePixels(), width / 2.0,
+                                        height / 2.0, threads);
     benchmark::DoNotOptimize(result);
     const auto middle = Clock::now();
     std::memcpy(copy.data(), capture.black.data(), capture.black.size());
@@ -75,8 +76,13 @@ void BM_PlateSeparation_2600x160(benchmark::State& state) {
 void BM_PlateSeparation_5120x320(benchmark::State& state) {
   separationBeside(state, 5120, 320);
 }
+// The large capture on one thread, to show what the bands gain.
+void BM_PlateSeparation_5120x320_oneThread(benchmark::State& state) {
+  separationBeside(state, 5120, 320, 1);
+}
 BENCHMARK(BM_PlateSeparation_2600x160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlateSeparation_5120x320)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlateSeparation_5120x320_oneThread)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora

@@ -210,8 +210,6 @@ void separateBand(const RgbaPixels& black, const RgbaPixels& white, std::uint8_t
                   const LevelTable& table, int firstRow, int endRow) {
   constexpr std::size_t kChunk = 1024;
   alignas(16) std::array<std::uint32_t, kChunk> index;
-  alignas(16) std::array<std::uint32_t, kChunk> tints;
-  alignas(16) std::array<std::uint32_t, kChunk> alphas;
   const std::size_t begin = std::size_t(firstRow) * std::size_t(black.width);
   const std::size_t end = std::size_t(endRow) * std::size_t(black.width);
   for (std::size_t chunk = begin; chunk < end; chunk += kChunk) {
@@ -240,26 +238,25 @@ void separateBand(const RgbaPixels& black, const RgbaPixels& white, std::uint8_t
       for (std::size_t c = 0; c < 3; ++c) sum += std::max(0, int(w[4 * x + c]) - int(b[4 * x + c]));
       index[x] = b[4 * x + 3] == 0 ? std::uint32_t(LevelTable::kTransparent) : std::uint32_t(sum);
     }
-    for (x = 0; x < count; ++x) {
-      tints[x] = table.tint[index[x]];
-      alphas[x] = table.alpha[index[x]];
-    }
     x = 0;
 #if defined(__SSE2__)
     const __m128i colourBytes = _mm_set1_epi32(0x00ffffff);
     for (; x + 4 <= count; x += 4) {
+      const std::uint32_t* at = index.data() + x;
+      const auto tint = [&](std::size_t i) { return int(table.tint[at[i]]); };
+      const auto alphaOf = [&](std::size_t i) { return int(table.alpha[at[i]]); };
       const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
-      const __m128i tint = _mm_load_si128(reinterpret_cast<const __m128i*>(tints.data() + x));
-      const __m128i alpha = _mm_load_si128(reinterpret_cast<const __m128i*>(alphas.data() + x));
-      const __m128i colour = _mm_min_epu8(_mm_subs_epu8(bp, tint), alpha);
+      const __m128i tints = _mm_setr_epi32(tint(0), tint(1), tint(2), tint(3));
+      const __m128i alpha = _mm_setr_epi32(alphaOf(0), alphaOf(1), alphaOf(2), alphaOf(3));
+      const __m128i colour = _mm_min_epu8(_mm_subs_epu8(bp, tints), alpha);
       const __m128i pixel =
           _mm_or_si128(_mm_and_si128(colour, colourBytes), _mm_andnot_si128(colourBytes, alpha));
       _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), pixel);
     }
 #endif
     for (; x < count; ++x) {
-      const int tint = int(tints[x] & 0xff);
-      const int alpha = int(alphas[x] & 0xff);
+      const int tint = int(table.tint[index[x]] & 0xff);
+      const int alpha = int(table.alpha[index[x]] & 0xff);
       for (std::size_t c = 0; c < 3; ++c)
         o[4 * x + c] = std::uint8_t(std::clamp(int(b[4 * x + c]) - tint, 0, alpha));
       o[4 * x + 3] = std::uint8_t(alpha);
