@@ -1,5 +1,5 @@
 // Plate separation of a Dock capture against memcpy of the same bytes (both screenshots), on a
-// 2600 x 160 capture (one thread) and a 5120 x 320 one (split into bands, and on one thread). "vs_memcpy" is
+// 2600 x 160 capture (one thread) and a 5120 x 320 one (on one thread, and in four bands). "vs_memcpy" is
 // memcpy's time over the separation's: the share of memcpy bandwidth the separation reaches (the goal is
 // 0.5).
 
@@ -76,13 +76,13 @@ void BM_PlateSeparation_2600x160(benchmark::State& state) {
 void BM_PlateSeparation_5120x320(benchmark::State& state) {
   separationBeside(state, 5120, 320);
 }
-// The large capture on one thread, to show what the bands gain.
-void BM_PlateSeparation_5120x320_oneThread(benchmark::State& state) {
-  separationBeside(state, 5120, 320, 1);
+// The large capture in four bands, to show what the threads would gain.
+void BM_PlateSeparation_5120x320_fourBands(benchmark::State& state) {
+  separationBeside(state, 5120, 320, 4);
 }
 BENCHMARK(BM_PlateSeparation_2600x160)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlateSeparation_5120x320)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlateSeparation_5120x320_oneThread)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlateSeparation_5120x320_fourBands)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora

@@ -164,8 +164,8 @@ std::optional<PlateEstimate> estimatePlate(const Sample& sample, double width, d
 // The share of the background showing through, relative to the bare plate's, quantised to bytes.
 PassLevels passLevels(int summedDifference, const PlateEstimate& plate) {
   const double pass = std::clamp(summedDifference / 255.0 * 0.3333333 / plate.transmission, 0.0, 1.0);
-  return {std::uint8_t(std::lround((1.0 - pass) * 255.0)),
-          std::uint8_t(std::lround(pass * plate.base * 255.0))};
+  // Neither value is negative, so adding a half and truncating rounds halves up as lround would.
+  return {std::uint8_t((1.0 - pass) * 255.0 + 0.5), std::uint8_t(pass * plate.base * 255.0 + 0.5)};
 }
 
 DockForeground emptyForeground(const RgbaPixels& black, const Rect& frame) {
@@ -202,65 +202,50 @@ LevelTable levelTable(const PlateEstimate& plate) {
   return table;
 }
 
-// The foreground of source rows [firstRow, endRow), in chunks that stay in the first-level cache: the
-// summed differences four pixels at a time, the table lookup that stands in for a division per pixel,
-// then the colours four pixels at a time. Byte order in memory is red, green, blue, alpha, so a pixel
-// read as a little-endian word has alpha in its top byte.
+// The foreground of source rows [firstRow, endRow), four pixels at a time: their summed differences,
+// the table lookup that stands in for a division per pixel, and their colours. Byte order in memory is
+// red, green, blue, alpha, so a pixel read as a little-endian word has alpha in its top byte.
 void separateBand(const RgbaPixels& black, const RgbaPixels& white, std::uint8_t* out,
                   const LevelTable& table, int firstRow, int endRow) {
-  constexpr std::size_t kChunk = 1024;
-  alignas(16) std::array<std::uint32_t, kChunk> index;
   const std::size_t begin = std::size_t(firstRow) * std::size_t(black.width);
   const std::size_t end = std::size_t(endRow) * std::size_t(black.width);
-  for (std::size_t chunk = begin; chunk < end; chunk += kChunk) {
-    const std::size_t count = std::min(kChunk, end - chunk);
-    const std::uint8_t* b = black.bytes.data() + 4 * chunk;
-    const std::uint8_t* w = white.bytes.data() + 4 * chunk;
-    std::uint8_t* o = out + 4 * chunk;
-    std::size_t x = 0;
+  const std::uint8_t* b = black.bytes.data();
+  const std::uint8_t* w = white.bytes.data();
+  std::size_t x = begin;
 #if defined(__SSE2__)
-    const __m128i low = _mm_set1_epi32(0xff);
-    const __m128i alphaByte = _mm_set1_epi32(int(0xff000000u));
-    const __m128i transparent = _mm_set1_epi32(int(LevelTable::kTransparent));
-    for (; x + 4 <= count; x += 4) {
-      const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
-      const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * x));
-      const __m128i d = _mm_subs_epu8(wp, bp);  // max(0, white - black) per byte
-      __m128i sum = _mm_add_epi32(_mm_and_si128(d, low), _mm_and_si128(_mm_srli_epi32(d, 8), low));
-      sum = _mm_add_epi32(sum, _mm_and_si128(_mm_srli_epi32(d, 16), low));
-      const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(bp, alphaByte), _mm_setzero_si128());
-      sum = _mm_or_si128(sum, _mm_and_si128(clear, transparent));
-      _mm_store_si128(reinterpret_cast<__m128i*>(index.data() + x), sum);
-    }
+  const __m128i low = _mm_set1_epi32(0xff);
+  const __m128i alphaByte = _mm_set1_epi32(int(0xff000000u));
+  const __m128i transparent = _mm_set1_epi32(int(LevelTable::kTransparent));
+  const __m128i colourBytes = _mm_set1_epi32(0x00ffffff);
+  alignas(16) std::array<std::uint32_t, 4> index;
+  for (; x + 4 <= end; x += 4) {
+    const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
+    const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * x));
+    const __m128i d = _mm_subs_epu8(wp, bp);  // max(0, white - black) per byte
+    __m128i sum = _mm_add_epi32(_mm_and_si128(d, low), _mm_and_si128(_mm_srli_epi32(d, 8), low));
+    sum = _mm_add_epi32(sum, _mm_and_si128(_mm_srli_epi32(d, 16), low));
+    const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(bp, alphaByte), _mm_setzero_si128());
+    _mm_store_si128(reinterpret_cast<__m128i*>(index.data()),
+                    _mm_or_si128(sum, _mm_and_si128(clear, transparent)));
+    const auto tint = [&](std::size_t i) { return int(table.tint[index[i]]); };
+    const auto alphaOf = [&](std::size_t i) { return int(table.alpha[index[i]]); };
+    const __m128i tints = _mm_setr_epi32(tint(0), tint(1), tint(2), tint(3));
+    const __m128i alpha = _mm_setr_epi32(alphaOf(0), alphaOf(1), alphaOf(2), alphaOf(3));
+    const __m128i colour = _mm_min_epu8(_mm_subs_epu8(bp, tints), alpha);
+    const __m128i pixel =
+        _mm_or_si128(_mm_and_si128(colour, colourBytes), _mm_andnot_si128(colourBytes, alpha));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), pixel);
+  }
 #endif
-    for (; x < count; ++x) {
-      int sum = 0;
-      for (std::size_t c = 0; c < 3; ++c) sum += std::max(0, int(w[4 * x + c]) - int(b[4 * x + c]));
-      index[x] = b[4 * x + 3] == 0 ? std::uint32_t(LevelTable::kTransparent) : std::uint32_t(sum);
-    }
-    x = 0;
-#if defined(__SSE2__)
-    const __m128i colourBytes = _mm_set1_epi32(0x00ffffff);
-    for (; x + 4 <= count; x += 4) {
-      const std::uint32_t* at = index.data() + x;
-      const auto tint = [&](std::size_t i) { return int(table.tint[at[i]]); };
-      const auto alphaOf = [&](std::size_t i) { return int(table.alpha[at[i]]); };
-      const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
-      const __m128i tints = _mm_setr_epi32(tint(0), tint(1), tint(2), tint(3));
-      const __m128i alpha = _mm_setr_epi32(alphaOf(0), alphaOf(1), alphaOf(2), alphaOf(3));
-      const __m128i colour = _mm_min_epu8(_mm_subs_epu8(bp, tints), alpha);
-      const __m128i pixel =
-          _mm_or_si128(_mm_and_si128(colour, colourBytes), _mm_andnot_si128(colourBytes, alpha));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 4 * x), pixel);
-    }
-#endif
-    for (; x < count; ++x) {
-      const int tint = int(table.tint[index[x]] & 0xff);
-      const int alpha = int(table.alpha[index[x]] & 0xff);
-      for (std::size_t c = 0; c < 3; ++c)
-        o[4 * x + c] = std::uint8_t(std::clamp(int(b[4 * x + c]) - tint, 0, alpha));
-      o[4 * x + 3] = std::uint8_t(alpha);
-    }
+  for (; x < end; ++x) {
+    int sum = 0;
+    for (std::size_t c = 0; c < 3; ++c) sum += std::max(0, int(w[4 * x + c]) - int(b[4 * x + c]));
+    const std::size_t level = b[4 * x + 3] == 0 ? LevelTable::kTransparent : std::size_t(sum);
+    const int tint = int(table.tint[level] & 0xff);
+    const int alpha = int(table.alpha[level] & 0xff);
+    for (std::size_t c = 0; c < 3; ++c)
+      out[4 * x + c] = std::uint8_t(std::clamp(int(b[4 * x + c]) - tint, 0, alpha));
+    out[4 * x + 3] = std::uint8_t(alpha);
   }
 }
 

@@ -37,7 +37,8 @@ std::optional<DockForeground> extractDockForeground(const RgbaPixels& black, con
 std::optional<DockForeground> extractDockForegroundReference(const RgbaPixels& black, const RgbaPixels& white,
                                                              double width, double height);
 
-// Captures of at least this many pixels are split across threads; below it one thread is faster.
-inline constexpr std::int64_t kPlateSeparationThreadedPixels = 1'000'000;
+// Captures of at least this many pixels are split across threads. Measured on a busy shared machine,
+// four bands of a 5120 x 320 capture were slower than one thread, so only larger ones are split.
+inline constexpr std::int64_t kPlateSeparationThreadedPixels = 4'000'000;
 
 }  // namespace velmora
