@@ -66,10 +66,41 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
     if (app.badge) dock_->setBadge(app.path, SimDockBadge::text(*app.badge));
   }
   followDockWindow();
+  followMinimizedWindows();
   dock_->launch();
 }
 
 SimulatedMac::~SimulatedMac() = default;
+
+void SimulatedMac::followMinimizedWindows() {
+  // The Dock's restore hook runs without its locks and un-minimizes the window, whose "restored"
+  // change then finds the item already gone.
+  appWindows_->addObserver([this](const SimAppWindowChange& change) {
+    using Kind = SimAppWindowChange::Kind;
+    const bool minimized =
+        change.kind == Kind::minimized || (change.kind == Kind::added && change.state.minimized);
+    if (minimized) {
+      std::optional<Url> document = change.state.document ? Url::parse(*change.state.document) : std::nullopt;
+      const int item = dock_->addMinimizedWindow(
+          {change.state.title, document, change.state.frame, change.processIdentifier,
+           [this, window = change.window](const SimDockMinimizedWindow&) {
+             appWindows_->setMinimized(window, false);
+           }});
+      std::lock_guard lock(minimizedMutex_);
+      minimizedDockItems_[change.window] = item;
+    } else if (change.kind == Kind::restored || change.kind == Kind::removed) {
+      std::optional<int> item;
+      {
+        std::lock_guard lock(minimizedMutex_);
+        if (auto found = minimizedDockItems_.find(change.window); found != minimizedDockItems_.end()) {
+          item = found->second;
+          minimizedDockItems_.erase(found);
+        }
+      }
+      if (item) dock_->removeItem(*item);
+    }
+  });
+}
 
 void SimulatedMac::followDockWindow() {
   // The Dock goes before the window server, so the observer never outlives it. Calls come one at a

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "platform/Services.h"
@@ -85,6 +87,8 @@ class SimulatedMac {
   void launchRunningApps();
   void followActivations();
   // Keeps the Dock's on-screen window in the window list while the Dock runs.
+  // A window its app minimizes shows in the Dock until a press there or the app restores it.
+  void followMinimizedWindows();
   void followDockWindow();
 
   const Scene scene_;
@@ -107,7 +111,9 @@ class SimulatedMac {
   SimStatusBar statusBar_;
   SimMenus menus_;
   std::unique_ptr<SimDock> dock_;
-  std::unique_ptr<SimAppWindows> appWindows_;        // after the window server: it goes first
+  std::unique_ptr<SimAppWindows> appWindows_;  // after the window server: it goes first
+  std::mutex minimizedMutex_;
+  std::map<int, int> minimizedDockItems_;            // app window to its Dock item
   std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
   platform::Services services_;
   // Work queued for later holds this weakly and does nothing once the Mac is gone.

@@ -66,6 +66,49 @@ TEST(SimAppWindows, TheWindowListFollowsTheFrameAndMinimizingObserversAreTold) {
                                 SimAppWindowChange::Kind::minimized, SimAppWindowChange::Kind::restored}));
 }
 
+// The item of the Dock that stands for a minimized window, if it shows one.
+std::optional<SimDockItem> minimizedItem(SimulatedMac& mac) {
+  const auto layout = mac.dock().layout();
+  if (!layout) return std::nullopt;
+  for (const auto& item : layout->items) {
+    if (item.subrole == "AXMinimizedWindowDockItem") return item;
+  }
+  return std::nullopt;
+}
+
+TEST(SimAppWindows, AMinimizedWindowShowsInTheDockUntilAPressThereOrTheAppRestoresIt) {
+  AppWindowsMac m;
+  SimAppWindow spec;
+  spec.title = "Report";
+  spec.document = "file:///Users/tester/Report.txt";
+  spec.frame = Rect(200, 120, 800, 600);
+  const int window = m.windows().addWindow(m.pid, spec);
+  EXPECT_FALSE(minimizedItem(m.sim.mac));
+
+  m.windows().setMinimized(window, true);
+  auto item = minimizedItem(m.sim.mac);
+  ASSERT_TRUE(item);
+  EXPECT_EQ(item->title, "Report");
+  EXPECT_EQ(item->url, Url::parse("file:///Users/tester/Report.txt"));
+
+  // Pressed in the Dock: the item goes and the window is back where it was, on screen.
+  auto& accessibility = m.sim.mac.accessibility();
+  auto dockTree = m.sim.mac.dock().tree();
+  EXPECT_EQ(accessibility.performAction(dockTree->element(item->object), ax::kPress), AXError::success);
+  EXPECT_FALSE(minimizedItem(m.sim.mac));
+  EXPECT_FALSE(m.windows().window(window)->minimized);
+  EXPECT_EQ(m.listed(window)->bounds, Rect(200, 120, 800, 600));
+
+  // Restored by the app itself, or closed while minimized: the Dock lets go of the item either way.
+  m.windows().setMinimized(window, true);
+  ASSERT_TRUE(minimizedItem(m.sim.mac));
+  m.windows().setMinimized(window, false);
+  EXPECT_FALSE(minimizedItem(m.sim.mac));
+  m.windows().setMinimized(window, true);
+  m.windows().removeWindow(window);
+  EXPECT_FALSE(minimizedItem(m.sim.mac));
+}
+
 TEST(SimAppWindows, AWindowThatAppliesLaterTakesTheFrameOnTheClock) {
   AppWindowsMac m;
   SimAppWindow spec;
