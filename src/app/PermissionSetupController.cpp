@@ -8,15 +8,6 @@
 
 namespace velmora {
 
-namespace {
-
-// Checking off the main thread is a programming error, not a state to report.
-void requireMainThread(platform::Dispatch& dispatch) {
-  if (!dispatch.isMainThread()) std::abort();
-}
-
-}  // namespace
-
 DockEntry PermissionSetupController::probeEntry() {
   return {"permission-check-finder", "Finder", Url::fileURL("/System/Library/CoreServices/Finder.app", true),
           "com.apple.finder", DockEntryKind::app};
@@ -49,7 +40,7 @@ void PermissionSetupController::startPermissionMonitoring(bool present) {
 }
 
 void PermissionSetupController::checkPermissions(bool force) {
-  requireMainThread(services_.dispatch);
+  platform::requireMainThread(services_.dispatch);
   const bool trusted = services_.accessibility.isProcessTrusted();
   const bool trustReturned = previousTrust_ == false && trusted;
   const bool trustLost = previousTrust_ == true && !trusted;

@@ -20,11 +20,6 @@ namespace ax = platform::ax;
 
 namespace {
 
-// Entering a reader off the main thread is a programming error, not a failure to report.
-void requireMainThread(platform::Dispatch& dispatch) {
-  if (!dispatch.isMainThread()) std::abort();
-}
-
 // User-perceived characters (extended grapheme clusters) of UTF-8 text. Text that is not UTF-8
 // counts every byte, which can only make it longer.
 std::size_t graphemeClusterCount(std::string_view text) {
@@ -205,7 +200,7 @@ bool DockBadgeReader::isRefreshInFlight() const {
 void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
                                     std::function<void(DockBadgeSnapshot)> completion) {
   const platform::Services& services = state_->services;
-  requireMainThread(services.dispatch);
+  platform::requireMainThread(services.dispatch);
   if (state_->inFlight) return;
 
   std::set<std::string> wanted = wantedPaths(entries, services.files);
@@ -233,7 +228,7 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
 void DockBadgeReader::activateThroughNativeDock(const DockEntry& entry,
                                                 std::function<void(NativeDockActivationResult)> completion) {
   const platform::Services& services = state_->services;
-  requireMainThread(services.dispatch);
+  platform::requireMainThread(services.dispatch);
   if (entry.kind != DockEntryKind::app || !entry.url || !entry.url->isFileURL()) {
     return completion(NativeDockActivationResult::unavailable);
   }

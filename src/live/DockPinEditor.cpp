@@ -102,7 +102,7 @@ void DockPinEditor::setStackOption(const std::string& pinID, const std::string& 
 void DockPinEditor::applyEdit(const Plan& plan, Completion completion) {
   Core& core = *core_;
   const platform::Services& services = core.services;
-  if (!services.dispatch.isMainThread()) std::abort();
+  platform::requireMainThread(services.dispatch);
   if (core.busy) return completion(editorError(kWaitForPrevious));
 
   std::optional<PlistValue::Dictionary> snapshot = core.snapshot();

@@ -167,7 +167,7 @@ bool NativeDockItemProvider::isRefreshInFlight() const {
 
 void NativeDockItemProvider::refreshNativeItems(std::function<void(bool)> completion) {
   const platform::Services& services = state_->services;
-  requireMainThread(services.dispatch);
+  platform::requireMainThread(services.dispatch);
   if (state_->inFlight) return;
   state_->inFlight = true;
   const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstListed);
@@ -189,7 +189,7 @@ void NativeDockItemProvider::refreshNativeItems(std::function<void(bool)> comple
 void NativeDockItemProvider::activateNativeItem(const DockEntry& entry,
                                                 std::function<void(NativeDockActivationResult)> completion) {
   const platform::Services& services = state_->services;
-  requireMainThread(services.dispatch);
+  platform::requireMainThread(services.dispatch);
   if (!services.accessibility.isProcessTrusted()) return completion(NativeDockActivationResult::unavailable);
   state_->queue->async([state = state_, token = entry.id, completion = std::move(completion)] {
     const NativeDockActivationResult result = state->pressNativeItem(token);

@@ -379,7 +379,7 @@ struct NativeDockMenuProvider::State {
     int32_t dockProcess;
   };
   std::optional<Start> startNativeMenuRequest(const DockEntry& entry) {
-    if (!services.dispatch.isMainThread()) std::abort();
+    platform::requireMainThread(services.dispatch);
     if (busy) return std::nullopt;
     switch (entry.kind) {
       case DockEntryKind::app:
@@ -451,7 +451,7 @@ void NativeDockMenuProvider::performNativeMenuItem(const DockEntry& entry,
                                                    const NativeDockMenuSnapshot& snapshot,
                                                    const MenuPath& path,
                                                    std::function<void(NativeMenuPerformResult)> completion) {
-  if (!state_->services.dispatch.isMainThread()) std::abort();
+  platform::requireMainThread(state_->services.dispatch);
   if (!isActionableMenuPath(path, snapshot.items)) return completion(nativeMenuError(Message::notActionable));
   auto start = state_->startNativeMenuRequest(entry);
   if (!start) return completion(nativeMenuError(Message::unavailable));

@@ -181,7 +181,7 @@ bool NativeDockWindowProvider::isRefreshInFlight() const {
 void NativeDockWindowProvider::refreshNativeWindows(
     std::function<void(NativeDockWindowSnapshot)> completion) {
   const platform::Services& services = state_->services;
-  requireMainThread(services.dispatch);
+  platform::requireMainThread(services.dispatch);
   if (state_->inFlight) return;
   state_->inFlight = true;
   const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
@@ -202,7 +202,7 @@ void NativeDockWindowProvider::refreshNativeWindows(
 void NativeDockWindowProvider::activateNativeWindow(
     const DockEntry& entry, std::function<void(NativeDockActivationResult)> completion) {
   const platform::Services& services = state_->services;
-  requireMainThread(services.dispatch);
+  platform::requireMainThread(services.dispatch);
   constexpr auto unavailable = NativeDockActivationResult::unavailable;
   if (entry.kind != DockEntryKind::window || !services.accessibility.isProcessTrusted())
     return completion(unavailable);

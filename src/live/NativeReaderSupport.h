@@ -12,11 +12,6 @@
 
 namespace velmora {
 
-// Entering a reader off the main thread is a programming error, not a failure to report.
-inline void requireMainThread(platform::Dispatch& dispatch) {
-  if (!dispatch.isMainThread()) std::abort();
-}
-
 // A string attribute; nothing for a failed read or a value of another type.
 inline std::optional<std::string> readStringAttribute(const platform::AXElement& element,
                                                       std::string_view attribute,

@@ -3,6 +3,7 @@
 // Grand Central Dispatch and the main run loop, as the program uses them: the main queue, labelled
 // serial queues, delayed work, run-loop timers with modes, the main-thread test and the two clocks.
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,5 +76,10 @@ class Dispatch {
   // Blocks the calling thread; only background queues may do this.
   virtual void sleepFor(double seconds) = 0;
 };
+
+// Main-thread-only code entered from another thread is a programming error, not a failure to report.
+inline void requireMainThread(Dispatch& dispatch) {
+  if (!dispatch.isMainThread()) std::abort();
+}
 
 }  // namespace velmora::platform
