@@ -3,11 +3,13 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
-#include <fstream>
+#include <span>
 #include <stdexcept>
 #include <system_error>
 
+#include "base/LocalFile.h"
 #include "base/NumberText.h"
 
 namespace velmora {
@@ -91,10 +93,8 @@ std::string toJsonText(const Json& value, bool pretty) {
 namespace {
 
 bool writeText(const std::filesystem::path& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  out.flush();
-  return static_cast<bool>(out);
+  return writeLocalFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ==
+         0;
 }
 
 }  // namespace
