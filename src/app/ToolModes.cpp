@@ -9,6 +9,7 @@
 #include "base/LocalFile.h"
 #include "kit/WorkspaceIcon.h"
 #include "live/DockPreferenceReader.h"
+#include "platform/SystemDock.h"
 
 namespace velmora {
 
@@ -29,9 +30,11 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
 }
 
 std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) {
-  const std::string path = files.homeDirectoryForCurrentUser()
-                               .appendingPathComponent("Library/Preferences/com.apple.dock.plist")
-                               .path();
+  const std::string path =
+      files.homeDirectoryForCurrentUser()
+          .appendingPathComponent("Library/Preferences/" + std::string(platform::kDockPreferenceDomain) +
+                                  ".plist")
+          .path();
   const platform::FileExistence existence = files.fileExists(path);
   if (!existence.exists) return std::nullopt;
   std::string reason;
