@@ -35,7 +35,6 @@ struct BarActions {
       std::function<bool(const DockEntry&, const std::vector<Url>&, platform::DragOperation)>;
   using SpringAction = std::function<void(const DockEntry&, kit::View&)>;
   using ResizeAction = std::function<void(double iconSize)>;
-  using StackVisibilityAction = std::function<void(bool visible)>;
 
   // A click, Return or Space in keyboard mode, or the accessibility press on a tile.
   OpenAction openAction;
@@ -52,8 +51,6 @@ struct BarActions {
   SpringAction springAction;
   // A new icon size chosen with a resize handle, in points.
   ResizeAction resizeAction;
-  // A folder stack of the bar opened (true) or a visible one closed (false).
-  StackVisibilityAction stackVisibilityChanged;
 };
 
 }  // namespace velmora
