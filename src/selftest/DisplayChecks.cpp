@@ -1,0 +1,7 @@
+#include "selftest/SelfTestGroups.h"
+
+namespace velmora::VelmoraTests {
+
+void runDisplayChecks(SelfTestReport& /*report*/) {}
+
+}  // namespace velmora::VelmoraTests

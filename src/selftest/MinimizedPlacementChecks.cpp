@@ -1,0 +1,7 @@
+#include "selftest/SelfTestGroups.h"
+
+namespace velmora::VelmoraTests {
+
+void runMinimizedPlacementChecks(SelfTestReport& /*report*/) {}
+
+}  // namespace velmora::VelmoraTests
