@@ -67,6 +67,7 @@ std::optional<PlistValue> PreferenceStore::mergedValueLocked(const Domain& domai
 }
 
 std::optional<PlistValue> PreferenceStore::copyValue(std::string_view key, std::string_view applicationID) {
+  ++calls_;
   if (!isUsableDomainName(applicationID)) return std::nullopt;
   std::optional<PlistValue> value;
   int copyNumber = 0;
@@ -82,6 +83,7 @@ std::optional<PlistValue> PreferenceStore::copyValue(std::string_view key, std::
 
 PlistValue::Dictionary PreferenceStore::copyMultiple(const std::optional<std::vector<std::string>>& keys,
                                                      std::string_view applicationID) {
+  ++calls_;
   if (!isUsableDomainName(applicationID)) return {};
   PlistValue::Dictionary result;
   int copyNumber = 0;
@@ -122,6 +124,7 @@ void PreferenceStore::afterCopy(const std::string& domain, int copyNumber) {
 
 void PreferenceStore::setValue(std::string_view key, std::optional<PlistValue> value,
                                std::string_view applicationID) {
+  ++calls_;
   std::lock_guard lock(mutex_);
   log_.push_back({LogEntry::Kind::set, std::string(applicationID), std::string(key), value, true});
   if (!isUsableDomainName(applicationID)) return;
@@ -152,6 +155,7 @@ bool PreferenceStore::writePendingLocked(const std::string& name, Domain& domain
 }
 
 bool PreferenceStore::synchronize(std::string_view applicationID) {
+  ++calls_;
   std::lock_guard lock(mutex_);
   bool succeeded = false;
   if (isUsableDomainName(applicationID)) {
@@ -170,6 +174,7 @@ bool PreferenceStore::synchronize(std::string_view applicationID) {
 }
 
 bool PreferenceStore::appValueIsForced(std::string_view key, std::string_view applicationID) {
+  ++calls_;
   if (!isUsableDomainName(applicationID)) return false;
   std::lock_guard lock(mutex_);
   Domain& domain = domainLocked(applicationID);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -65,6 +66,9 @@ class PreferenceStore final : public platform::Preferences {
   void setCopyHook(CopyHook hook);
 
   std::vector<LogEntry> log() const;
+  // Calls through the Preferences port (copies, sets, synchronizes, forced tests) of any domain, the
+  // user defaults' included.
+  std::size_t callCount() const { return calls_; }
   void clearLog();
   // Whether the domain has sets that no synchronize has written yet.
   bool hasPendingChanges(std::string_view domain) const;
@@ -105,6 +109,7 @@ class PreferenceStore final : public platform::Preferences {
   std::map<std::string, Domain, std::less<>> domains_;
   BoundedLog<LogEntry> log_;
   CopyHook copyHook_;
+  std::atomic<std::size_t> calls_ = 0;
 };
 
 }  // namespace velmora::sim

@@ -17,6 +17,7 @@ SimApplication::SimApplication(platform::Dispatch& dispatch, ProcessTable& proce
 SimApplication::~SimApplication() = default;
 
 void SimApplication::setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) {
+  ++calls_;
   delegate_ = std::move(delegate);
 }
 
@@ -25,6 +26,7 @@ void SimApplication::setRunLoopDriver(RunLoopDriver driver) {
 }
 
 void SimApplication::run() {
+  ++calls_;
   if (ran_) return;
   ran_ = true;
   if (terminated_) return;
@@ -69,6 +71,7 @@ void SimApplication::runLoop() {
 }
 
 void SimApplication::terminate() {
+  ++calls_;
   if (terminated_.exchange(true)) return;
   if (auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
   if (!running_) return;
@@ -80,17 +83,20 @@ void SimApplication::terminate() {
 }
 
 bool SimApplication::setActivationPolicy(platform::ActivationPolicy policy) {
+  ++calls_;
   policy_ = policy;
   if (launched_) processes_.setActivationPolicy(ownProcessIdentifier_, policy);
   return true;
 }
 
 void SimApplication::activate(bool /*ignoringOtherApps*/) {
+  ++calls_;
   // Before launching there is no process to bring forward; after termination there is none left.
   if (launched_ && !terminated_) processes_.activate(ownProcessIdentifier_);
 }
 
 bool SimApplication::isActive() {
+  ++calls_;
   return processes_.frontmostProcessIdentifier() == ownProcessIdentifier_;
 }
 

@@ -34,9 +34,15 @@ class SimApplication final : public platform::Application {
   void setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) override;
   void run() override;
   void terminate() override;
-  bool isRunning() override { return running_; }
+  bool isRunning() override {
+    ++calls_;
+    return running_;
+  }
   bool setActivationPolicy(platform::ActivationPolicy policy) override;
-  platform::ActivationPolicy activationPolicy() override { return policy_; }
+  platform::ActivationPolicy activationPolicy() override {
+    ++calls_;
+    return policy_;
+  }
   void activate(bool ignoringOtherApps) override;
   bool isActive() override;
 
@@ -51,6 +57,8 @@ class SimApplication final : public platform::Application {
   bool hasFinishedLaunching() const { return launched_; }
   bool hasTerminated() const { return terminated_; }
   int ownProcessIdentifier() const { return ownProcessIdentifier_; }
+  // Calls through the Application port, of any kind.
+  std::size_t callCount() const { return calls_; }
 
  private:
   void runLoop();
@@ -67,6 +75,7 @@ class SimApplication final : public platform::Application {
   std::atomic<bool> launched_ = false;
   std::atomic<bool> running_ = false;
   std::atomic<bool> terminated_ = false;
+  std::atomic<std::size_t> calls_ = 0;
   // Blocks queued for later hold this weakly, so they do nothing once the application object is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -40,6 +40,7 @@ void SimWindowServer::setClient(Client* client) {
 int SimWindowServer::createWindow(const platform::WindowDescription& description) {
   std::lock_guard lock(mutex_);
   const int number = nextWindowNumber_++;
+  ++createdWindows_;
   Entry entry;
   entry.own = true;
   entry.description = description;
@@ -262,6 +263,11 @@ std::optional<std::vector<platform::WindowInfo>> SimWindowServer::copyWindowInfo
 void SimWindowServer::failNextWindowListReads(int count) {
   std::lock_guard lock(mutex_);
   failingListReads_ = std::max(count, 0);
+}
+
+int SimWindowServer::createdWindowCount() const {
+  std::lock_guard lock(mutex_);
+  return createdWindows_;
 }
 
 int SimWindowServer::windowListReadCount() const {

@@ -120,6 +120,8 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   // Faults and counters.
   void failNextWindowListReads(int count);
   int windowListReadCount() const;
+  // Windows of ours ever created, closed ones included.
+  int createdWindowCount() const;
 
  private:
   struct Entry {
@@ -160,6 +162,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   BoundedLog<platform::AccessibilityNotification> notifications_;
   int failingListReads_ = 0;
   int listReads_ = 0;
+  int createdWindows_ = 0;
 };
 
 }  // namespace velmora::sim
