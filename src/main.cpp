@@ -10,6 +10,7 @@
 #include "app/NormalRun.h"
 #include "app/ToolModes.h"
 #include "base/LocalFile.h"
+#include "selftest/SelfTest.h"
 #include "sim/Compositor.h"
 #include "sim/RealDispatch.h"
 #include "sim/SimEnvironment.h"
@@ -53,6 +54,11 @@ int main(int argc, char** argv) {
   }
 
   auto modes = velmora::modeHandlers(simulated.services(), std::cout, std::cerr);
+  // The self-test reaches the host only through the ports its rules use; its verdicts are the one
+  // thing on standard output.
+  modes.selfTest = [&simulated] {
+    return velmora::VelmoraTests::selfTestMode(simulated.services(), std::cout);
+  };
   modes.normalRun = [&] {
     return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt, std::cerr);
   };

@@ -1,13 +1,14 @@
 #include "selftest/SelfTest.h"
 
+#include "platform/Services.h"
 #include "selftest/SelfTestGroups.h"
 
 namespace velmora::VelmoraTests {
 
-bool runSelfTest(std::ostream& out) {
+bool runSelfTest(const SelfTestHost& host, std::ostream& out) {
   SelfTestReport report(out);
-  runPinEditChecks(report);
-  runPreferenceChecks(report);
+  runPinEditChecks(report, host);
+  runPreferenceChecks(report, host);
   runDisplayChecks(report);
   runWindowSpacingChecks(report);
   runDockMenuOwnershipChecks(report);
@@ -20,6 +21,10 @@ bool runSelfTest(std::ostream& out) {
   runWindowMemoryChecks(report);
   report.printSummary();
   return report.failed() != 0;
+}
+
+int selfTestMode(platform::Services& services, std::ostream& out) {
+  return runSelfTest({services.files, services.workspace, services.launchServices}, out) ? 1 : 0;
 }
 
 }  // namespace velmora::VelmoraTests

@@ -3,12 +3,15 @@
 // The self-test's check groups, each in its own file, run by runSelfTest in the order below (the
 // numbers are the checks' positions in the run).
 
+#include "selftest/SelfTest.h"
 #include "selftest/SelfTestReport.h"
 
 namespace velmora::VelmoraTests {
 
-void runPinEditChecks(SelfTestReport& report);             // 1-18
-void runPreferenceChecks(SelfTestReport& report);          // 19-46
+// These two reach the host's files and workspace through the rules they check.
+void runPinEditChecks(SelfTestReport& report, const SelfTestHost& host);     // 1-18
+void runPreferenceChecks(SelfTestReport& report, const SelfTestHost& host);  // 19-46
+
 void runDisplayChecks(SelfTestReport& report);             // 47-62
 void runWindowSpacingChecks(SelfTestReport& report);       // 63-77
 void runDockMenuOwnershipChecks(SelfTestReport& report);   // 78-89
