@@ -36,43 +36,56 @@ bool within(const Rect& inner, const Rect& outer) {
 void runDisplayChecks(SelfTestReport& report) {
   // A 600 x 70 plate centred on the left display's bottom edge.
   const Rect dockPlate(-1260, -180, 600, 70);
-  report.check("native Dock moving away overrides stale primary inset",
-               dockDisplay({kLeft.frame}, {}, false) == 1);
-  report.check("native Dock returning to primary yields only there",
-               dockDisplay({kPrimary.frame}, {}, false) == 0);
-  report.check("Dock moving to vertically arranged display", dockDisplay({kAbove.frame}, {}, false) == 2);
-  report.check("visible Dock plate overrides stale work area", dockDisplay({}, {dockPlate}, false) == 1);
-  report.check("work-area fallback when Dock bounds unavailable", dockDisplay({}, {}, false) == 0);
-  report.check("hidden Dock does not reserve a display from its inset", !dockDisplay({}, {}, true));
+  report.checkSucceeds("native Dock moving away overrides stale primary inset",
+                       [&] { return dockDisplay({kLeft.frame}, {}, false) == 1; });
+  report.checkSucceeds("native Dock returning to primary yields only there",
+                       [&] { return dockDisplay({kPrimary.frame}, {}, false) == 0; });
+  report.checkSucceeds("Dock moving to vertically arranged display",
+                       [&] { return dockDisplay({kAbove.frame}, {}, false) == 2; });
+  report.checkSucceeds("visible Dock plate overrides stale work area",
+                       [&] { return dockDisplay({}, {dockPlate}, false) == 1; });
+  report.checkSucceeds("work-area fallback when Dock bounds unavailable",
+                       [&] { return dockDisplay({}, {}, false) == 0; });
+  report.checkSucceeds("hidden Dock does not reserve a display from its inset",
+                       [&] { return !dockDisplay({}, {}, true); });
 
   const std::vector<DisplayChoice> displays{kPrimary, kLeft, kAbove};
-  report.check(
-      "automatic targets cover all displays when Apple Dock migrates",
-      displayIDs(DockLayout::targetDisplays(displays, "auto")) == Strings{"primary", "left", "above"});
-  report.check("explicit display choice matches only that display",
-               displayIDs(DockLayout::targetDisplays(displays, "left")) == Strings{"left"});
-  report.check("disconnected chosen display does not move onto the main display",
-               DockLayout::targetDisplays(displays, "missing").empty());
-  report.check("single-screen automatic mode stays out of the way",
-               DockLayout::targetDisplays({kPrimary}, "auto").empty());
+  report.checkSucceeds("automatic targets cover all displays when Apple Dock migrates", [&] {
+    return displayIDs(DockLayout::targetDisplays(displays, "auto")) == Strings{"primary", "left", "above"};
+  });
+  report.checkSucceeds("explicit display choice matches only that display", [&] {
+    return displayIDs(DockLayout::targetDisplays(displays, "left")) == Strings{"left"};
+  });
+  report.checkSucceeds("disconnected chosen display does not move onto the main display",
+                       [&] { return DockLayout::targetDisplays(displays, "missing").empty(); });
+  report.checkSucceeds("single-screen automatic mode stays out of the way",
+                       [&] { return DockLayout::targetDisplays({kPrimary}, "auto").empty(); });
 
-  const Rect bottomBar = DockLayout::barFrame(DockEdge::bottom, kLeft.frame, Size{1000, 90});
-  report.check("bottom bar centers on a display with negative coordinates",
-               bottomBar.minX() == -1460 && bottomBar.minY() == -176);
+  report.checkSucceeds("bottom bar centers on a display with negative coordinates", [&] {
+    const Rect bar = DockLayout::barFrame(DockEdge::bottom, kLeft.frame, Size{1000, 90});
+    return bar.minX() == -1460 && bar.minY() == -176;
+  });
   for (const DockEdge edge : {DockEdge::left, DockEdge::right}) {
-    report.check(std::string(dockEdgeName(edge)) + " bar remains within a negative-coordinate display",
-                 within(DockLayout::barFrame(edge, kLeft.frame, Size{90, 700}), kLeft.frame));
+    report.checkSucceeds(
+        std::string(dockEdgeName(edge)) + " bar remains within a negative-coordinate display", [&] {
+          return within(DockLayout::barFrame(edge, kLeft.frame, Size{90, 700}), kLeft.frame);
+        });
   }
-  report.check("edge detection uses the external display origin",
-               DockLayout::isPointerAtEdge(DockEdge::bottom, Point{-1000, -179}, kLeft.frame));
-  report.check("pointer on a different display does not reveal this Dock",
-               !DockLayout::isPointerAtEdge(DockEdge::bottom, Point{10, 1}, kLeft.frame));
+  report.checkSucceeds("edge detection uses the external display origin", [&] {
+    return DockLayout::isPointerAtEdge(DockEdge::bottom, Point{-1000, -179}, kLeft.frame);
+  });
+  report.checkSucceeds("pointer on a different display does not reveal this Dock", [&] {
+    return !DockLayout::isPointerAtEdge(DockEdge::bottom, Point{10, 1}, kLeft.frame);
+  });
 
-  const double crowded = DockLayout::fittedTileSize(26, 2, 64, 1000);
-  report.check("crowded bar shrinks to fit a portrait display",
-               crowded < 64 && (crowded + 8) * 24 + 28 + 16 <= 1000);
-  report.check("roomy display preserves the actual Dock icon size",
-               DockLayout::fittedTileSize(10, 1, 48, 1600) == 48);
+  // Any size below the preferred one at which 24 tiles with their gaps, two separators and the bar's
+  // ends fit.
+  report.checkSucceeds("crowded bar shrinks to fit a portrait display", [&] {
+    const double size = DockLayout::fittedTileSize(26, 2, 64, 1000);
+    return size < 64 && (size + 8) * 24 + 28 + 16 <= 1000;
+  });
+  report.checkSucceeds("roomy display preserves the actual Dock icon size",
+                       [&] { return DockLayout::fittedTileSize(10, 1, 48, 1600) == 48; });
 }
 
 }  // namespace velmora::VelmoraTests

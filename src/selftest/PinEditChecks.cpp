@@ -1,3 +1,4 @@
+#include <functional>
 #include <optional>
 #include <string>
 #include <variant>
@@ -41,9 +42,10 @@ class PinEditChecks {
       firstMove = succeeded(move(base, "app-1", std::nullopt, "app-7", DockPinSection::apps));
       return firstMove && guids(*firstMove) == Strings{"6", "2", "1", "7"};
     });
-    report_.check("pin movement preserves every existing native dictionary",
-                  firstMove && firstMove->replacement.size() == 4 &&
-                      pinDictionariesPreserved(firstMove->replacement, base));
+    report_.checkSucceeds("pin movement preserves every existing native dictionary", [&] {
+      return firstMove && firstMove->replacement.size() == 4 &&
+             pinDictionariesPreserved(firstMove->replacement, base);
+    });
     expectGUIDs("pin movement can place an item before the first pin",
                 [&] { return move(base, "app-2", std::nullopt, "app-1", DockPinSection::apps); },
                 {"2", "1", "6", "7"});
@@ -101,7 +103,8 @@ class PinEditChecks {
   // TextEdit again moves that pin.
   void runBookmarkChecks() {
     const Url textEdit = fileURLForPath(host_.files, kTextEditPath);
-    const auto bookmark = host_.files.bookmarkData(textEdit);
+    const auto bookmark =
+        computedOnce([&] { return host_.files.bookmarkData(textEdit); }).value_or(std::nullopt);
     PlistValue::Dictionary tileData{{"book", PlistValue::data(bookmark.value_or(std::vector<uint8_t>{}))},
                                     {"file-label", PlistValue("Bookmark-only app")}};
     const PlistValue::Dictionary bookmarkOnly{{"GUID", PlistValue(888)},

@@ -5,6 +5,8 @@
 // from.
 
 #include <initializer_list>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +38,23 @@ std::vector<std::string> displayIDs(const std::vector<DisplayChoice>& displays);
 
 // URL(fileURLWithPath:): a directory URL when a folder stands at the path.
 Url fileURLForPath(platform::Files& files, const std::string& path);
+
+// A value that several checks read, computed once before them; a rule that throws leaves it absent.
+template <class Compute>
+auto computedOnce(Compute compute) -> std::optional<decltype(compute())> {
+  try {
+    return compute();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
+
+// The value a check reads: its absence throws, which fails that check and no other.
+template <class T>
+const T& need(const std::optional<T>& value) {
+  if (!value) throw std::runtime_error("the value this check reads could not be computed");
+  return *value;
+}
 
 // The fixture Dock: tiles that name apps, files and folders no host has, under bundle identifiers no
 // host registers.
