@@ -183,7 +183,8 @@ struct TimedServices {
                  inner.userDefaults,
                  inner.alerts,
                  inner.statusBar,
-                 inner.menus} {}
+                 inner.menus,
+                 inner.serviceManagement} {}
 
   Clock::duration spent{};
   TimedPreferences preferences;

@@ -21,4 +21,9 @@ bool isSetupPreviouslyCompleted(std::int64_t permissionSetupRevision) {
   return permissionSetupRevision > 2;
 }
 
+bool windowMemoryAllowed(const WindowMemoryConditions& conditions) {
+  if (conditions.preview || (conditions.testBuild && !conditions.qaWindowMemory)) return false;
+  return conditions.rememberAppWindows && conditions.setupPreviouslyCompleted && conditions.permissionsReady;
+}
+
 }  // namespace velmora

@@ -38,4 +38,17 @@ PlistValue::Dictionary registeredSettingDefaults(const platform::OperatingSystem
 // Setup counts as completed once the wizard's Done has stored a revision above 2.
 bool isSetupPreviouslyCompleted(std::int64_t permissionSetupRevision);
 
+// Whether window-position memory may run: never in a preview run, nor in a test build unless
+// --qa-window-memory asks for it; otherwise while `rememberAppWindows` is on, setup was completed
+// and the permission state is ready.
+struct WindowMemoryConditions {
+  bool preview = false;
+  bool testBuild = false;
+  bool qaWindowMemory = false;
+  bool rememberAppWindows = false;
+  bool setupPreviouslyCompleted = false;
+  bool permissionsReady = false;
+};
+bool windowMemoryAllowed(const WindowMemoryConditions& conditions);
+
 }  // namespace velmora

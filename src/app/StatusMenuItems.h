@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Menus.h"
+#include "platform/ServiceManagement.h"
 
 namespace velmora {
 
@@ -54,7 +55,7 @@ struct StatusMenuItem {
 };
 
 // The app's login item as the login service reports it.
-enum class LoginItemStatus { notRegistered, enabled, requiresApproval, notFound };
+using LoginItemStatus = platform::LoginItemStatus;
 
 struct StatusMenuScreen {
   std::string name;        // the screen's localized name

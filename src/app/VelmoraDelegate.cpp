@@ -126,8 +126,8 @@ bool VelmoraDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) 
   return false;
 }
 
-void VelmoraDelegate::menuNeedsUpdate(kit::Menu& /*menu*/) {
-  // The status menu's items are built here once the status menu exists; until then it opens empty.
+void VelmoraDelegate::menuNeedsUpdate(kit::Menu& menu) {
+  if (status_ && status_->menu().get() == &menu) rebuildStatusMenu();
 }
 
 void VelmoraDelegate::menuWillOpen(kit::Menu& /*menu*/) {
@@ -470,8 +470,7 @@ BarActions VelmoraDelegate::barActions() {
   };
   // The size is written even when the delegate has gone meanwhile.
   actions.resizeAction = [weak, &services = services_](double size) {
-    const bool saved = DockPreferenceEditing::writeDockPreference(
-        "tilesize", PlistValue(roundedIconSize(size)), services.preferences, services.notifications);
+    const bool saved = saveDockSize(services, roundedIconSize(size));
     auto self = weak.lock();
     if (!self) return;
     if (saved) {
@@ -481,6 +480,11 @@ BarActions VelmoraDelegate::barActions() {
     }
   };
   return actions;
+}
+
+bool VelmoraDelegate::saveDockSize(platform::Services& services, std::int64_t size) {
+  return DockPreferenceEditing::writeDockPreference("tilesize", PlistValue(size), services.preferences,
+                                                    services.notifications);
 }
 
 void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,

@@ -19,6 +19,7 @@
 #include "app/EntryPoint.h"
 #include "app/PermissionSetupController.h"
 #include "app/RefreshRules.h"
+#include "app/StatusMenuItems.h"
 #include "kit/Application.h"
 #include "kit/Menu.h"
 #include "kit/StatusItem.h"
@@ -131,6 +132,24 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // covers.
   void applyWorkspaceVisibility(const std::vector<Rect>& frames);
 
+  // The status menu: its items rebuilt from the state of this moment before every opening, and the
+  // commands behind them.
+  void rebuildStatusMenu();
+  StatusMenuState statusMenuState();
+  void toggleManuallyHidden();
+  void toggleAutoHide();
+  // Shows the bars and gives keyboard navigation to the bar under the pointer (or the first one)
+  // that does not yield to Apple's Dock.
+  void focusDockWithKeyboard();
+  // Stores a Display or Position choice; the bars follow on the next turn of the main queue.
+  void setDisplaySetting(const char* key, const std::string& value);
+  // With Accessibility: window spacing on or off. Without: an alert that can open the pane.
+  void toggleKeepWindowsAbove();
+  void toggleRememberWindows();
+  void confirmClearWindowMemory();
+  void toggleNativeArtwork();
+  void toggleLaunchAtLogin();
+
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
 
@@ -226,6 +245,14 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void scanForNativeDock(double now);
   void handlePinMoveResult(const std::optional<Error>& error);
   void updateStatusButton(bool hasTargetScreens);
+  // The status menu's item for `item`, and what choosing it does; every closure holds the delegate
+  // weakly, and those that must work without it refer only to the ports.
+  std::shared_ptr<kit::MenuItem> makeStatusMenuItem(const StatusMenuItem& item);
+  std::function<void()> statusMenuAction(const StatusMenuItem& item);
+  // Queues `action` on the main queue: it runs after the item's own action and the menu's close.
+  void performOnMainQueue(std::function<void()> action);
+  // Writes the Dock's icon size; false when the Dock's preferences refuse it.
+  static bool saveDockSize(platform::Services& services, std::int64_t size);
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
   std::string displayIdentifier(const platform::Screen& screen);
   std::vector<platform::RunningApplication> regularApps();

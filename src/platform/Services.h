@@ -13,6 +13,7 @@
 #include "platform/Preferences.h"
 #include "platform/Process.h"
 #include "platform/Screens.h"
+#include "platform/ServiceManagement.h"
 #include "platform/StatusBar.h"
 #include "platform/UserDefaults.h"
 #include "platform/WindowList.h"
@@ -45,6 +46,8 @@ struct Services {
   Alerts& alerts;
   StatusBar& statusBar;
   Menus& menus;
+  // The application's own login item.
+  ServiceManagement& serviceManagement;
 };
 
 }  // namespace velmora::platform

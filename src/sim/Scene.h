@@ -12,6 +12,7 @@
 #include "base/Geometry.h"
 #include "base/PlistValue.h"
 #include "platform/Process.h"
+#include "sim/OwnBundleResources.h"
 
 namespace velmora::sim {
 
@@ -54,9 +55,10 @@ struct SceneDisplay {
 struct SceneOwnBundle {
   std::string path = "/Applications/Velmora.app";
   std::optional<std::string> bundleIdentifier = "local.tovan.Velmora";  // null in the scene: none
-  // Info.plist keys besides CFBundleIdentifier.
-  PlistValue::Dictionary info{{"CFBundleName", PlistValue("Velmora")},
-                              {"CFBundleShortVersionString", PlistValue("1.3.1")}};
+  // Info.plist keys besides CFBundleIdentifier; a scene's "info" replaces them all.
+  PlistValue::Dictionary info = shippedInfo();
+  // The files of Contents/Resources, as the repository ships them.
+  std::vector<BundleFile> resources = shippedResources();
 };
 
 // What the simulated Mac is made of. Every key of a scene file is optional; a scene file that leaves

@@ -13,6 +13,13 @@ std::optional<PlistValue> SimMainBundle::objectForInfoDictionaryKey(std::string_
   return *value;
 }
 
+std::optional<Url> SimMainBundle::resourceURL() {
+  const std::string resources = bundlePath_ + "/Contents/Resources";
+  const auto existence = root_.fileExists(resources);
+  if (!existence.exists || !existence.isDirectory) return std::nullopt;
+  return Url::fileURL(resources, true);
+}
+
 std::optional<std::string> SimMainBundle::bundleIdentifier() {
   auto identifier = objectForInfoDictionaryKey("CFBundleIdentifier");
   if (!identifier || !identifier->isString()) return std::nullopt;

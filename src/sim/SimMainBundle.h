@@ -15,6 +15,8 @@ class SimMainBundle final : public platform::MainBundle {
 
   std::optional<std::string> bundleIdentifier() override;
   std::optional<PlistValue> objectForInfoDictionaryKey(std::string_view key) override;
+  // Contents/Resources, while that folder exists.
+  std::optional<Url> resourceURL() override;
 
   const std::string& bundlePath() const { return bundlePath_; }
 

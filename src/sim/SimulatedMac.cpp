@@ -47,15 +47,17 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       // A process without a bundle identifier keeps its defaults under its name.
       userDefaults_(preferences_, scene_.ownBundle.bundleIdentifier.value_or("velmora")),
       alerts_(dispatch_),
+      serviceManagement_(workspace_),
       dock_(std::make_unique<SimDock>(
           SimDock::Host{dispatch_, processes_, root_, dockPreferencesPath(), scene_.homeFolder()},
           SimDockOptions{.display = dockDisplay(scene_), .language = scene_.language})),
       appWindows_(std::make_unique<SimAppWindows>(dispatch_, processes_, windowServer_, screens_,
                                                   process_.processIdentifier())),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
-      services_{dispatch_,       preferences_,    files_,          process_, workspace_,    notifications_,
-                *accessibility_, launchServices_, dragPasteboard_, screens_, windowServer_, windowServer_,
-                application_,    mainBundle_,     userDefaults_,   alerts_,  statusBar_,    menus_} {
+      services_{dispatch_,      preferences_,    files_,          process_,          workspace_,
+                notifications_, *accessibility_, launchServices_, dragPasteboard_,   screens_,
+                windowServer_,  windowServer_,   application_,    mainBundle_,       userDefaults_,
+                alerts_,        statusBar_,      menus_,          serviceManagement_} {
   layOutDiskRoot();
   followActivations();
   launchRunningApps();
@@ -187,6 +189,11 @@ void SimulatedMac::writeOwnBundle() {
   info.emplace("CFBundlePackageType", "APPL");
   makeDirectory(bundle.path + "/Contents/Resources");
   writeFileIfMissing(bundle.path + "/Contents/Info.plist", PlistValue(std::move(info)).toXml());
+  for (const auto& file : bundle.resources) {
+    const std::string path = bundle.path + "/Contents/Resources/" + file.path;
+    makeDirectory(path.substr(0, path.rfind('/')));
+    writeFileIfMissing(path, file.bytes);
+  }
   workspace_.registerApplication(bundle.path);
 }
 

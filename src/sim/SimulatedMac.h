@@ -23,6 +23,7 @@
 #include "sim/SimPasteboard.h"
 #include "sim/SimProcess.h"
 #include "sim/SimScreens.h"
+#include "sim/SimServiceManagement.h"
 #include "sim/SimStatusBar.h"
 #include "sim/SimUserDefaults.h"
 #include "sim/SimWindowServer.h"
@@ -71,6 +72,7 @@ class SimulatedMac {
   SimAlerts& alerts() { return alerts_; }
   SimStatusBar& statusBar() { return statusBar_; }
   SimMenus& menus() { return menus_; }
+  SimServiceManagement& serviceManagement() { return serviceManagement_; }
 
   std::string homeFolder() const { return scene_.homeFolder(); }
   // "<home>/Library/Preferences/com.apple.dock.plist"
@@ -110,6 +112,7 @@ class SimulatedMac {
   SimAlerts alerts_;
   SimStatusBar statusBar_;
   SimMenus menus_;
+  SimServiceManagement serviceManagement_;
   std::unique_ptr<SimDock> dock_;
   std::unique_ptr<SimAppWindows> appWindows_;  // after the window server: it goes first
   std::mutex minimizedMutex_;

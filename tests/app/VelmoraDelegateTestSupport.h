@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,31 @@ struct DelegateWorld {
     sim.mac.application().setRunLoopDriver({.run = [&] { steps(); }, .stop = [] {}});
     sim.services().application.setDelegate(delegate);
     sim.services().application.run();
+  }
+
+  // The user clicks the status item's button: the status menu opens, rebuilt. False without a button.
+  bool openStatusMenu() {
+    const auto items = sim.mac.statusBar().items();
+    return !items.empty() && sim.mac.statusBar().clickButton(items.front().id);
+  }
+  // The status menu's items at this level (the top level, or the submenu at `path`) while it is open.
+  std::vector<platform::MenuItemSnapshot> statusMenuItems(const platform::MenuItemPath& path = {}) {
+    return sim.mac.menus().items(path).value_or(std::vector<platform::MenuItemSnapshot>{});
+  }
+  // Opens the status menu and chooses the item with these titles, level by level; then runs what the
+  // command queued on the main queue. False when the item could not be chosen (the menu stays open).
+  bool chooseStatusMenuItem(const std::vector<std::string>& titles) {
+    if (!openStatusMenu() || !sim.mac.menus().chooseTitled(titles)) return false;
+    sim.dispatch.runUntilIdle();
+    return true;
+  }
+  // A setting as the app's own preference file on the disk holds it.
+  std::optional<PlistValue> storedSetting(const std::string& key) {
+    const std::string path = sim.mac.preferenceStore().preferenceFilePath(sim.mac.userDefaults().domain());
+    auto bytes = sim.mac.diskRoot().readFile(path);
+    auto file = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
+    const PlistValue* value = file ? file->find(key) : nullptr;
+    return value ? std::optional(*value) : std::nullopt;
   }
 
   sim::SimWindowServer& windowServer() { return sim.mac.windowServer(); }
