@@ -299,6 +299,24 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
   });
 }
 
+TEST(VelmoraDelegate, ALiveItemReadRefreshesOnlyWhenTheItemsChanged) {
+  const testing::ScratchFolder folder("delegate-live-items");
+  const std::string diagnostics = folder.file("d.json");
+  DelegateWorld world(twoDisplayScene());
+  world.run({"velmora", "--diagnostics-file", diagnostics}, [&] {
+    world.sim.dispatch.advance(0.2);
+    const auto bars = surfacePointers(*world.delegate);
+    std::filesystem::remove(diagnostics);
+
+    world.delegate->nativeItemsChanged(false);
+    EXPECT_FALSE(std::filesystem::exists(diagnostics));
+    // A change runs an ordinary refresh: the signature decides, and nothing here changed it.
+    world.delegate->nativeItemsChanged(true);
+    EXPECT_TRUE(std::filesystem::exists(diagnostics));
+    EXPECT_EQ(surfacePointers(*world.delegate), bars);
+  });
+}
+
 TEST(VelmoraDelegate, TheDiagnosticsShowTheLastNativeMenuTheShellRecorded) {
   DelegateWorld world(twoDisplayScene());
   world.run({"velmora"}, [&] {
