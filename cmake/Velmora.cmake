@@ -42,4 +42,3 @@ function(velmora_test name)
     VELMORA_CORPUS_DIR="${PROJECT_SOURCE_DIR}/tests/data")
   gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endfunction()
-
