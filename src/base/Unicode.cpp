@@ -1,9 +1,11 @@
 #include "base/Unicode.h"
 
 #include <glib.h>
+#include <pango/pango.h>
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace velmora {
 
@@ -95,6 +97,59 @@ std::string canonicalComposition(std::string_view text) {
   std::unique_ptr<gchar, decltype(&g_free)> composed(
       g_utf8_normalize(text.data(), static_cast<gssize>(text.size()), G_NORMALIZE_NFC), &g_free);
   return composed ? std::string(composed.get()) : std::string(text);
+}
+
+std::string repairedUtf8(std::string_view text) {
+  if (isValidUtf8(text)) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (size_t i = 0; i < text.size();) {
+    auto [code, length] = decodeUtf8(text, i);
+    if (length == 0) {
+      appendUtf8(out, 0xFFFD);
+      ++i;
+      continue;
+    }
+    out.append(text.substr(i, length));
+    i += length;
+  }
+  return out;
+}
+
+namespace {
+
+// The byte offsets at which the user-perceived characters of valid UTF-8 text begin, followed by
+// the text's length.
+std::vector<size_t> graphemeClusterStarts(std::string_view text) {
+  const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
+  std::vector<PangoLogAttr> attributes(static_cast<size_t>(characters) + 1);
+  pango_default_break(text.data(), static_cast<int>(text.size()), nullptr, attributes.data(),
+                      static_cast<int>(attributes.size()));
+  std::vector<size_t> starts;
+  size_t offset = 0;
+  for (glong i = 0; i < characters; ++i) {
+    if (i == 0 || attributes[static_cast<size_t>(i)].is_cursor_position) starts.push_back(offset);
+    offset += decodeUtf8(text, offset).second;
+  }
+  starts.push_back(text.size());
+  return starts;
+}
+
+}  // namespace
+
+size_t graphemeClusterCount(std::string_view text) {
+  if (!isValidUtf8(text)) return text.size();
+  if (text.empty()) return 0;
+  return graphemeClusterStarts(text).size() - 1;
+}
+
+std::string graphemeClusterPrefix(std::string_view text, size_t count) {
+  // A character takes at least one byte, so a short text needs no breaking.
+  if (text.size() <= count) return std::string(text);
+  if (!isValidUtf8(text)) return std::string(text.substr(0, count));
+  const std::vector<size_t> starts = graphemeClusterStarts(text);
+  if (starts.size() - 1 <= count) return std::string(text);
+  return std::string(text.substr(0, starts[count]));
 }
 
 }  // namespace velmora

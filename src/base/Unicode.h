@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -18,5 +19,15 @@ std::u16string utf16FromUtf8(std::string_view text);
 // The canonical composition (NFC) of UTF-8 text, so that canonically equivalent strings compare
 // equal byte for byte. Malformed text comes back unchanged.
 std::string canonicalComposition(std::string_view text);
+
+// The text with every malformed byte replaced by U+FFFD; valid UTF-8 comes back unchanged.
+std::string repairedUtf8(std::string_view text);
+
+// User-perceived characters (extended grapheme clusters) of UTF-8 text. Text that is not UTF-8
+// counts every byte, which can only make it longer.
+std::size_t graphemeClusterCount(std::string_view text);
+// The first `count` user-perceived characters of valid UTF-8 text, never splitting one; the whole
+// text when it has no more. Text that is not UTF-8 is cut at `count` bytes.
+std::string graphemeClusterPrefix(std::string_view text, std::size_t count);
 
 }  // namespace velmora

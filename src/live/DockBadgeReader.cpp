@@ -1,12 +1,11 @@
 #include "live/DockBadgeReader.h"
 
-#include <pango/pango.h>
-
 #include <cstdlib>
 #include <limits>
 #include <set>
 #include <utility>
 
+#include "base/Unicode.h"
 #include "live/DockWalk.h"
 #include "model/CanonicalPath.h"
 #include "platform/Dispatch.h"
@@ -19,20 +18,6 @@ using platform::AXValue;
 namespace ax = platform::ax;
 
 namespace {
-
-// User-perceived characters (extended grapheme clusters) of UTF-8 text. Text that is not UTF-8
-// counts every byte, which can only make it longer.
-std::size_t graphemeClusterCount(std::string_view text) {
-  if (!g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr)) return text.size();
-  const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
-  std::vector<PangoLogAttr> attributes(static_cast<std::size_t>(characters) + 1);
-  pango_default_break(text.data(), static_cast<int>(text.size()), nullptr, attributes.data(),
-                      static_cast<int>(attributes.size()));
-  std::size_t clusters = 0;
-  for (glong i = 1; i <= characters; ++i)
-    clusters += attributes[static_cast<std::size_t>(i)].is_cursor_position;
-  return clusters;
-}
 
 bool isLongerThanBadgeLimit(const std::string& text) {
   // A cluster takes at least one byte, so short texts need no counting.
