@@ -1,6 +1,7 @@
 #pragma once
 
-// CGWindowListCopyWindowInfo: the window server's list of windows of every process.
+// CGWindowListCopyWindowInfo: the window server's list of windows of every process; and the
+// combined-session event source's counters and button state, which tell whether the user is dragging.
 
 #include <cstdint>
 #include <optional>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "platform/WindowServer.h"
 
 namespace velmora::platform {
 
@@ -43,6 +45,13 @@ class WindowList {
 
   // The windows front to back; nullopt when the window server gives no list. Callable from any thread.
   virtual std::optional<std::vector<WindowInfo>> copyWindowInfo(WindowListOptions options) = 0;
+
+  // CGEventSourceCounterForEventType(kCGEventSourceStateCombinedSessionState, type): how many events
+  // of that type the session has seen; it only grows. Callable from any thread.
+  virtual std::uint32_t eventSourceCounterForEventType(EventType type) = 0;
+  // CGEventSourceButtonState(kCGEventSourceStateCombinedSessionState, button): whether the button
+  // (0 left, 1 right, 2 and up the others) is down now. Callable from any thread.
+  virtual bool eventSourceButtonState(int button) = 0;
 };
 
 }  // namespace velmora::platform

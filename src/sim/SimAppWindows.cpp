@@ -259,6 +259,26 @@ void SimAppWindows::setFrame(int window, const Rect& frame) {
   notify(changes);
 }
 
+void SimAppWindows::userDragWindow(int window, Point origin, int steps) {
+  auto state = this->window(window);
+  if (!state || steps < 1) return;
+  const Rect start = state->frame;
+  // Input goes in at screen coordinates (y up); the grip stays at one place on the title bar.
+  const Point grip{40, 10};
+  auto pointerAt = [&](Point topLeft) {
+    return screens_.bottomLeftFromTopLeft(Rect(topLeft.x + grip.x, topLeft.y + grip.y, 0, 0)).origin;
+  };
+  windowServer_.mouseDown(pointerAt(start.origin));
+  for (int step = 1; step <= steps; ++step) {
+    const double t = static_cast<double>(step) / steps;
+    const Point at{start.origin.x + (origin.x - start.origin.x) * t,
+                   start.origin.y + (origin.y - start.origin.y) * t};
+    windowServer_.moveMouse(pointerAt(at));
+    setFrame(window, Rect(at, start.size));
+  }
+  windowServer_.mouseUp(pointerAt(origin));
+}
+
 void SimAppWindows::setMinimized(int window, bool minimized) {
   std::vector<SimAppWindowChange> changes;
   {

@@ -89,6 +89,10 @@ class SimAppWindows final : public SimAccessibilityProcess {
 
   // Changes made by the user or the application itself (no Accessibility call).
   void setFrame(int window, const Rect& frame);
+  // The user drags the window by its title bar until its top-left corner stands at `origin`: the
+  // primary button goes down on the title bar, the pointer moves there in `steps` drag events, the
+  // window following each, and the button comes up.
+  void userDragWindow(int window, Point origin, int steps = 4);
   // Minimizing takes the window off the screen; restoring brings it back at its frame, on its display.
   void setMinimized(int window, bool minimized);
   // Full screen on the display at `displayIndex` of the screen list: the frame becomes the display's.

@@ -284,7 +284,19 @@ platform::InputEvent SimWindowServer::eventLocked(EventType type, int windowNumb
   event.location = pointer_;
   event.modifierFlags = modifiers_;
   event.windowNumber = windowNumber;
+  ++eventCounts_[type];
   return event;
+}
+
+std::uint32_t SimWindowServer::eventSourceCounterForEventType(EventType type) {
+  std::lock_guard lock(mutex_);
+  auto it = eventCounts_.find(type);
+  return it == eventCounts_.end() ? 0 : it->second;
+}
+
+bool SimWindowServer::eventSourceButtonState(int button) {
+  std::lock_guard lock(mutex_);
+  return button >= 0 && button < 32 && (buttons_ & (1u << button)) != 0;
 }
 
 void SimWindowServer::deliver(const platform::InputEvent& event) {

@@ -74,6 +74,8 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   // platform::WindowList
   std::optional<std::vector<platform::WindowInfo>> copyWindowInfo(
       platform::WindowListOptions options) override;
+  std::uint32_t eventSourceCounterForEventType(platform::EventType type) override;
+  bool eventSourceButtonState(int button) override;
 
   // Other processes' windows. A new one goes in front of its layer.
   int addForeignWindow(SimWindow window);
@@ -160,6 +162,8 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   platform::ModifierFlags modifiers_ = 0;
   platform::InterfaceStyle style_ = platform::InterfaceStyle::light;
   BoundedLog<platform::AccessibilityNotification> notifications_;
+  // Every event made, by type, as the session's event source counts them.
+  mutable std::map<platform::EventType, std::uint32_t> eventCounts_;
   int failingListReads_ = 0;
   int listReads_ = 0;
   int createdWindows_ = 0;

@@ -1,5 +1,6 @@
 #include "sim/SimulatedMac.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -60,6 +61,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
                 alerts_,        statusBar_,      menus_,          serviceManagement_} {
   layOutDiskRoot();
   followActivations();
+  followSceneAppLaunches();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
   accessibility_->addProcess(dock_.get());
@@ -240,6 +242,30 @@ void SimulatedMac::followActivations() {
   });
 }
 
+void SimulatedMac::followSceneAppLaunches() {
+  // An app launched while the Mac runs opens its scene windows at their scene frames, as an app shows
+  // its windows at their default places, a moment after its process starts.
+  processes_.addObserver([this, alive = std::weak_ptr(alive_)](const ProcessTable::Change& change) {
+    if (change.kind != ProcessTable::Change::Kind::launched) return;
+    const auto app = std::find_if(scene_.apps.begin(), scene_.apps.end(), [&](const SceneApp& candidate) {
+      return !candidate.windows.empty() && change.application.bundleIdentifier == candidate.bundleIdentifier;
+    });
+    if (app == scene_.apps.end()) return;
+    const int pid = change.application.processIdentifier;
+    dispatch_.mainQueue().asyncAfter(kLaunchedAppWindowsDelay, [this, alive, pid, windows = app->windows] {
+      if (!alive.lock()) return;
+      for (const auto& window : windows) addSceneWindow(pid, window);
+    });
+  });
+}
+
+void SimulatedMac::addSceneWindow(int processIdentifier, const SceneWindow& window) {
+  appWindows_->addWindow(processIdentifier, {.title = window.title,
+                                             .minimized = window.minimized,
+                                             .fullScreen = window.fullScreen,
+                                             .frame = window.frame});
+}
+
 void SimulatedMac::launchRunningApps() {
   for (const auto& app : scene_.apps) {
     if (!app.running) continue;
@@ -251,12 +277,7 @@ void SimulatedMac::launchRunningApps() {
     running.isHidden = app.hidden;
     running.launchDate = dispatch_.wallNow();
     const int pid = processes_.launchAlreadyRunning(std::move(running));
-    for (const auto& window : app.windows) {
-      appWindows_->addWindow(pid, {.title = window.title,
-                                   .minimized = window.minimized,
-                                   .fullScreen = window.fullScreen,
-                                   .frame = window.frame});
-    }
+    for (const auto& window : app.windows) addSceneWindow(pid, window);
   }
 }
 

@@ -37,6 +37,8 @@ namespace velmora::sim {
 class SimulatedMac {
  public:
   inline static constexpr const char* kDockDomain = "com.apple.dock";
+  // How long after its launch a scene app that was not running at first shows its scene windows.
+  inline static constexpr double kLaunchedAppWindowsDelay = 0.3;
 
   // Lays out the disk root: the home folder (.Trash, Downloads, Documents, Library/Preferences), the
   // system bundles, the scene's apps and files and the Dock's preference file. What is already on
@@ -87,6 +89,8 @@ class SimulatedMac {
   void makeDirectory(const std::string& path);
   void writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes);
   void launchRunningApps();
+  void followSceneAppLaunches();
+  void addSceneWindow(int processIdentifier, const SceneWindow& window);
   void followActivations();
   // Keeps the Dock's on-screen window in the window list while the Dock runs.
   // A window its app minimizes shows in the Dock until a press there or the app restores it.

@@ -144,5 +144,22 @@ TEST(SimAppWindows, AnAppThatQuitsTakesItsWindowsAndItsElementsWithIt) {
   EXPECT_EQ(m.windows().addWindow(m.pid, spec), 0);
 }
 
+TEST(SimAppWindows, AUserDragMovesTheWindowWithTheLeftButtonAndCountsItsDragEvents) {
+  AppWindowsMac m;
+  const int window = m.windows().addWindow(m.pid, {.frame = Rect(100, 100, 400, 300)});
+  platform::WindowList& events = m.sim.services().windowList;
+  const auto before = events.eventSourceCounterForEventType(platform::EventType::leftMouseDragged);
+  std::vector<Rect> frames;
+  m.windows().addObserver([&](const SimAppWindowChange& change) {
+    frames.push_back(change.state.frame);
+    EXPECT_TRUE(events.eventSourceButtonState(0));
+  });
+  m.windows().userDragWindow(window, {1700, 200}, 4);
+  EXPECT_EQ(m.windows().window(window)->frame, Rect(1700, 200, 400, 300));
+  EXPECT_EQ(frames.size(), 4u);
+  EXPECT_EQ(events.eventSourceCounterForEventType(platform::EventType::leftMouseDragged), before + 4);
+  EXPECT_FALSE(events.eventSourceButtonState(0));
+}
+
 }  // namespace
 }  // namespace velmora::sim

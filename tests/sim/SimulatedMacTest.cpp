@@ -164,6 +164,24 @@ TEST(SimulatedMac, SceneWindowsOpenWithTheirApps) {
   EXPECT_TRUE(sim.mac.appWindows().window(windows[2])->fullScreen);
 }
 
+TEST(SimulatedMac, AnAppLaunchedLaterOpensItsSceneWindowsAtTheirFramesAMomentAfter) {
+  SimTestMac sim(sceneFromJson(R"({"apps": [
+      {"bundleIdentifier": "local.qa.Later", "name": "Later", "windows": [
+        {"title": "Main", "frame": [100, 80, 600, 400]}]}]})"));
+  for (int launch = 0; launch < 2; ++launch) {
+    const auto pid = sim.mac.workspace().launchApplication("/Applications/Later.app");
+    ASSERT_TRUE(pid);
+    EXPECT_TRUE(sim.mac.appWindows().windowsOf(*pid).empty());
+    sim.dispatch.advance(SimulatedMac::kLaunchedAppWindowsDelay);
+    const auto windows = sim.mac.appWindows().windowsOf(*pid);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(sim.mac.appWindows().window(windows[0])->frame, Rect(100, 80, 600, 400));
+    // Moved, quit and launched again: the new process's window is back at the scene's frame.
+    sim.mac.appWindows().setFrame(windows[0], Rect(1500, 80, 600, 400));
+    sim.mac.workspace().quitApplication(*pid);
+  }
+}
+
 TEST(SimulatedMac, SignalsReachOnlyLiveSimulatedProcesses) {
   SimTestMac sim;
   ProcessTable& table = sim.mac.processTable();
