@@ -222,6 +222,19 @@ void VelmoraDelegate::startRuntime() {
   // Only the windows are read at once; the live items come with the first tick.
   if (runtimeStarted_) refreshNativeWindows();
 
+  if (windowMemoryMayRun()) {
+    windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
+    const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
+    placementTimer_ = services_.dispatch.scheduleTimer(kPlacementInterval, true,
+                                                       platform::RunLoopMode::common, [weak, testBuild] {
+                                                         if (auto self = weak.lock())
+                                                           self->placementTick(testBuild);
+                                                       });
+    placementTimer_->setTolerance(kPlacementTolerance);
+  } else {
+    windowMemory().setWindowMemoryEnabled(false);
+  }
+
   startPermissionSetup();
 
   if (isQAForeground(arguments_, ownBundleIdentifier().value_or(""))) {
@@ -272,6 +285,36 @@ void VelmoraDelegate::refreshNativeWindows() {
   });
 }
 
+AppWindowMemory& VelmoraDelegate::windowMemory() {
+  if (!windowMemory_) windowMemory_ = std::make_unique<AppWindowMemory>(services_, settings_);
+  return *windowMemory_;
+}
+
+bool VelmoraDelegate::windowMemoryMayRun() {
+  if (preview_) return false;
+  return !isTestBuild(ownBundleIdentifier().value_or("")) || hasFlag(arguments_, "--qa-window-memory");
+}
+
+bool VelmoraDelegate::windowMemoryRuleHolds() {
+  return settings_.boolForKey(SettingKey::rememberAppWindows) &&
+         isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)) &&
+         permissionSetup().state() == DockPermissionState::ready;
+}
+
+void VelmoraDelegate::placementTick(bool testBuild) {
+  AppWindowMemory& memory = windowMemory();
+  memory.setWindowMemoryEnabled(windowMemoryRuleHolds());
+  auto targets = AppWindowMemory::runningAppTargets(services_.workspace, ownBundleIdentifier());
+  if (testBuild) {
+    std::erase_if(targets, [](const PlacementAppTarget& target) {
+      return target.bundleID != kPlacementFixtureBundleIdentifier;
+    });
+  }
+  auto displays = AppWindowMemory::placementDisplays(
+      services_.screens, [this](const platform::Screen& screen) { return displayIdentifier(screen); });
+  memory.refreshPlacements(std::move(targets), std::move(displays), application_.pressedMouseButtons() != 0);
+}
+
 PermissionSetupController& VelmoraDelegate::permissionSetup() {
   if (!permissionSetup_) permissionSetup_ = PermissionSetupController::make(services_, settings_);
   return *permissionSetup_;
@@ -310,6 +353,8 @@ void VelmoraDelegate::stopRuntime() {
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
   windowSpace_.resetWindowSpace();
+  if (placementTimer_) placementTimer_->invalidate();
+  windowMemory().disableWindowMemory();
   for (const auto& surface : surfaces_) surface->hideWindows();
   for (const auto& observer : observers_) {
     if (observer.centre == ObserverToken::Centre::workspace) {
@@ -709,6 +754,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
   diagnostics_.addSource(

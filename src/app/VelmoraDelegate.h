@@ -37,6 +37,7 @@
 #include "ui/BarActions.h"
 #include "ui/DockLayout.h"
 #include "ui/DockStackController.h"
+#include "windows/AppWindowMemory.h"
 #include "windows/WindowSpaceManager.h"
 #include "windows/WorkspaceVisibility.h"
 
@@ -59,6 +60,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   static constexpr double kBadgeTolerance = 0.1;
   static constexpr double kNativeStateInterval = 1.0;
   static constexpr double kNativeStateTolerance = 0.15;
+  static constexpr double kPlacementInterval = 0.5;
+  static constexpr double kPlacementTolerance = 0.1;
+  // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
+  static constexpr const char* kPlacementFixtureBundleIdentifier = "local.qa.DockPlacementSource";
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -191,6 +196,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
   const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
+  const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
   // The Dock's own item menus; it also keeps lastNativeMenuSnapshot and the menu's status word.
   NativeDockMenuProvider& nativeMenus() { return nativeMenus_; }
@@ -201,6 +207,14 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   PermissionSetupController& permissionSetup();
   WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
   WindowSpaceManager& windowSpace() { return windowSpace_; }
+  // Window-position memory, created on first use with the delegate's settings store.
+  AppWindowMemory& windowMemory();
+  // Whether this run may use window-position memory at all: not with --preview, and in a test build
+  // only with --qa-window-memory.
+  bool windowMemoryMayRun();
+  // Whether it is to be on now: the setting rememberAppWindows is on, setup was completed and the
+  // setup wizard's state is ready.
+  bool windowMemoryRuleHolds();
 
  private:
   // An observer registration; tokens of the two centres are separate numbers.
@@ -231,6 +245,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
   void permissionStateChanged();
   void scanFullScreenWindows();
+  // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
+  // (the fixture alone in a test build), the displays and whether a button is down.
+  void placementTick(bool testBuild);
   void updateWindowSpacing();
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
@@ -282,6 +299,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> badgeTimer_;
   std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
+  std::shared_ptr<platform::Timer> placementTimer_;
   DockBadgeReader badgeReader_;
   NativeDockMenuProvider nativeMenus_;
   NativeDockWindowProvider nativeWindows_;
@@ -305,6 +323,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::string lastPinEditStatus_ = "none";
   std::vector<std::string> runningOrder_;
   std::shared_ptr<PermissionSetupController> permissionSetup_;
+  std::unique_ptr<AppWindowMemory> windowMemory_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
   DiagnosticsBuilder diagnostics_;

@@ -90,11 +90,7 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
     EXPECT_EQ(file["lastActivationRoute"], "none");
     EXPECT_EQ(file["lastActivationTarget"], "");
 
-    // Every key but those of the part not built yet: window-position memory.
-    EXPECT_EQ(file.size(), 31u);
-    for (const char* absent : {"windowMemoryStatus", "windowMemoryEnabled", "windowMemorySavedApps",
-                               "windowMemoryRestoredWindows"})
-      EXPECT_FALSE(file.contains(absent)) << absent;
+    EXPECT_EQ(file.size(), 35u);
     EXPECT_EQ(file["nativeWindowStatus"], "current");
     EXPECT_EQ(file["nativeArtworkAppliedSurfaces"], 0);
     EXPECT_EQ(file["permissionSetupStatus"], "verified");

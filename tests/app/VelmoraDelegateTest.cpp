@@ -536,8 +536,7 @@ TEST(VelmoraDelegate, TheSmokeTestWritesItsFileAndQuitsThreeSecondsIn) {
 }
 
 TEST(VelmoraDelegate, TheDiagnosticsHoldEveryKeyOfTheServicesThatExistWithItsType) {
-  // The file's 35 keys. A service still to come adds its keys with its own source; until then they
-  // are left out.
+  // The file's 35 keys.
   const std::map<std::string, Json::value_t> types = {
       {"version", Json::value_t::string},
       {"screens", Json::value_t::array},
@@ -575,8 +574,6 @@ TEST(VelmoraDelegate, TheDiagnosticsHoldEveryKeyOfTheServicesThatExistWithItsTyp
       {"iconSize", Json::value_t::number_float},
       {"selectedDisplay", Json::value_t::string}};
   ASSERT_EQ(types.size(), 35u);
-  const std::set<std::string> notYetBuilt = {"windowMemoryStatus", "windowMemoryEnabled",
-                                             "windowMemorySavedApps", "windowMemoryRestoredWindows"};
 
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha
@@ -585,14 +582,10 @@ TEST(VelmoraDelegate, TheDiagnosticsHoldEveryKeyOfTheServicesThatExistWithItsTyp
     world.sim.dispatch.advance(1.2);
     const Json json = world.delegate->diagnostics();
     for (const auto& [key, type] : types) {
-      if (notYetBuilt.count(key)) {
-        EXPECT_FALSE(json.contains(key)) << key;
-        continue;
-      }
       ASSERT_TRUE(json.contains(key)) << key;
       EXPECT_EQ(json[key].type(), type) << key;
     }
-    EXPECT_EQ(json.size(), types.size() - notYetBuilt.size());
+    EXPECT_EQ(json.size(), types.size());
     EXPECT_EQ(json["badgeLabels"], (Json{{"app-101", "3"}}));
     EXPECT_EQ(json["lastActivationRoute"], "none");
     EXPECT_EQ(json["lastActivationTarget"], "");

@@ -1,0 +1,134 @@
+// Window-position memory run by the delegate on the simulated Mac, in a test build with
+// --qa-window-memory: the fixture app's windows, moved to the second display, come back there once
+// after it is quit and launched again; the user's later moves win; clearing forgets everything.
+
+#include <gtest/gtest.h>
+
+#include "app/LaunchRules.h"
+#include "app/VelmoraDelegateTestSupport.h"
+#include "windows/AppWindowRecords.h"
+
+namespace velmora {
+namespace {
+
+using testing::DelegateWorld;
+
+constexpr const char* kFixturePath = "/Applications/Placement Source.app";
+const Rect kMainDefault(100, 120, 700, 500);
+const Rect kToolsDefault(300, 200, 400, 300);
+// On the external display, in top-left-origin points.
+const Rect kMainMoved(1640, 140, 700, 500);
+const Rect kToolsMoved(2400, 300, 400, 300);
+
+sim::Scene placementScene() {
+  sim::Scene scene = testing::twoDisplayScene();
+  scene.ownBundle.bundleIdentifier = "local.preview.Velmora";
+  sim::SceneApp fixture =
+      sim::testing::sceneApp(VelmoraDelegate::kPlacementFixtureBundleIdentifier, "Placement Source", false);
+  fixture.path = kFixturePath;
+  fixture.windows = {{.title = "Fixture Main", .frame = kMainDefault},
+                     {.title = "Fixture Tools", .frame = kToolsDefault}};
+  scene.apps.push_back(fixture);
+  // Alpha runs with a window of its own, which memory must never see in a test build.
+  scene.apps[1].windows = {{.title = "Alpha", .frame = Rect(1500, 100, 600, 400)}};
+  return scene;
+}
+
+struct PlacementWorld : DelegateWorld {
+  PlacementWorld() : DelegateWorld(placementScene()) {
+    settings().set(SettingKey::permissionSetupRevision, PlistValue(std::int64_t{3}));
+  }
+  int32_t launchFixture() {
+    const auto pid = workspace().launchApplication(kFixturePath);
+    EXPECT_TRUE(pid);
+    sim.dispatch.advance(sim::SimulatedMac::kLaunchedAppWindowsDelay);
+    return pid.value_or(0);
+  }
+  std::vector<Rect> frames(int32_t pid) {
+    std::vector<Rect> frames;
+    for (int window : sim.mac.appWindows().windowsOf(pid))
+      frames.push_back(sim.mac.appWindows().window(window)->frame);
+    return frames;
+  }
+  void drag(int32_t pid, std::size_t index, Point to) {
+    sim.mac.appWindows().userDragWindow(sim.mac.appWindows().windowsOf(pid).at(index), to);
+  }
+};
+
+TEST(DelegateWindowMemory, TheFixtureAppsWindowsReturnOnceToTheSecondDisplayAndClearingForgetsThem) {
+  PlacementWorld world;
+  world.run({"velmora", "--qa-window-memory"}, [&] {
+    world.sim.dispatch.advance(1.0);
+    AppWindowMemory& memory = world.delegate->windowMemory();
+    ASSERT_TRUE(world.delegate->placementTimer());
+    ASSERT_TRUE(memory.enabled());
+
+    int32_t pid = world.launchFixture();
+    world.drag(pid, 0, kMainMoved.origin);
+    world.drag(pid, 1, kToolsMoved.origin);
+    world.sim.dispatch.advance(2.0);
+    world.workspace().quitApplication(pid);
+    world.sim.dispatch.advance(1.0);
+
+    pid = world.launchFixture();
+    EXPECT_EQ(world.frames(pid), (std::vector<Rect>{kMainDefault, kToolsDefault}));
+    world.sim.dispatch.advance(2.0);
+    EXPECT_EQ(world.frames(pid), (std::vector<Rect>{kMainMoved, kToolsMoved}));
+    const Json diagnostics = world.delegate->diagnostics();
+    EXPECT_EQ(diagnostics["windowMemoryStatus"], "current");
+    EXPECT_EQ(diagnostics["windowMemoryEnabled"], true);
+    EXPECT_EQ(diagnostics["windowMemorySavedApps"], 1);
+    EXPECT_EQ(diagnostics["windowMemoryRestoredWindows"], 2);
+
+    // The user takes one back to the first display: it stays there.
+    world.drag(pid, 0, {200, 150});
+    world.sim.dispatch.advance(3.0);
+    EXPECT_EQ(world.frames(pid), (std::vector<Rect>{Rect(200, 150, 700, 500), kToolsMoved}));
+    EXPECT_EQ(memory.restoredWindowCount(), 2);
+    // Only the fixture was ever remembered.
+    const auto history = RememberedAppWindowsFormat::decodeHistory(
+        *world.settings().dataForKey(RememberedAppWindowsFormat::kKey));
+    ASSERT_TRUE(history);
+    EXPECT_EQ(history->size(), 1u);
+    EXPECT_EQ(history->begin()->first, VelmoraDelegate::kPlacementFixtureBundleIdentifier);
+
+    // Clearing, as the status menu's command does it: the setting off, then the memory cleared.
+    world.settings().set(SettingKey::rememberAppWindows, PlistValue(false));
+    bool cleared = false;
+    memory.clearAndTurnOff([&] { cleared = true; });
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(memory.status(), "cleared");
+    EXPECT_FALSE(memory.enabled());
+    EXPECT_EQ(memory.savedAppCount(), 0);
+    EXPECT_EQ(memory.restoredWindowCount(), 0);
+    EXPECT_FALSE(world.settings().object(RememberedAppWindowsFormat::kKey));
+    // The next tick finds it off.
+    world.sim.dispatch.advance(0.5);
+    EXPECT_EQ(memory.status(), "disabled");
+
+    world.workspace().quitApplication(pid);
+    world.sim.dispatch.advance(1.0);
+    pid = world.launchFixture();
+    world.sim.dispatch.advance(3.0);
+    EXPECT_EQ(world.frames(pid), (std::vector<Rect>{kMainDefault, kToolsDefault}));
+    EXPECT_FALSE(world.settings().object(RememberedAppWindowsFormat::kKey));
+  });
+  // At quit memory is switched off and nothing is written.
+  EXPECT_FALSE(world.delegate->windowMemory().enabled());
+}
+
+TEST(DelegateWindowMemory, PreviewRunsAndTestBuildsWithoutTheFlagHaveNoPlacementTimer) {
+  for (const Arguments& arguments : {Arguments{"velmora", "--preview"}, Arguments{"velmora"}}) {
+    PlacementWorld world;
+    world.run(arguments, [&] {
+      world.sim.dispatch.advance(1.0);
+      EXPECT_FALSE(world.delegate->placementTimer());
+      EXPECT_FALSE(world.delegate->windowMemory().enabled());
+      EXPECT_EQ(world.delegate->diagnostics()["windowMemoryStatus"], "disabled");
+    });
+  }
+}
+
+}  // namespace
+}  // namespace velmora
