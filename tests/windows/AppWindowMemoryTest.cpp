@@ -234,6 +234,22 @@ TEST(AppWindowMemory, ADamagedStoredValueIsLeftUntilTheFirstWriteAndClearingForg
   EXPECT_EQ(world.memory.savedAppCount(), 1);
 }
 
+TEST(AppWindowMemory, AStoredValueIsReadUpToItsSizeLimitExactly) {
+  const std::string entry = R"({"local.qa.Kept": {"savedAt": 1, "windows": [{"title": "t", "displayID": "d",
+      "frame": [[0, 0], [9, 9]], "usableFrame": [[0, 0], [9, 9]]}]}})";
+  for (const std::size_t size : {RememberedAppWindowsFormat::kMaximumStoredBytes,
+                                 RememberedAppWindowsFormat::kMaximumStoredBytes + 1}) {
+    MemoryWorld world;
+    std::vector<std::uint8_t> padded(entry.begin(), entry.end());
+    padded.resize(size, ' ');
+    world.mac.services().userDefaults.set(kKey, PlistValue::data(padded));
+    world.tick();
+    EXPECT_EQ(world.memory.savedAppCount(), size == RememberedAppWindowsFormat::kMaximumStoredBytes ? 1 : 0)
+        << size;
+    EXPECT_EQ(world.stored(), padded);
+  }
+}
+
 TEST(AppWindowMemory, WindowReadsTakeOnlyStandardWindowsWithinTheirLimits) {
   testing::WindowsMac mac;
   AppWindowReads reads(mac.services().accessibility, mac.services().dispatch);
