@@ -296,9 +296,13 @@ bool VelmoraDelegate::windowMemoryMayRun() {
 }
 
 bool VelmoraDelegate::windowMemoryRuleHolds() {
-  return settings_.boolForKey(SettingKey::rememberAppWindows) &&
-         isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)) &&
-         permissionSetup().state() == DockPermissionState::ready;
+  return windowMemoryAllowed({.preview = preview_,
+                              .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
+                              .qaWindowMemory = hasFlag(arguments_, "--qa-window-memory"),
+                              .rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows),
+                              .setupPreviouslyCompleted = isSetupPreviouslyCompleted(
+                                  settings_.integerForKey(SettingKey::permissionSetupRevision)),
+                              .permissionsReady = permissionSetup().state() == DockPermissionState::ready});
 }
 
 void VelmoraDelegate::placementTick(bool testBuild) {

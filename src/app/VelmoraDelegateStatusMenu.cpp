@@ -46,6 +46,7 @@ StatusMenuState VelmoraDelegate::statusMenuState() {
   state.reserveSpace = settings_.boolForKey(SettingKey::reserveSpace);
   state.accessibilityTrusted = services_.accessibility.isProcessTrusted();
   state.rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows);
+  state.windowMemoryEnabled = windowMemory().enabled();
   state.nativeArtwork = settings_.boolForKey(SettingKey::nativeArtwork);
   state.nativeArtworkStatus = nativeArtworkStatus_;
   state.setupPreviouslyCompleted = permissionSetup().isSetupPreviouslyCompleted();
@@ -210,11 +211,12 @@ void VelmoraDelegate::toggleKeepWindowsAbove() {
   if (auto pane = Url::parse(kPrivacySecurityPane)) services_.workspace.open(*pane);
 }
 
-// Window-position memory itself follows the setting through windowMemoryAllowed; here the setting
-// flips, and turning it on before setup is done brings the setup window.
+// Turning the setting on before setup is done brings the setup window; memory itself runs only
+// where its rule holds.
 void VelmoraDelegate::toggleRememberWindows() {
   const bool wasOn = settings_.boolForKey(SettingKey::rememberAppWindows);
   settings_.set(SettingKey::rememberAppWindows, PlistValue(!wasOn));
+  windowMemory().setWindowMemoryEnabled(!wasOn && windowMemoryRuleHolds());
   if (wasOn) return;
   PermissionSetupController& setup = permissionSetup();
   if (!setup.isSetupPreviouslyCompleted() || setup.state() != DockPermissionState::ready)
@@ -226,6 +228,9 @@ void VelmoraDelegate::confirmClearWindowMemory() {
       {kClearMemoryMessage, kClearMemoryInformation, {"Clear and Turn Off", "Cancel"}});
   if (response != platform::kAlertFirstButtonReturn) return;
   settings_.set(SettingKey::rememberAppWindows, PlistValue(false));
+  windowMemory().clearAndTurnOff([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->writeDiagnosticsIfRequested();
+  });
 }
 
 void VelmoraDelegate::toggleNativeArtwork() {

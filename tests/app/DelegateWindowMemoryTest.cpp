@@ -92,12 +92,11 @@ TEST(DelegateWindowMemory, TheFixtureAppsWindowsReturnOnceToTheSecondDisplayAndC
     EXPECT_EQ(history->size(), 1u);
     EXPECT_EQ(history->begin()->first, VelmoraDelegate::kPlacementFixtureBundleIdentifier);
 
-    // Clearing, as the status menu's command does it: the setting off, then the memory cleared.
-    world.settings().set(SettingKey::rememberAppWindows, PlistValue(false));
-    bool cleared = false;
-    memory.clearAndTurnOff([&] { cleared = true; });
+    // Clearing through the status menu, confirmed: the setting off, then the memory cleared.
+    world.sim.mac.alerts().scriptAnswers({platform::kAlertFirstButtonReturn});
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Clear Remembered Window Positions\u2026"}));
     world.sim.dispatch.runUntilIdle();
-    EXPECT_TRUE(cleared);
+    EXPECT_EQ(world.settings().boolForKey(SettingKey::rememberAppWindows), false);
     EXPECT_EQ(memory.status(), "cleared");
     EXPECT_FALSE(memory.enabled());
     EXPECT_EQ(memory.savedAppCount(), 0);
@@ -113,6 +112,12 @@ TEST(DelegateWindowMemory, TheFixtureAppsWindowsReturnOnceToTheSecondDisplayAndC
     world.sim.dispatch.advance(3.0);
     EXPECT_EQ(world.frames(pid), (std::vector<Rect>{kMainDefault, kToolsDefault}));
     EXPECT_FALSE(world.settings().object(RememberedAppWindowsFormat::kKey));
+
+    // The status menu's item switches memory itself, not only its setting.
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Remember App Window Positions"}));
+    EXPECT_TRUE(memory.enabled());
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Remember App Window Positions"}));
+    EXPECT_FALSE(memory.enabled());
   });
   // At quit memory is switched off and nothing is written.
   EXPECT_FALSE(world.delegate->windowMemory().enabled());
