@@ -5,6 +5,7 @@
 
 #include "app/LaunchRules.h"
 #include "base/Url.h"
+#include "kit/Window.h"
 
 namespace velmora {
 
@@ -13,17 +14,20 @@ DockEntry PermissionSetupController::probeEntry() {
           "com.apple.finder", DockEntryKind::app};
 }
 
-std::shared_ptr<PermissionSetupController> PermissionSetupController::make(platform::Services& services,
+std::shared_ptr<PermissionSetupController> PermissionSetupController::make(kit::Application& application,
+                                                                           platform::Services& services,
                                                                            platform::UserDefaults& settings) {
-  return std::make_shared<PermissionSetupController>(PassKey{}, services, settings);
+  return std::make_shared<PermissionSetupController>(PassKey{}, application, services, settings);
 }
 
-PermissionSetupController::PermissionSetupController(PassKey, platform::Services& services,
+PermissionSetupController::PermissionSetupController(PassKey, kit::Application& application,
+                                                     platform::Services& services,
                                                      platform::UserDefaults& settings)
-    : services_(services), settings_(settings), reader_(services) {}
+    : application_(application), services_(services), settings_(settings), reader_(services) {}
 
 PermissionSetupController::~PermissionSetupController() {
   if (timer_) timer_->invalidate();
+  if (window_) window_->orderOut();
 }
 
 void PermissionSetupController::startPermissionMonitoring(bool present) {
@@ -61,6 +65,7 @@ void PermissionSetupController::checkPermissions(bool force) {
   const std::int64_t probeGeneration = generation_;
   // A re-check of a verified setup keeps showing ready while it runs.
   if (state_ != DockPermissionState::ready) setPermissionState(DockPermissionState::checking);
+  renderSetupWindow();
   reader_.refreshBadges({probeEntry()},
                         [weak = weak_from_this(), probeGeneration](const DockBadgeSnapshot& snapshot) {
                           if (auto self = weak.lock())
@@ -71,20 +76,38 @@ void PermissionSetupController::checkPermissions(bool force) {
 // Only the probe's status counts; its badge values are not used.
 void PermissionSetupController::finishLiveDockProbe(std::int64_t probeGeneration, const std::string& status) {
   inFlight_ = false;
-  if (probeGeneration != generation_) return;
+  if (probeGeneration != generation_) {
+    renderSetupWindow();  // "Check Again" is enabled again
+    return;
+  }
   setPermissionState(decidePermissionState(services_.accessibility.isProcessTrusted(), status));
 }
 
 void PermissionSetupController::setPermissionState(DockPermissionState state) {
-  if (state == state_) return;
+  if (state == state_) {
+    renderSetupWindow();
+    return;
+  }
   state_ = state;
+  renderSetupWindow();
   if (stateDidChange_) stateDidChange_();
 }
 
+bool PermissionSetupController::isSetupWindowVisible() const {
+  return window_ && window_->isVisible();
+}
+
 void PermissionSetupController::bringWindowForward() {
-  windowVisible_ = true;
+  if (!window_) buildSetupWindow();
+  renderSetupWindow();
+  window_->makeKeyAndOrderFront();
   ++windowPresentations_;
   services_.application.activate(true);
+}
+
+// The window is kept: it is built once and shows the current state whenever it comes back.
+void PermissionSetupController::closeWindow() {
+  if (window_) window_->close();
 }
 
 void PermissionSetupController::presentSetupWindow() {
@@ -96,11 +119,12 @@ void PermissionSetupController::closePermissionSetup() {
   if (timer_) timer_->invalidate();
   timer_.reset();
   ++generation_;
-  windowVisible_ = false;
+  closeWindow();
 }
 
 void PermissionSetupController::updateArtworkStatus(const std::string& status) {
   const std::string previous = std::exchange(artworkStatus_, status);
+  renderSetupWindow();
   if (previous == "current" && status == "screen-recording-required" && presentRecovery_) {
     presentSetupWindow();
   }
@@ -117,8 +141,12 @@ void PermissionSetupController::requestAccess() {
   checkPermissions(true);
 }
 
+void PermissionSetupController::requestCapture() {
+  openSettingsPane(kScreenCapturePane);
+}
+
 void PermissionSetupController::closeSetup() {
-  windowVisible_ = false;
+  closeWindow();
 }
 
 void PermissionSetupController::finishSetup() {
@@ -127,7 +155,7 @@ void PermissionSetupController::finishSetup() {
     return;
   }
   settings_.set(SettingKey::permissionSetupRevision, PlistValue(kSetupRevision));
-  windowVisible_ = false;
+  closeWindow();
 }
 
 bool PermissionSetupController::isSetupVerified() {

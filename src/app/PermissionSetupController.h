@@ -3,8 +3,9 @@
 // The permission setup wizard: it follows Accessibility trust once a second, proves with a badge
 // read of Finder's Dock tile through a reader of its own (the probe) that this copy can really read
 // the live Dock, and keeps the resulting DockPermissionState for the rest of the shell. It decides
-// when its setup window comes forward; how that window looks is drawn by its own view on top of this.
-// Main thread only; no locks: a generation counter keeps stale probe results out.
+// when its setup window comes forward and renders the window after every change of what it shows
+// (the window itself is built in PermissionSetupWindow.cpp). Main thread only; no locks: a generation
+// counter keeps stale probe results out.
 //
 // Made with PermissionSetupController::make (a shared object): its timer and its probe completion
 // hold it weakly and do nothing once it is gone.
@@ -18,11 +19,19 @@
 
 #include "app/DockPermissionState.h"
 #include "base/DiagnosticsKeys.h"
+#include "kit/Font.h"
 #include "live/DockBadgeReader.h"
 #include "model/DockEntry.h"
 #include "platform/Services.h"
 
 namespace velmora {
+
+namespace kit {
+class Application;
+class Button;
+class Label;
+class Window;
+}  // namespace kit
 
 // System Settings' Privacy & Security pane, and its Screen Recording list.
 inline constexpr const char* kPrivacySecurityPane = "x-apple.systempreferences:com.apple.preference.security";
@@ -43,10 +52,13 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // The one entry the probe reads: Finder's tile.
   static DockEntry probeEntry();
 
-  // No timer, no window and no probe yet. `services` and `settings` must outlive the controller.
-  static std::shared_ptr<PermissionSetupController> make(platform::Services& services,
+  // No timer, no window and no probe yet. `application`, `services` and `settings` must outlive the
+  // controller.
+  static std::shared_ptr<PermissionSetupController> make(kit::Application& application,
+                                                         platform::Services& services,
                                                          platform::UserDefaults& settings);
-  PermissionSetupController(PassKey, platform::Services& services, platform::UserDefaults& settings);
+  PermissionSetupController(PassKey, kit::Application& application, platform::Services& services,
+                            platform::UserDefaults& settings);
   ~PermissionSetupController();
   PermissionSetupController(const PermissionSetupController&) = delete;
   PermissionSetupController& operator=(const PermissionSetupController&) = delete;
@@ -70,6 +82,9 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // The window's buttons.
   // "Allow Access…": the system's own prompt, the Privacy & Security pane, a forced check.
   void requestAccess();
+  // "Allow Dock Capture…": the Screen Recording list of Privacy & Security. No check follows: the next
+  // artwork read reports the new status.
+  void requestCapture();
   // "Check Again".
   void checkAgain() { checkPermissions(true); }
   // "Set Up Later": the window closes; monitoring goes on and nothing is stored.
@@ -83,7 +98,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   bool isSetupPreviouslyCompleted() const;
   // The nativeArtwork setting; anything but a Boolean there counts as on.
   bool nativeArtworkEnabled() const;
-  bool isSetupWindowVisible() const { return windowVisible_; }
+  bool isSetupWindowVisible() const;
 
   DockPermissionState state() const { return state_; }
   // Called after every change of the state.
@@ -98,6 +113,8 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   bool isMonitoring() const { return timer_ && timer_->isValid(); }
   // How often the window came forward.
   int windowPresentations() const { return windowPresentations_; }
+  // The setup window once it was first presented (kept when closed), else null.
+  kit::Window* setupWindow() const { return window_.get(); }
 
   // "permissionSetupStatus" and "permissionSetupPreviouslyCompleted".
   void addDiagnostics(DiagnosticsKeys& keys) const;
@@ -108,12 +125,29 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // Makes the window key and front and activates the app ignoring others.
   void bringWindowForward();
   void openSettingsPane(const char* address);
+  void closeWindow();
 
+  // The window (PermissionSetupWindow.cpp). Building makes the window, its labels and buttons once;
+  // rendering sets the changing texts and the buttons from the state, for a window that exists.
+  static std::shared_ptr<kit::Label> makeSetupLabel(std::string text, double pointSize,
+                                                    kit::FontWeight weight);
+  void buildSetupWindow();
+  void renderSetupWindow();
+
+  kit::Application& application_;
   platform::Services& services_;
   platform::UserDefaults& settings_;
   DockBadgeReader reader_;
   std::shared_ptr<platform::Timer> timer_;
-  bool windowVisible_ = false;
+  std::shared_ptr<kit::Window> window_;
+  std::shared_ptr<kit::Label> heading_;
+  std::shared_ptr<kit::Label> detail_;
+  std::shared_ptr<kit::Label> progress_;
+  std::shared_ptr<kit::Label> recovery_;
+  std::shared_ptr<kit::Button> allowButton_;
+  std::shared_ptr<kit::Button> checkButton_;
+  std::shared_ptr<kit::Button> finishButton_;
+  std::shared_ptr<kit::Button> captureButton_;
   int windowPresentations_ = 0;
   std::string artworkStatus_ = "not-read";
   bool inFlight_ = false;

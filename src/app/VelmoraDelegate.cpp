@@ -320,7 +320,7 @@ void VelmoraDelegate::placementTick(bool testBuild) {
 }
 
 PermissionSetupController& VelmoraDelegate::permissionSetup() {
-  if (!permissionSetup_) permissionSetup_ = PermissionSetupController::make(services_, settings_);
+  if (!permissionSetup_) permissionSetup_ = PermissionSetupController::make(application_, services_, settings_);
   return *permissionSetup_;
 }
 

@@ -1,5 +1,7 @@
 #include "kit/Button.h"
 
+#include <cmath>
+
 #include "kit/Canvas.h"
 #include "kit/CanvasPath.h"
 #include "kit/Event.h"
@@ -7,6 +9,10 @@
 namespace velmora::kit {
 
 namespace {
+
+// A push button's height and the room its bezel leaves beside the title.
+constexpr double kPushButtonHeight = 30;
+constexpr double kPushButtonMargins = 28;
 
 // Steps back to the start of the UTF-8 sequence that holds byte `at`.
 std::size_t sequenceStart(const std::string& text, std::size_t at) {
@@ -75,13 +81,40 @@ void Button::setFont(Font font) {
   setNeedsDisplay(true);
 }
 
+void Button::setEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  setNeedsDisplay(true);
+}
+
+void Button::setKeyEquivalent(std::string keyEquivalent) {
+  keyEquivalent_ = std::move(keyEquivalent);
+  setNeedsDisplay(true);
+}
+
 void Button::performClick() {
+  if (!enabled_) return;
   // The action may drop the last reference to this button (it can close the stack that holds it).
   auto keep = shared_from_this();
   if (action_) action_();
 }
 
+Size Button::intrinsicContentSize() const {
+  return {std::ceil(font_.sizeOfText(title_).width) + kPushButtonMargins, kPushButtonHeight};
+}
+
+bool Button::performKeyEquivalent(const Event& event) {
+  if (keyEquivalent_.empty() || !enabled_ || isHiddenOrHasHiddenAncestor()) return false;
+  constexpr ModifierFlags significant = platform::ModifierFlag::shift | platform::ModifierFlag::control |
+                                        platform::ModifierFlag::option | platform::ModifierFlag::command;
+  if ((event.modifierFlags() & significant) != keyEquivalentModifierMask_) return false;
+  if (event.charactersIgnoringModifiers() != keyEquivalent_) return false;
+  performClick();
+  return true;
+}
+
 void Button::mouseDown(const Event&) {
+  if (!enabled_) return;
   pressed_ = true;
   setNeedsDisplay(true);
 }
@@ -95,6 +128,7 @@ void Button::mouseUp(const Event& event) {
 }
 
 bool Button::accessibilityPerformPress() {
+  if (!enabled_) return false;
   performClick();
   return true;
 }
@@ -104,12 +138,16 @@ void Button::drawRect(const Rect&) {
   if (!canvas) return;
   const Rect box = bounds();
   const bool dark = canvas->appearance() == Appearance::darkAqua;
+  const bool defaultButton = bordered_ && enabled_ && keyEquivalent_ == kReturnKey;
   if (bordered_) {
+    const Rect bezel(box.minX() + 1, box.minY() + 2, box.width() - 2, box.height() - 4);
     Color face = dark ? Color::calibratedWhite(1, pressed_ ? 0.28 : 0.16)
                       : Color::calibratedWhite(1, pressed_ ? 0.6 : 0.9);
-    canvas->fill(
-        Path::roundedRect(Rect(box.minX() + 1, box.minY() + 2, box.width() - 2, box.height() - 4), 6, 6),
-        face);
+    if (defaultButton)
+      face = Color::system(SystemColor::controlAccent).withAlphaComponent(pressed_ ? 0.75 : 1);
+    canvas->fill(Path::roundedRect(bezel, 6, 6), face);
+    if (!dark && !defaultButton)
+      canvas->stroke(Path::roundedRect(bezel.insetBy(0.5, 0.5), 6, 6), Color::calibratedWhite(0, 0.18), 1);
   } else if (pressed_) {
     canvas->fill(Path::roundedRect(box, 6, 6), Color::calibratedWhite(dark ? 1 : 0, 0.12));
   }
@@ -136,7 +174,10 @@ void Button::drawRect(const Rect&) {
   if (alignment_ == TextAlignment::center) x = textBox.midX() - size.width / 2;
   if (alignment_ == TextAlignment::right) x = textBox.maxX() - size.width;
   double y = textBox.midY() - size.height / 2;
-  canvas->drawText(shown, font_, Color::system(SystemColor::label), Point{x, y});
+  Color color = Color::system(SystemColor::label);
+  if (defaultButton) color = Color::white();
+  if (!enabled_) color = Color::system(SystemColor::label).withAlphaComponent(0.3);
+  canvas->drawText(shown, font_, color, Point{x, y});
 }
 
 Label::Label(Rect frame, std::string text) : View(frame), text_(std::move(text)) {
@@ -144,24 +185,62 @@ Label::Label(Rect frame, std::string text) : View(frame), text_(std::move(text))
 }
 
 void Label::setText(std::string text) {
+  if (text == text_) return;
   text_ = std::move(text);
+  invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
 }
 
 void Label::setFont(Font font) {
   font_ = std::move(font);
+  invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
 }
 
 void Label::setWraps(bool wraps) {
   wraps_ = wraps;
+  invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
+}
+
+void Label::setTextColor(const Color& color) {
+  if (color == textColor_) return;
+  textColor_ = color;
+  setNeedsDisplay(true);
+}
+
+void Label::setPreferredMaxLayoutWidth(double width) {
+  if (width == preferredMaxLayoutWidth_) return;
+  preferredMaxLayoutWidth_ = width;
+  invalidateIntrinsicContentSize();
+}
+
+Size Label::intrinsicContentSize() const {
+  // An empty label keeps the height of one line.
+  const std::string_view measured = text_.empty() ? std::string_view(" ") : std::string_view(text_);
+  Size size = wraps_ && preferredMaxLayoutWidth_ > 0 ? font_.sizeOfText(measured, preferredMaxLayoutWidth_)
+                                                     : font_.sizeOfText(measured);
+  if (text_.empty()) size.width = 0;
+  return {std::ceil(size.width), std::ceil(size.height)};
+}
+
+double Label::heightForWidth(double width) const {
+  if (!wraps_ || text_.empty()) return intrinsicContentSize().height;
+  return std::ceil(font_.sizeOfText(text_, width).height);
+}
+
+std::shared_ptr<Label> makeWrappingLabel(std::string text, Font font) {
+  auto label = std::make_shared<Label>(Rect{}, std::move(text));
+  label->setFont(std::move(font));
+  label->setWraps(true);
+  label->setAccessibilityElement(true);
+  return label;
 }
 
 void Label::drawRect(const Rect&) {
   Canvas* canvas = GraphicsContext::current();
   if (!canvas || text_.empty()) return;
-  const Color color = Color::system(SystemColor::label);
+  const Color& color = textColor_;
   if (wraps_) {
     canvas->drawText(text_, font_, color, bounds());
     return;

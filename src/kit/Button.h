@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,8 +18,10 @@ enum class BezelStyle { push = 1, regularSquare = 2 };
 enum class LineBreakMode { wordWrapping = 0, truncatingMiddle = 5 };
 
 // NSButton, as far as the program uses it: a title, an optional image beside or above it, a bezel or
-// none, and an action run when a press is released inside it (or through the accessibility press).
-// Made with std::make_shared.
+// none, and an action run when a press is released inside it (or through the accessibility press, or
+// its key equivalent). A disabled button runs nothing. A bordered push button whose key equivalent is
+// Return is the window's default button and is drawn in the accent colour. Made with
+// std::make_shared.
 class Button : public View {
  public:
   explicit Button(Rect frame = {});
@@ -41,9 +44,22 @@ class Button : public View {
   void setFont(Font font);
   // The target and action in one.
   void setAction(std::function<void()> action) { action_ = std::move(action); }
+  bool isEnabled() const { return enabled_; }
+  void setEnabled(bool enabled);
+  // The characters of the key that presses the button ("\r" for Return) and the modifier keys it
+  // needs; empty for none.
+  static constexpr const char* kReturnKey = "\r";
+  const std::string& keyEquivalent() const { return keyEquivalent_; }
+  void setKeyEquivalent(std::string keyEquivalent);
+  ModifierFlags keyEquivalentModifierMask() const { return keyEquivalentModifierMask_; }
+  void setKeyEquivalentModifierMask(ModifierFlags mask) { keyEquivalentModifierMask_ = mask; }
 
-  // Runs the action as a click would.
+  // Runs the action as a click would, unless the button is disabled.
   void performClick();
+
+  // The title's width with the bezel's margins, at the standard push-button height.
+  Size intrinsicContentSize() const override;
+  bool performKeyEquivalent(const Event& event) override;
 
   bool acceptsFirstResponder() override { return true; }
   void mouseDown(const Event& event) override;
@@ -65,9 +81,14 @@ class Button : public View {
   Font font_ = Font::systemFont(13);
   std::function<void()> action_;
   bool pressed_ = false;
+  bool enabled_ = true;
+  std::string keyEquivalent_;
+  ModifierFlags keyEquivalentModifierMask_ = 0;
 };
 
-// NSTextField as a label: text that is drawn, never edited; it wraps to its width when asked.
+// NSTextField as a label: text that is drawn, never edited; it wraps to its width when asked (the
+// wrapping label). Its intrinsic size is its text on one line, or wrapped to the preferred maximum
+// width when one is set; laid out at a given width, a wrapping label is as high as its wrapped text.
 class Label : public View {
  public:
   explicit Label(Rect frame = {}, std::string text = {});
@@ -78,14 +99,26 @@ class Label : public View {
   void setFont(Font font);
   bool wraps() const { return wraps_; }
   void setWraps(bool wraps);
+  const Color& textColor() const { return textColor_; }
+  void setTextColor(const Color& color);
+  double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
+  void setPreferredMaxLayoutWidth(double width);
 
+  Size intrinsicContentSize() const override;
+  double heightForWidth(double width) const override;
   void drawRect(const Rect& dirtyRect) override;
 
  private:
   std::string text_;
   Font font_ = Font::systemFont(13);
   bool wraps_ = false;
+  Color textColor_ = Color::system(SystemColor::label);
+  double preferredMaxLayoutWidth_ = 0;
 };
+
+// NSTextField(wrappingLabelWithString:): a wrapping label with the system font, exposed to
+// accessibility as static text.
+std::shared_ptr<Label> makeWrappingLabel(std::string text, Font font);
 
 // The text cut in its middle with "…" so that it fits `width` in `font`; unchanged when it fits.
 std::string truncatedInMiddle(const std::string& text, const Font& font, double width);

@@ -162,7 +162,10 @@ void View::setFrame(const Rect& frame) {
   if (frame.origin == frame_.origin && frame.size == frame_.size) return;
   const Size oldSize = frame_.size;
   frame_ = frame;
-  if (!(oldSize == frame_.size) && autoresizesSubviews_) resizeSubviews(oldSize);
+  if (!(oldSize == frame_.size)) {
+    if (autoresizesSubviews_) resizeSubviews(oldSize);
+    setNeedsLayout(true);
+  }
   markGeometryDirty();
 }
 
@@ -290,6 +293,8 @@ bool View::acceptsFirstMouse(const Event*) {
 void View::setHidden(bool hidden) {
   if (hidden == hidden_) return;
   hidden_ = hidden;
+  // A stack detaches its hidden views: what holds this view arranges it again.
+  if (superview_) superview_->invalidateIntrinsicContentSize();
   if (!window_) return;
   window_->markContentChanged();
   window_->markTrackingChanged();
@@ -312,6 +317,34 @@ void View::setNeedsDisplay(bool needsDisplay) {
 }
 
 void View::drawRect(const Rect&) {}
+
+double View::heightForWidth(double) const {
+  return intrinsicContentSize().height;
+}
+
+void View::invalidateIntrinsicContentSize() {
+  for (View* view = this; view; view = view->superview_) view->setNeedsLayout(true);
+}
+
+void View::setNeedsLayout(bool needsLayout) {
+  needsLayout_ = needsLayout;
+  if (needsLayout && window_) window_->markContentChanged();
+}
+
+void View::layoutSubtreeIfNeeded() {
+  if (needsLayout_) {
+    needsLayout_ = false;
+    layout();
+  }
+  for (const auto& subview : std::vector(subviews_)) subview->layoutSubtreeIfNeeded();
+}
+
+bool View::performKeyEquivalent(const Event& event) {
+  for (const auto& subview : std::vector(subviews_)) {
+    if (!subview->isHidden() && subview->performKeyEquivalent(event)) return true;
+  }
+  return false;
+}
 
 void View::displayInto(Canvas& canvas, Appearance inherited) {
   needsDisplay_ = false;

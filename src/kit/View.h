@@ -125,6 +125,25 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   // to its bounds. Subviews draw themselves afterwards.
   virtual void drawRect(const Rect& dirtyRect);
 
+  // Layout. A view that changed what it needs (its text, its children) asks for layout; the window
+  // lays out every view that asked before it draws. A view without an own size reports
+  // kNoIntrinsicMetric for that dimension.
+  static constexpr double kNoIntrinsicMetric = -1;
+  virtual Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+  // The height the view needs at `width`: the intrinsic height, unless the content wraps.
+  virtual double heightForWidth(double width) const;
+  // The intrinsic size changed: this view and every ancestor lay out again.
+  void invalidateIntrinsicContentSize();
+  bool needsLayout() const { return needsLayout_; }
+  void setNeedsLayout(bool needsLayout);
+  // Places the subviews; called by layoutSubtreeIfNeeded for a view that needs layout.
+  virtual void layout() {}
+  // Lays out this view when it needs it, then its subviews, top down.
+  void layoutSubtreeIfNeeded();
+  // Handles a key equivalent (a key press that a control claims whatever has the focus): by default
+  // the visible subviews are asked in turn. Returns whether one took it.
+  virtual bool performKeyEquivalent(const Event& event);
+
   // Layer backing.
   bool wantsLayer() const { return layer_ != nullptr; }
   void setWantsLayer(bool wantsLayer);
@@ -218,6 +237,7 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   bool hidden_ = false;
   bool needsDisplay_ = true;
   bool trackingDirty_ = true;
+  bool needsLayout_ = true;
   std::unique_ptr<Layer> layer_;
   std::optional<Appearance> appearance_;
   std::optional<std::string> toolTip_;

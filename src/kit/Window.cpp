@@ -1,9 +1,12 @@
 #include "kit/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "kit/Application.h"
+#include "kit/Button.h"
 #include "kit/Canvas.h"
+#include "kit/CanvasPath.h"
 #include "kit/TrackingArea.h"
 #include "kit/View.h"
 
@@ -12,6 +15,16 @@ namespace velmora::kit {
 namespace {
 
 constexpr std::uint16_t kEscapeKeyCode = 53;
+// The title bar's three buttons: their diameter, the first one's centre from the left edge, the
+// distance between centres.
+constexpr double kTitleButtonDiameter = 12;
+constexpr double kTitleButtonFirstCentre = 20;
+constexpr double kTitleButtonSpacing = 20;
+
+Rect frameForContent(Rect contentRect, StyleMask styleMask) {
+  if (styleMask & WindowStyle::titled) contentRect.size.height += Window::kTitleBarHeight;
+  return contentRect;
+}
 
 // Keeps a view alive while one of its handlers runs: a handler may well drop the last reference to
 // its own view (a click that rebuilds the bar it sits on).
@@ -24,14 +37,14 @@ std::shared_ptr<View> retained(View* view) {
 Window::Window(Application& application, Rect contentRect, StyleMask styleMask, BackingStoreType, bool)
     : application_(application),
       styleMask_(styleMask),
-      frame_(contentRect),
+      frame_(frameForContent(contentRect, styleMask)),
       backgroundColor_(Color::system(SystemColor::windowBackground)),
       firstResponder_(this) {
   description_.frame = frame_;
   description_.nonactivating = (styleMask & WindowStyle::nonactivatingPanel) != 0;
   windowNumber_ = application_.services().windowServer.createWindow(description_);
   application_.addWindow(*this);
-  setContentView(std::make_shared<View>(Rect(Point{}, frame_.size)));
+  setContentView(std::make_shared<View>(contentLayoutRect()));
 }
 
 Window::~Window() {
@@ -51,7 +64,7 @@ void Window::setFrame(const Rect& frame, bool display) {
   const bool resized = !(frame.size == frame_.size);
   const double oldScale = backingScaleFactor();
   frame_ = frame;
-  if (resized && contentView_) contentView_->setFrame(Rect(Point{}, frame_.size));
+  if (resized && contentView_) contentView_->setFrame(contentLayoutRect());
   markTrackingChanged();
   // A window that moves to a display of another scale is drawn again at that scale.
   if (resized || display || backingScaleFactor() != oldScale) markContentChanged();
@@ -60,6 +73,28 @@ void Window::setFrame(const Rect& frame, bool display) {
 
 void Window::setFrameOrigin(Point origin) {
   setFrame(Rect(origin, frame_.size), false);
+}
+
+Rect Window::contentLayoutRect() const {
+  const double bar = isTitled() ? std::min(kTitleBarHeight, frame_.height()) : 0;
+  return Rect(0, 0, frame_.width(), frame_.height() - bar);
+}
+
+Rect Window::closeButtonRect() const {
+  if (!isTitled() || !(styleMask_ & WindowStyle::closable)) return Rect::null();
+  const double midY = frame_.height() - kTitleBarHeight / 2;
+  return Rect(kTitleButtonFirstCentre - kTitleButtonDiameter / 2, midY - kTitleButtonDiameter / 2,
+              kTitleButtonDiameter, kTitleButtonDiameter);
+}
+
+void Window::center() {
+  const std::vector<platform::Screen> screens = application_.services().screens.screens();
+  if (screens.empty()) return;
+  const Rect area = screens.front().visibleFrame;
+  const double freeHeight = std::max(0.0, area.height() - frame_.height());
+  // A third of the free height above the window, two thirds below it.
+  setFrameOrigin(
+      {std::round(area.midX() - frame_.width() / 2), std::round(area.minY() + freeHeight * 2 / 3)});
 }
 
 Point Window::convertPointToScreen(Point point) const {
@@ -97,7 +132,7 @@ void Window::setContentView(std::shared_ptr<View> view) {
   contentView_ = std::move(view);
   if (contentView_) {
     const Appearance before = contentView_->effectiveAppearance();
-    contentView_->setFrame(Rect(Point{}, frame_.size));
+    contentView_->setFrame(contentLayoutRect());
     contentView_->setWindow(this);
     if (contentView_->effectiveAppearance() != before) contentView_->appearanceChanged();
   }
@@ -288,6 +323,7 @@ void Window::sendEvent(const Event& event) {
     case EventType::leftMouseDown:
     case EventType::rightMouseDown:
     case EventType::otherMouseDown: {
+      if (handleTitleBarEvent(event)) return;
       if (!contentView_) return;
       auto hit = retained(contentView_->hitTest(event.locationInWindow()));
       const bool wasKey = isKeyWindow();
@@ -316,6 +352,7 @@ void Window::sendEvent(const Event& event) {
     case EventType::leftMouseDragged:
     case EventType::rightMouseDragged:
     case EventType::otherMouseDragged: {
+      if (handleTitleBarEvent(event)) return;
       auto& pressed = pressedViews_[buttonGroup(type)];
       auto target = pressed.lock();
       const bool release = type == EventType::leftMouseUp || type == EventType::rightMouseUp ||
@@ -364,6 +401,10 @@ void Window::sendEvent(const Event& event) {
     }
     case EventType::keyDown:
     case EventType::keyUp: {
+      if (type == EventType::keyDown && contentView_) {
+        auto content = contentView_;
+        if (content->performKeyEquivalent(event)) return;
+      }
       auto responder = retained(dynamic_cast<View*>(firstResponder_));
       if (type == EventType::keyDown) {
         firstResponder_->keyDown(event);
@@ -470,6 +511,10 @@ void Window::updatePointerTracking(Point screenLocation, bool pointerInside, boo
 
 bool Window::displayIfNeeded() {
   if (!contentChanged_) return false;
+  if (contentView_) {
+    auto content = contentView_;
+    content->layoutSubtreeIfNeeded();
+  }
   contentChanged_ = false;
   auto canvas = Canvas::create(frame_.size, backingScaleFactor());
   if (!canvas) {
@@ -488,8 +533,52 @@ bool Window::displayIfNeeded() {
     content->displayInto(*canvas, appearance);
     canvas->restoreGraphicsState();
   }
+  if (isTitled()) drawTitleBar(*canvas, appearance);
   backing_ = canvas->makeImage();
   flushBackingStore();
+  return true;
+}
+
+void Window::drawTitleBar(Canvas& canvas, Appearance appearance) const {
+  const bool dark = appearance == Appearance::darkAqua;
+  const Rect bar(0, contentLayoutRect().maxY(), frame_.width(), frame_.height() - contentLayoutRect().maxY());
+  canvas.fill(bar, dark ? Color::calibratedWhite(0.22) : Color::calibratedWhite(0.92));
+  canvas.fill(Rect(bar.minX(), bar.minY(), bar.width(), 1), Color::system(SystemColor::separator));
+
+  const double midY = bar.midY();
+  for (int index = 0; index < 3; ++index) {
+    const double x = kTitleButtonFirstCentre + index * kTitleButtonSpacing;
+    const Rect circle(x - kTitleButtonDiameter / 2, midY - kTitleButtonDiameter / 2, kTitleButtonDiameter,
+                      kTitleButtonDiameter);
+    const bool closeButton = index == 0 && (styleMask_ & WindowStyle::closable);
+    const Color fill = closeButton ? Color::sRGB(1.0, 0.37, 0.34, closeButtonPressed_ ? 0.7 : 1)
+                       : dark      ? Color::calibratedWhite(1, 0.18)
+                                   : Color::calibratedWhite(0, 0.12);
+    canvas.fill(Path::oval(circle), fill);
+  }
+
+  if (description_.title.empty()) return;
+  const Font font = Font::systemFont(13, FontWeight::semibold);
+  const double room = bar.width() - 2 * (kTitleButtonFirstCentre + 3 * kTitleButtonSpacing);
+  const std::string shown = truncatedInMiddle(description_.title, font, std::max(0.0, room));
+  const Size size = font.sizeOfText(shown);
+  canvas.drawText(shown, font, Color::system(SystemColor::label),
+                  Point{std::round(bar.midX() - size.width / 2), std::round(midY - size.height / 2)});
+}
+
+bool Window::handleTitleBarEvent(const Event& event) {
+  const Point point = event.locationInWindow();
+  if (event.type() == EventType::leftMouseDown) {
+    if (point.y < contentLayoutRect().maxY() || !isTitled()) return false;
+    if (!isKeyWindow() && canBecomeKeyWindow()) makeKeyWindow();
+    closeButtonPressed_ = closeButtonRect().contains(point);
+    if (closeButtonPressed_) markContentChanged();
+    return true;
+  }
+  if (event.type() != EventType::leftMouseUp || !closeButtonPressed_) return false;
+  closeButtonPressed_ = false;
+  markContentChanged();
+  if (closeButtonRect().contains(point)) close();
   return true;
 }
 

@@ -17,6 +17,7 @@
 namespace velmora::kit {
 
 class Application;
+class Canvas;
 class TrackingArea;
 class View;
 
@@ -26,6 +27,7 @@ struct WindowStyle {
   static constexpr StyleMask borderless = 0;
   static constexpr StyleMask titled = 1 << 0;
   static constexpr StyleMask closable = 1 << 1;
+  static constexpr StyleMask miniaturizable = 1 << 2;
   static constexpr StyleMask resizable = 1 << 3;
   // NSPanel only: clicking the panel does not activate the application.
   static constexpr StyleMask nonactivatingPanel = 1 << 7;
@@ -76,9 +78,11 @@ class WindowDelegate {
 };
 
 // NSWindow. Made with std::make_shared, it registers with the window server at once (deferred creation
-// is not modelled) and stays off screen until ordered in. Only borderless windows are modelled: the
-// content rectangle is the frame. The window holds its application by reference; the application
-// must outlive it.
+// is not modelled) and stays off screen until ordered in. A borderless window's content rectangle is
+// its frame; a titled one adds a title bar of kTitleBarHeight above the content, with the title and,
+// when closable, a working close button (the other two title-bar buttons are drawn disabled: no
+// window here miniaturizes or zooms). The window holds its application by reference; the
+// application must outlive it.
 //
 // Events arrive from the application through sendEvent, which subclasses override to look at events
 // first; a press goes to the view under the pointer, drags and the release to the view that took the
@@ -86,6 +90,8 @@ class WindowDelegate {
 // owner.
 class Window : public Responder, public AccessibilityElement, public std::enable_shared_from_this<Window> {
  public:
+  static constexpr double kTitleBarHeight = 28;
+
   Window(Application& application, Rect contentRect, StyleMask styleMask,
          BackingStoreType backing = BackingStoreType::buffered, bool defer = false);
   ~Window() override;
@@ -101,6 +107,12 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   // Moves and sizes the window; the content view follows. With `display` the content is redrawn.
   void setFrame(const Rect& frame, bool display);
   void setFrameOrigin(Point origin);
+  // The content's rectangle in window coordinates: the frame without the title bar.
+  Rect contentLayoutRect() const;
+  // Where the title bar's close button is, in window coordinates (a null rectangle without one).
+  Rect closeButtonRect() const;
+  // Horizontally centred on the first screen's visible frame, somewhat above its middle.
+  void center();
   Point convertPointToScreen(Point point) const;
   Point convertPointFromScreen(Point point) const;
   Rect convertRectToScreen(const Rect& rect) const;
@@ -177,6 +189,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   bool makeFirstResponder(Responder* responder);
 
   virtual void sendEvent(const Event& event);
+  // A key press is first offered to the views' key equivalents, then sent to the first responder.
   // Escape (key code 53) reaching the window becomes cancelOperation along the responder chain.
   void keyDown(const Event& event) override;
 
@@ -205,6 +218,10 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   };
 
   void pushDescription();
+  bool isTitled() const { return (styleMask_ & WindowStyle::titled) != 0; }
+  void drawTitleBar(Canvas& canvas, Appearance appearance) const;
+  // A press in the title bar: the close button closes on a release inside it.
+  bool handleTitleBarEvent(const Event& event);
   void flushBackingStore();
   void setVisible(bool visible);
   bool areaIsActive(const TrackingArea& area) const;
@@ -232,6 +249,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   std::vector<InsideArea> insideAreas_;
   bool contentChanged_ = true;
   bool trackingChanged_ = true;
+  bool closeButtonPressed_ = false;
   Image backing_;
 };
 

@@ -7,6 +7,7 @@
 
 #include "app/LaunchRules.h"
 #include "app/PermissionSetupController.h"
+#include "kit/Application.h"
 #include "sim/SimDockTestSupport.h"
 
 namespace velmora {
@@ -52,7 +53,8 @@ TEST(DockPermissionState, TheRuleAndItsRawValues) {
 struct WizardWorld {
   WizardWorld()
       : world(sim::testing::sceneWithPinnedApps(1, 1)),
-        wizard(PermissionSetupController::make(world.services(), world.services().userDefaults)) {
+        app(world.services()),
+        wizard(PermissionSetupController::make(app, world.services(), world.services().userDefaults)) {
     wizard->setStateDidChange([this] { changes.push_back(wizard->state()); });
   }
   // A launch after setup was done before, with the first probe run to its end.
@@ -66,6 +68,7 @@ struct WizardWorld {
   platform::UserDefaults& settings() { return world.services().userDefaults; }
 
   DockWorld world;
+  kit::Application app;
   std::shared_ptr<PermissionSetupController> wizard;
   std::vector<DockPermissionState> changes;
 };
