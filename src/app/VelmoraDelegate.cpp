@@ -320,7 +320,8 @@ void VelmoraDelegate::placementTick(bool testBuild) {
 }
 
 PermissionSetupController& VelmoraDelegate::permissionSetup() {
-  if (!permissionSetup_) permissionSetup_ = PermissionSetupController::make(application_, services_, settings_);
+  if (!permissionSetup_)
+    permissionSetup_ = PermissionSetupController::make(application_, services_, settings_);
   return *permissionSetup_;
 }
 
@@ -756,8 +757,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
   });
   diagnostics_.addSource(
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
@@ -784,6 +785,8 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
                         settings_.stringForKey(SettingKey::targetDisplay));
 }
 
+// Until window-position memory exists it is off and has remembered and restored nothing; its source
+// takes this place (after the setup wizard's, as both are made on first use in that order).
 void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {
   keys.set("lastFileDropStatus", lastFileDropStatus_);
   keys.set("nativeArtworkStatus", nativeArtworkStatus_);

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "DiagnosticsFileSchema.h"
 #include "VelmoraDelegateTestSupport.h"
 #include "base/Json.h"
 #include "model/DockPinDragSession.h"
@@ -90,7 +93,7 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
     EXPECT_EQ(file["lastActivationRoute"], "none");
     EXPECT_EQ(file["lastActivationTarget"], "");
 
-    EXPECT_EQ(file.size(), 35u);
+    EXPECT_EQ(testing::diagnosticsFileProblems(file), std::vector<std::string>{});
     EXPECT_EQ(file["nativeWindowStatus"], "current");
     EXPECT_EQ(file["nativeArtworkAppliedSurfaces"], 0);
     EXPECT_EQ(file["permissionSetupStatus"], "verified");
@@ -209,8 +212,9 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
   // With VELMORA_RENDER_DIR set, the displays as they stand, in a folder of their own.
   auto render = [&](const char* name) {
     if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
+      world.application.displayWindowsIfNeeded();  // as the end of a run-loop turn draws
       std::filesystem::create_directories(std::filesystem::path(folder) / name);
-      EXPECT_TRUE(sim::renderAllDisplays(world.sim.mac, std::filesystem::path(folder) / name));
+      EXPECT_EQ(sim::renderAllDisplays(world.sim.mac, std::filesystem::path(folder) / name), std::nullopt);
     }
   };
 
@@ -273,6 +277,59 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
     EXPECT_EQ(diagnostics()["lastActivationRoute"],
               "native-window-unavailable");  // a Handoff press leaves it
 
+    world.delegate->quitApplication();
+  });
+}
+
+TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
+  sim::Scene scene = twoDisplayScene();
+  scene.apps[1].badge = "3";  // Alpha
+  DelegateWorld world(scene);
+  auto& dispatch = world.sim.dispatch;
+  sim::SimDock& dock = world.sim.mac.dock();
+  world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
+    dispatch.advance(0.2);
+    // A minimized window, a click on a tile and the Dock's own menu of a tile, read as a right-click
+    // reads it, so that every list of the file has something in it.
+    const int32_t alpha = runningApp(world, "local.qa.Alpha").value().processIdentifier;
+    dock.addMinimizedWindow({"Report", std::nullopt, Rect(200, 120, 800, 600), alpha, nullptr});
+    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    clickTile(world, 1, "app-101");
+    const auto& entries = world.delegate->lastDisplayedEntries();
+    const auto alphaEntry =
+        std::find_if(entries.begin(), entries.end(), [](const DockEntry& e) { return e.id == "app-101"; });
+    ASSERT_NE(alphaEntry, entries.end());
+    NativeDockMenuProvider& menus = world.delegate->nativeMenus();
+    menus.readNativeMenu(*alphaEntry,
+                         [&menus](NativeMenuReadResult result) { menus.recordReadResult(result); });
+    dispatch.advance(VelmoraDelegate::kRefreshInterval + 0.1);
+
+    std::ifstream in(diagnosticsPath());
+    const std::string text{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(testing::diagnosticsTextProblems(text), std::vector<std::string>{});
+    const Json file = Json::parse(text);
+    EXPECT_EQ(testing::diagnosticsFileProblems(file), std::vector<std::string>{});
+
+    EXPECT_EQ(file["screens"].size(), 2u);
+    EXPECT_EQ(
+        file["screens"][0],
+        (Json{{"name", "Built-in"}, {"frame", "{{0, 0}, {1440, 900}}"}, {"id", testing::kBuiltInUUID}}));
+    EXPECT_EQ(file["nativeWindows"].size(), 1u);
+    EXPECT_EQ(file["badgeLabels"], (Json{{"app-101", "3"}}));
+    EXPECT_EQ(file["lastActivationRoute"], "native-dock");
+    EXPECT_EQ(file["lastActivationTarget"], "/Applications/Alpha.app");
+    EXPECT_EQ(file["nativeMenuStatus"], "captured");
+    EXPECT_FALSE(file["nativeMenuItems"].empty());
+    EXPECT_FALSE(file["nativeMenuMetadata"].empty());
+    EXPECT_FALSE(file["nativeAppOrder"].empty());
+    EXPECT_EQ(file["surfaceCount"], 2);
+    EXPECT_EQ(file["permissionSetupStatus"], "verified");
+    EXPECT_EQ(file["selectedDisplay"], "auto");
+    EXPECT_EQ(file["iconSize"], world.delegate->preferences().iconSize);
+    EXPECT_EQ(file["version"], world.sim.mac.mainBundle()
+                                   .objectForInfoDictionaryKey("CFBundleShortVersionString")
+                                   ->string()
+                                   ->c_str());
     world.delegate->quitApplication();
   });
 }

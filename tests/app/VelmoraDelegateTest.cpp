@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DiagnosticsFileSchema.h"
 #include "VelmoraDelegateTestSupport.h"
 #include "app/LaunchRules.h"
 #include "ui/VelmoraSurface.h"
@@ -535,57 +536,14 @@ TEST(VelmoraDelegate, TheSmokeTestWritesItsFileAndQuitsThreeSecondsIn) {
   EXPECT_TRUE(std::filesystem::exists(file));
 }
 
-TEST(VelmoraDelegate, TheDiagnosticsHoldEveryKeyOfTheServicesThatExistWithItsType) {
-  // The file's 35 keys.
-  const std::map<std::string, Json::value_t> types = {
-      {"version", Json::value_t::string},
-      {"screens", Json::value_t::array},
-      {"dockReadStatus", Json::value_t::string},
-      {"badgeReadStatus", Json::value_t::string},
-      {"nativeWindowStatus", Json::value_t::string},
-      {"nativeWindows", Json::value_t::array},
-      {"permissionSetupStatus", Json::value_t::string},
-      {"permissionSetupPreviouslyCompleted", Json::value_t::boolean},
-      {"lastActivationRoute", Json::value_t::string},
-      {"lastFileDropStatus", Json::value_t::string},
-      {"lastPinEditStatus", Json::value_t::string},
-      {"nativeArtworkStatus", Json::value_t::string},
-      {"nativeArtworkAppliedSurfaces", Json::value_t::number_integer},
-      {"windowMemoryStatus", Json::value_t::string},
-      {"windowMemoryEnabled", Json::value_t::boolean},
-      {"windowMemorySavedApps", Json::value_t::number_integer},
-      {"windowMemoryRestoredWindows", Json::value_t::number_integer},
-      {"lastActivationTarget", Json::value_t::string},
-      {"nativeMenuStatus", Json::value_t::string},
-      {"nativeMenuItems", Json::value_t::array},
-      {"nativeMenuMetadata", Json::value_t::array},
-      {"badgeLabels", Json::value_t::object},
-      {"pinnedTitles", Json::value_t::array},
-      {"nativeAppOrder", Json::value_t::array},
-      {"surfaceCount", Json::value_t::number_unsigned},
-      {"displayedTitles", Json::value_t::array},
-      {"displayedEntries", Json::value_t::array},
-      {"runningTitles", Json::value_t::array},
-      {"surfaces", Json::value_t::array},
-      {"manuallyHidden", Json::value_t::boolean},
-      {"windowSpacingRequested", Json::value_t::boolean},
-      {"accessibilityTrusted", Json::value_t::boolean},
-      {"autoHide", Json::value_t::boolean},
-      {"iconSize", Json::value_t::number_float},
-      {"selectedDisplay", Json::value_t::string}};
-  ASSERT_EQ(types.size(), 35u);
-
+TEST(VelmoraDelegate, TheDiagnosticsHoldEveryKeyWithItsType) {
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha
   DelegateWorld world(scene);
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(1.2);
     const Json json = world.delegate->diagnostics();
-    for (const auto& [key, type] : types) {
-      ASSERT_TRUE(json.contains(key)) << key;
-      EXPECT_EQ(json[key].type(), type) << key;
-    }
-    EXPECT_EQ(json.size(), types.size());
+    EXPECT_EQ(testing::diagnosticsFileProblems(json), std::vector<std::string>{});
     EXPECT_EQ(json["badgeLabels"], (Json{{"app-101", "3"}}));
     EXPECT_EQ(json["lastActivationRoute"], "none");
     EXPECT_EQ(json["lastActivationTarget"], "");

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "DiagnosticsFileSchema.h"
 #include "base/Json.h"
 #include "e2e/VelmoraProcess.h"
 #include "kit/Image.h"
@@ -35,8 +37,16 @@ TEST(SmokeRun, RunsAboutThreeSecondsThenWritesDiagnosticsAndPicturesOfBothDispla
   EXPECT_LT(seconds, 60.0);
 
   std::ifstream in(diagnostics);
-  const Json json = Json::parse(std::string(std::istreambuf_iterator<char>(in), {}), nullptr, false);
+  const std::string text(std::istreambuf_iterator<char>(in), {});
+  const Json json = Json::parse(text, nullptr, false);
   ASSERT_TRUE(json.is_object()) << "the diagnostics file does not parse";
+  // Every key of the file with its type, pretty printed with sorted keys.
+  EXPECT_EQ(testing::diagnosticsTextProblems(text), std::vector<std::string>{});
+  EXPECT_EQ(testing::diagnosticsFileProblems(json), std::vector<std::string>{});
+  EXPECT_EQ(json["lastActivationRoute"], "none");
+  EXPECT_EQ(json["lastFileDropStatus"], "none");
+  EXPECT_EQ(json["lastPinEditStatus"], "none");
+  EXPECT_EQ(json["nativeMenuStatus"], "not-opened");
   // Two displays, the Dock at the bottom of the first: that bar yields and the second one shows.
   ASSERT_EQ(json["surfaces"].size(), 2u);
   EXPECT_EQ(json["surfaces"][0]["yieldingToAppleDock"], true);
