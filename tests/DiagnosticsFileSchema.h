@@ -5,8 +5,8 @@
 // inside it. diagnosticsFileProblems names every way a file strays from it; a sound file has none.
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -110,11 +110,16 @@ inline void checkStrings(const Json& value, const std::string& where, std::vecto
   }
 }
 
-// NSStringFromRect's form: {{x, y}, {w, h}}.
+// NSStringFromRect's form: {{x, y}, {w, h}}, with one space after each comma and nothing around.
 inline void checkFrame(const Json& value, const std::string& where, std::vector<std::string>& problems) {
-  static const std::regex form(R"(\{\{-?[0-9.e+-]+, -?[0-9.e+-]+\}, \{-?[0-9.e+-]+, -?[0-9.e+-]+\}\})");
-  if (value.is_string() && !std::regex_match(value.get<std::string>(), form))
-    problems.push_back(where + " is not a frame as text: " + value.get<std::string>());
+  if (!value.is_string()) return;
+  const std::string text = value.get<std::string>();
+  double x = 0, y = 0, w = 0, h = 0;
+  int consumed = 0;
+  const bool parsed = std::sscanf(text.c_str(), "{{%lf,%lf}, {%lf,%lf}}%n", &x, &y, &w, &h, &consumed) == 4 &&
+                      consumed == static_cast<int>(text.size());
+  const bool spaced = std::count(text.begin(), text.end(), ' ') == 3 && text.find(", ") != std::string::npos;
+  if (!parsed || !spaced) problems.push_back(where + " is not a frame as text: " + text);
 }
 
 inline void checkMenuItems(const Json& items, const std::string& where, std::vector<std::string>& problems) {
