@@ -1,7 +1,36 @@
+#include <vector>
+
+#include "app/DockPermissionState.h"
 #include "selftest/SelfTestGroups.h"
 
 namespace velmora::VelmoraTests {
 
-void runPermissionStateChecks(SelfTestReport& /*report*/) {}
+void runPermissionStateChecks(SelfTestReport& report) {
+  using enum DockPermissionState;
+  using Status = std::optional<std::string>;
+  auto decides = [&](std::string_view sentence, bool trusted, const Status& status,
+                     DockPermissionState expected) {
+    report.checkSucceeds(sentence, [&] { return decidePermissionState(trusted, status) == expected; });
+  };
+
+  decides("saved or stale native success never overrides missing current permission", false, "current",
+          accessNeeded);
+  decides("a trusted switch alone does not complete permission setup", true, std::nullopt, checking);
+  decides("a successful live Dock read completes current permission verification", true, "current", ready);
+  decides("an unavailable Dock cannot be certified from trust alone", true, "dock-unavailable",
+          dockUnavailable);
+  report.checkSucceeds("a partial or denied read never completes permission setup", [] {
+    return decidePermissionState(true, "partial") == dockUnavailable &&
+           decidePermissionState(true, "permission-required") == dockUnavailable;
+  });
+  report.checkSucceeds("grant revoke stale approval and recovery require a new successful live read", [] {
+    const std::vector<std::pair<bool, Status>> calls{{false, std::nullopt},      {true, std::nullopt},
+                                                     {true, "current"},          {false, "current"},
+                                                     {true, "dock-unavailable"}, {true, "current"}};
+    std::vector<DockPermissionState> states;
+    for (const auto& [trusted, status] : calls) states.push_back(decidePermissionState(trusted, status));
+    return states == std::vector{accessNeeded, checking, ready, accessNeeded, dockUnavailable, ready};
+  });
+}
 
 }  // namespace velmora::VelmoraTests

@@ -12,12 +12,12 @@ bool runSelfTest(const SelfTestHost& host, std::ostream& out) {
   runDisplayChecks(report);
   runWindowSpacingChecks(report);
   runDockMenuOwnershipChecks(report);
-  runBadgeChecks(report);
+  runBadgeChecks(report, host);
   runDockMenuPathChecks(report);
   runPermissionStateChecks(report);
-  runMinimizedPlacementChecks(report);
-  runWindowEntryBadgeChecks(report);
-  runAppOrderChecks(report);
+  runMinimizedPlacementChecks(report, host);
+  runWindowEntryBadgeChecks(report, host);
+  runAppOrderChecks(report, host);
   runWindowMemoryChecks(report);
   report.printSummary();
   return report.failed() != 0;
