@@ -130,6 +130,18 @@ const std::vector<Group>& groups() {
         "a closed and later reappearing identity cannot inherit a stale click target",
         "a Dock process restart invalidates every old window click target",
         "permission or read failure invalidation cannot reuse previous window tokens"}},
+      {"WindowMemory",
+       [](SelfTestReport& report, const SelfTestHost&) { runWindowMemoryChecks(report); },
+       {"saved app returns to the same external display and exact usable position",
+        "a disconnected saved monitor never redirects a window to an arbitrary display",
+        "display movement and rotation keep the restored window inside that same monitor",
+        "a lower-resolution monitor constrains an oversized remembered window to its usable area",
+        "corrupted saved geometry cannot resize a window",
+        "reordered unique windows map to their saved identities instead of ordinal positions",
+        "same-title multi-window ambiguity never chooses a window arbitrarily",
+        "same-title documents are matched by their distinct exact document URLs",
+        "a single new app window can remember the app location after its title changes",
+        "one unnamed startup window cannot select arbitrarily among several saved windows"}},
   };
   return all;
 }
