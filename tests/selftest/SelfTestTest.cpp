@@ -89,7 +89,8 @@ TEST(SelfTest, WithoutTextEditOnlyTheTwoBookmarkChecksFailAndTheModeEndsWithStat
   auto golden = goldenLines();
   for (std::size_t line : {17, 18}) golden[line - 1].replace(0, 6, "FAIL: ");
   expectGoldenVerdicts(lines, golden);
-  EXPECT_EQ(last, summary(lines.size() - 2, 2));
+  EXPECT_EQ(lines.size(), 153u);
+  EXPECT_EQ(last, summary(151, 2));
 }
 
 // A stream that counts how often it is flushed.
