@@ -105,6 +105,9 @@ class TimedWorkspace final : public platform::Workspace, TimedPort {
   bool unhide(int pid) override {
     return timed([&] { return inner_.unhide(pid); });
   }
+  bool terminate(int pid) override {
+    return timed([&] { return inner_.terminate(pid); });
+  }
   bool open(const Url& url) override {
     return timed([&] { return inner_.open(url); });
   }

@@ -52,6 +52,7 @@ class StubWorkspace final : public velmora::platform::Workspace {
   bool activate(int) override { return false; }
   bool hide(int) override { return false; }
   bool unhide(int) override { return false; }
+  bool terminate(int) override { return false; }
   bool open(const Url&) override { return false; }
   void openApplication(const Url&, const velmora::platform::OpenConfiguration&,
                        OpenApplicationCompletion) override {}

@@ -499,13 +499,19 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   updateStatusButton(!screens.empty());
 }
 
-// Each action holds the delegate weakly. Tile menus and drops on tiles have no service yet, so their
-// actions stay empty: a right-click shows nothing and a drop is refused.
+// Each action holds the delegate weakly.
 BarActions VelmoraDelegate::barActions() {
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
   BarActions actions;
   actions.openAction = [weak](const DockEntry& entry) {
     if (auto self = weak.lock()) self->activateEntry(entry, true);
+  };
+  actions.menuAction = [weak](const DockEntry& entry, const kit::Event* event, kit::View& tile) {
+    if (auto self = weak.lock()) self->showEntryMenu(entry, event, tile);
+  };
+  actions.dropAction = [weak](const DockEntry& entry, const std::vector<Url>& urls) {
+    auto self = weak.lock();
+    return self && self->handleFileDrop(urls, entry);
   };
   // A drag held over a folder opens its stack; over an app, the app opens as a plain click would.
   actions.springAction = [weak](const DockEntry& entry, kit::View& tile) {
@@ -520,6 +526,8 @@ BarActions VelmoraDelegate::barActions() {
   };
   // The size is written even when the delegate has gone meanwhile.
   actions.resizeAction = [weak, &services = services_](double size) {
+    // A size that is no number has no whole number to write.
+    if (!std::isfinite(size)) return;
     const bool saved = saveDockSize(services, roundedIconSize(size));
     auto self = weak.lock();
     if (!self) return;
@@ -762,8 +770,10 @@ void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
-  diagnostics_.addSource(
-      [this](DiagnosticsKeys& keys) { keys.set("lastPinEditStatus", lastPinEditStatus_); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
+    keys.set("lastFileDropStatus", lastFileDropStatus_);
+    keys.set("lastPinEditStatus", lastPinEditStatus_);
+  });
 }
 
 void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
@@ -785,10 +795,8 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
                         settings_.stringForKey(SettingKey::targetDisplay));
 }
 
-// Until window-position memory exists it is off and has remembered and restored nothing; its source
-// takes this place (after the setup wizard's, as both are made on first use in that order).
+// Until the artwork reader exists its keys say that no artwork was read or applied.
 void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {
-  keys.set("lastFileDropStatus", lastFileDropStatus_);
   keys.set("nativeArtworkStatus", nativeArtworkStatus_);
   keys.set("nativeArtworkAppliedSurfaces",
            static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),

@@ -158,6 +158,17 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
 
+  // A tile's menu request (right-click, keyboard or accessibility): the Dock's own menu of the item
+  // while Accessibility is trusted and the kind has one, otherwise the basic menu.
+  void showEntryMenu(const DockEntry& entry, const kit::Event* event, kit::View& tile);
+  // The shell's own tile menu of the entry.
+  std::shared_ptr<kit::Menu> buildBasicEntryMenu(const DockEntry& entry);
+  // Files dropped on a tile: opened with the app when it is an app that accepts every one of them
+  // ("open-requested"), otherwise refused ("declined").
+  bool handleFileDrop(const std::vector<Url>& urls, const DockEntry& entry);
+  // The status menu's "Focus Dock with Keyboard".
+  void focusDockWithKeyboard();
+
   // A pin dropped on a bar: "saving", then the pin editor's move; its result is recorded as
   // "saved-and-dock-reloaded" or "unconfirmed" (with the error shown), and the bars are rebuilt.
   void pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
@@ -203,6 +214,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
   NativeDockItemProvider& nativeItems() { return nativeItems_; }
   DockPinEditor& pinEditor() { return pinEditor_; }
+  DockStackController& stacks() { return stacks_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
   WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
@@ -261,6 +273,15 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void stackVisibilityChanged(bool visible);
   void scanForNativeDock(double now);
   void handlePinMoveResult(const std::optional<Error>& error);
+  // Tile menus and drops (VelmoraDelegateTileActions.cpp).
+  void presentEntryMenu(const NativeMenuReadResult& result, const std::weak_ptr<kit::View>& tile,
+                        const DockEntry& entry, const std::optional<Point>& eventLocation);
+  void performNativeMenuChoice(const DockEntry& entry, const NativeDockMenuSnapshot& snapshot,
+                               const MenuPath& path);
+  void popUpEntryMenu(kit::Menu& menu, const std::optional<Point>& eventLocation, const kit::View& tile);
+  void handleOpenFilesResult(const std::optional<Error>& error);
+  // A removal or stack-option edit chosen in the basic menu has ended.
+  void handleTileEditResult(const std::optional<Error>& error);
   void updateStatusButton(bool hasTargetScreens);
   // The status menu's item for `item`, and what choosing it does; every closure holds the delegate
   // weakly, and those that must work without it refer only to the ports.

@@ -81,6 +81,9 @@ class Workspace {
   virtual bool activate(int processIdentifier) = 0;
   virtual bool hide(int processIdentifier) = 0;
   virtual bool unhide(int processIdentifier) = 0;
+  // NSRunningApplication.terminate(): asks the application to quit; false when there is no such live
+  // process.
+  virtual bool terminate(int processIdentifier) = 0;
 
   // NSWorkspace.open(_:): opens the URL in its default application (an app bundle is launched, a
   // folder shown in Finder, a web address in the browser). False when it cannot be opened.

@@ -38,6 +38,7 @@ class SimWorkspace final : public platform::Workspace {
   bool activate(int processIdentifier) override;
   bool hide(int processIdentifier) override;
   bool unhide(int processIdentifier) override;
+  bool terminate(int processIdentifier) override;
   bool open(const Url& url) override;
   void openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
                        OpenApplicationCompletion completionHandler) override;

@@ -65,6 +65,13 @@ bool SimWorkspace::hide(int processIdentifier) {
 bool SimWorkspace::unhide(int processIdentifier) {
   return processes_.setHidden(processIdentifier, false);
 }
+// Every simulated application agrees to quit at once.
+bool SimWorkspace::terminate(int processIdentifier) {
+  auto app = processes_.application(processIdentifier);
+  if (!app || app->isTerminated) return false;
+  processes_.terminate(processIdentifier);
+  return true;
+}
 
 std::optional<int> SimWorkspace::launchApplication(std::string_view bundlePath) {
   if (auto running = runningApplicationAt(bundlePath)) {

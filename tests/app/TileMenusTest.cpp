@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "VelmoraDelegateTestSupport.h"
+#include "app/TileMenus.h"
+#include "sim/SimMenuPicture.h"
+#include "ui/DockBarView.h"
+#include "ui/StackPanel.h"
+
+namespace velmora {
+namespace {
+
+using platform::MenuItemSnapshot;
+using platform::MenuItemState;
+using testing::DelegateWorld;
+using testing::twoDisplayScene;
+
+constexpr const char* kSeparator = "---";
+constexpr const char* kDocuments = "/Users/tester/Documents";
+
+// The two-display scene with Alpha reading text documents and a spacer after the pins.
+sim::Scene menuScene() {
+  sim::Scene scene = twoDisplayScene();
+  scene.apps[1].documentTypes = {{{"txt"}, {}}};
+  return scene;
+}
+
+DockTileView& tileOf(DelegateWorld& world, const std::string& id) {
+  DockTileView* tile = world.delegate->surfaces().at(1)->tileForEntryID(id);
+  if (!tile) throw std::runtime_error("no tile " + id);
+  return *tile;
+}
+
+// A right-click on the tile of the bar on the second display.
+void rightClick(DelegateWorld& world, const std::string& id) {
+  DockTileView& tile = tileOf(world, id);
+  world.delegate->surfaces().at(1)->bar()->actions().menuAction(tile.entry(), nullptr, tile);
+}
+
+std::vector<std::string> titles(const std::vector<MenuItemSnapshot>& items) {
+  std::vector<std::string> result;
+  for (const auto& item : items) result.push_back(item.isSeparator ? kSeparator : item.title);
+  return result;
+}
+
+std::vector<std::string> shownTitles(DelegateWorld& world, const platform::MenuItemPath& level = {}) {
+  auto items = world.sim.mac.menus().items(level);
+  return items ? titles(*items) : std::vector<std::string>{};
+}
+
+void keepPicture(DelegateWorld& world, const std::string& name) {
+  auto picture = sim::renderTrackedMenu(world.sim.mac.menus());
+  ASSERT_TRUE(picture.has_value());
+  const char* dir = std::getenv("VELMORA_RENDER_DIR");
+  if (!dir) return;
+  auto png = picture->encodePNG();
+  ASSERT_TRUE(png);
+  std::ofstream(std::filesystem::path(dir) / name, std::ios::binary)
+      .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+}
+
+sim::SimDockMenuEntry leaf(std::string title, std::string mark = "") {
+  return {.title = std::move(title), .mark = std::move(mark)};
+}
+
+TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
+  DelegateWorld world(menuScene());
+  sim::SimDockMenuEntry newWindow{.title = "New Window", .commandCharacter = "N", .commandModifiers = 1};
+  sim::SimDockMenuEntry privateWindow{
+      .title = "New Private Window", .commandCharacter = "N", .commandModifiers = 1 | 2, .alternateOf = 2};
+  sim::SimDockMenuEntry disabled = leaf("Empty");
+  disabled.enabled = false;
+  sim::SimDockMenu menu;
+  menu.entries = {
+      leaf("Keep Open", "✓"),
+      leaf("Some Windows", "-"),
+      newWindow,
+      privateWindow,
+      sim::SimDockMenuEntry::separator(),
+      sim::SimDockMenuEntry::withSubmenu("Options", {leaf("Open at Login", "✓"), leaf("Show in Finder")}),
+      disabled};
+  world.sim.mac.dock().setMenu("/Applications/Alpha.app", menu);
+
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    ASSERT_EQ(world.delegate->menuDepth(), 0);
+    rightClick(world, "app-101");
+    EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read holds the refreshes";
+    EXPECT_FALSE(world.sim.mac.menus().isTracking()) << "nothing shows before the read is done";
+    world.sim.dispatch.runUntilIdle();
+
+    ASSERT_TRUE(world.sim.mac.menus().isTracking());
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "captured");
+    EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
+    EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read's count went, the open menu's came";
+    const auto items = *world.sim.mac.menus().items();
+    EXPECT_EQ(titles(items),
+              (std::vector<std::string>{"Keep Open", "Some Windows", "New Window", "New Private Window",
+                                        kSeparator, "Options", "Empty"}));
+    EXPECT_EQ(items[0].state, MenuItemState::on);
+    EXPECT_EQ(items[1].state, MenuItemState::mixed);
+    EXPECT_EQ(items[2].state, MenuItemState::off);
+    EXPECT_EQ(items[2].keyEquivalent, "n");
+    EXPECT_EQ(items[2].keyEquivalentModifierMask,
+              platform::ModifierFlag::command | platform::ModifierFlag::shift);
+    EXPECT_FALSE(items[2].isAlternate);
+    EXPECT_TRUE(items[3].isAlternate);
+    EXPECT_EQ(items[3].keyEquivalentModifierMask, platform::ModifierFlag::command |
+                                                      platform::ModifierFlag::shift |
+                                                      platform::ModifierFlag::option);
+    EXPECT_TRUE(items[5].hasSubmenu);
+    EXPECT_FALSE(items[6].enabled);
+    ASSERT_TRUE(world.sim.mac.menus().openSubmenu({5}));
+    const auto options = *world.sim.mac.menus().items({5});
+    EXPECT_EQ(titles(options), (std::vector<std::string>{"Open at Login", "Show in Finder"}));
+    EXPECT_EQ(options[0].state, MenuItemState::on);
+    keepPicture(world, "tile-menu-native.png");
+
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Options", "Show in Finder"}));
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    world.sim.dispatch.advance(0.1);
+    EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty()) << "the press waits for the menu to close";
+    world.sim.dispatch.advance(0.05);
+    world.sim.dispatch.runUntilIdle();
+    const auto commands = world.sim.mac.dock().menuCommands();
+    ASSERT_EQ(commands.size(), 1u);
+    EXPECT_EQ(commands[0].entryTitle, "Show in Finder");
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "action-confirmed");
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+  });
+}
+
+TEST(TileMenus, RemoveFromDockInTheRebuiltMenuTakesThePinOutOfTheDockAndTheBars) {
+  DelegateWorld world(menuScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    rightClick(world, "app-102");  // Beta, not running
+    world.sim.dispatch.runUntilIdle();
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Options", "Remove from Dock"}));
+    world.sim.dispatch.advance(0.5);
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "action-confirmed");
+    world.sim.dispatch.advance(1.5);
+
+    const auto apps = world.sim.services().preferences.copyValue("persistent-apps", "com.apple.dock");
+    ASSERT_TRUE(apps && apps->array());
+    EXPECT_EQ(apps->array()->size(), 1u);
+    for (const auto& surface : world.delegate->surfaces()) {
+      EXPECT_EQ(surface->tileForEntryID("app-102"), nullptr);
+      EXPECT_NE(surface->tileForEntryID("app-101"), nullptr);
+    }
+  });
+}
+
+TEST(TileMenus, WithoutAccessibilityEachKindGetsTheBasicMenuAtOnce) {
+  struct Case {
+    const char* id;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"finder", {"Open", "Hide", kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
+      {"app-101", {"Open", "Hide", "Quit", kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
+      {"app-102",
+       {"Open", kSeparator, "Remove from Dock", kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
+      {"trash", {"Open", kSeparator, kPinDragHint}},
+      {"other-201",
+       {"Open in Finder", kSeparator, "Remove from Dock", "View Content As", "Sort By", "Display As",
+        kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
+  };
+  DelegateWorld world(menuScene());
+  world.sim.mac.accessibility().setTrusted(false);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.id);
+      rightClick(world, c.id);
+      EXPECT_EQ(shownTitles(world), c.expected);
+      world.sim.mac.menus().dismiss();
+    }
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "not-opened") << "no read was tried";
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+
+    // A hidden app offers Show, and the command asks again whether it is hidden.
+    rightClick(world, "app-101");
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Hide"}));
+    rightClick(world, "app-101");
+    EXPECT_EQ(shownTitles(world).at(1), "Show");
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Quit"}));
+    const auto running = world.sim.services().workspace.runningApplications();
+    EXPECT_TRUE(std::none_of(running.begin(), running.end(),
+                             [](const auto& app) { return app.bundleIdentifier == "local.qa.Alpha"; }));
+  });
+}
+
+TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
+  sim::Scene scene = menuScene();
+  DelegateWorld world(scene);
+  sim::SimDockMenu closed;  // the Dock never opens it
+  closed.opens = false;
+  world.sim.mac.dock().setMenu("/Applications/Alpha.app", closed);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    rightClick(world, "app-101");
+    world.sim.dispatch.runUntilIdle();
+    const auto items = world.sim.mac.menus().items();
+    ASSERT_TRUE(items.has_value());
+    EXPECT_EQ(titles(*items),
+              (std::vector<std::string>{kNativeMenuUnavailableHeader, kSeparator, "Open", "Hide", "Quit",
+                                        kSeparator, "Show in Finder", kSeparator, kPinDragHint}));
+    EXPECT_FALSE((*items)[0].enabled);
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::readSafety);
+    EXPECT_FALSE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
+    keepPicture(world, "tile-menu-basic.png");
+    world.sim.mac.menus().dismiss();
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+
+    // A minimized window's tile is never read, with Accessibility granted.
+    DockTileView& tile = tileOf(world, "app-102");
+    DockEntry window{"native-window-1", "Report", std::nullopt, std::nullopt, DockEntryKind::window};
+    world.delegate->showEntryMenu(window, nullptr, tile);
+    EXPECT_EQ(shownTitles(world), (std::vector<std::string>{"Restore Window"}));
+    EXPECT_FALSE(world.delegate->nativeMenus().busy());
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::readSafety);
+  });
+}
+
+TEST(TileMenus, AMenuReadThatOutlivesItsBarShowsNothingAndKeepsTheStatus) {
+  DelegateWorld world(menuScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    rightClick(world, "app-101");
+    world.delegate->quitApplication();  // the bars go while the read runs
+  });
+  world.sim.dispatch.runUntilIdle();
+  EXPECT_FALSE(world.sim.mac.menus().isTracking());
+  EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "not-opened");
+  EXPECT_EQ(world.delegate->menuDepth(), 0);
+}
+
+TEST(TileMenus, AFoldersMenuListsItsNewestItemsAndItsStackOptionsReachTheDock) {
+  DelegateWorld world(menuScene());
+  world.sim.mac.accessibility().setTrusted(false);
+  const std::filesystem::path host = *world.sim.root().hostPath(kDocuments);
+  std::filesystem::create_directories(host);
+  // Thirty dated files, written oldest last, and a hidden one.
+  for (int i = 29; i >= 0; --i) {
+    const std::string name = "file-" + std::to_string(100 + i) + ".txt";
+    std::ofstream(host / name) << name;
+    world.sim.mac.files().setResourceValues(std::string(kDocuments) + "/" + name,
+                                            {std::nullopt, 1000.0 + i, std::nullopt, {}});
+  }
+  std::ofstream(host / ".hidden") << "x";
+
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    const DockEntry docs = tileOf(world, "other-201").entry();
+    auto openStackFrame = [&] {
+      world.delegate->activateEntry(docs, false);
+      world.sim.dispatch.runUntilIdle();
+      const StackPanel* panel = world.delegate->stacks().panel();
+      const Rect frame = panel ? panel->frame() : Rect();
+      world.delegate->stacks().closeStack();
+      return frame;
+    };
+    const Rect automatic = openStackFrame();
+
+    rightClick(world, "other-201");
+    const auto shown = shownTitles(world);
+    ASSERT_EQ(shown.size(), 36u);
+    const std::vector<std::string> head(shown.begin(), shown.begin() + 9);
+    EXPECT_EQ(head, (std::vector<std::string>{"Open in Finder", kSeparator, "Remove from Dock",
+                                              "View Content As", "Sort By", "Display As", kSeparator,
+                                              "file-129.txt", "file-128.txt"}));
+    EXPECT_EQ(shown[31], "file-105.txt") << "the 25 newest, newest first";
+    ASSERT_TRUE(world.sim.mac.menus().openSubmenu({3}));
+    const auto styles = *world.sim.mac.menus().items({3});
+    EXPECT_EQ(titles(styles), (std::vector<std::string>{"Automatic", "Fan", "Grid", "List"}));
+    EXPECT_EQ(styles[0].state, MenuItemState::on);
+    EXPECT_EQ(styles[3].state, MenuItemState::off);
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"View Content As", "List"}));
+    world.sim.dispatch.advance(1.0);
+
+    const auto others = world.sim.services().preferences.copyValue("persistent-others", "com.apple.dock");
+    ASSERT_TRUE(others && others->array() && !others->array()->empty());
+    const PlistValue* data = (*others->array())[0].find("tile-data");
+    ASSERT_TRUE(data && data->find("showas"));
+    EXPECT_EQ(*data->find("showas"), PlistValue(3));
+    EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+
+    const Rect list = openStackFrame();
+    EXPECT_NE(list, automatic);
+    EXPECT_EQ(list.size.width, 340) << "the list style's width";
+    rightClick(world, "other-201");
+    ASSERT_TRUE(world.sim.mac.menus().openSubmenu({3}));
+    EXPECT_EQ((*world.sim.mac.menus().items({3}))[3].state, MenuItemState::on);
+  });
+}
+
+TEST(TileMenus, RemoveFromDockInTheBasicMenuEditsTheOthersPinsAfterTheMenuCloses) {
+  DelegateWorld world(menuScene());
+  world.sim.mac.accessibility().setTrusted(false);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    rightClick(world, "other-201");
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Remove from Dock"}));
+    world.sim.dispatch.advance(0.15);
+    EXPECT_FALSE(world.delegate->pinEditor().busy()) << "the edit waits for the menu to be gone";
+    world.sim.dispatch.advance(1.0);
+
+    const auto others = world.sim.services().preferences.copyValue("persistent-others", "com.apple.dock");
+    ASSERT_TRUE(others && others->array());
+    EXPECT_TRUE(others->array()->empty());
+    for (const auto& surface : world.delegate->surfaces())
+      EXPECT_EQ(surface->tileForEntryID("other-201"), nullptr);
+    EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+  });
+}
+
+}  // namespace
+}  // namespace velmora
