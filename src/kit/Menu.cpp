@@ -88,6 +88,10 @@ std::vector<platform::MenuItemSnapshot> Menu::snapshot() const {
     entry.keyEquivalent = item->keyEquivalent();
     entry.keyEquivalentModifierMask = item->keyEquivalentModifierMask();
     entry.hasSubmenu = item->submenu() != nullptr;
+    if (!item->image().isEmpty()) {
+      entry.imagePNG = item->image().encodePNG().value_or(std::vector<std::uint8_t>{});
+      entry.imageSize = item->image().size();
+    }
     snapshot.push_back(std::move(entry));
   }
   return snapshot;

@@ -30,6 +30,10 @@ struct MenuItemSnapshot {
   std::uint64_t keyEquivalentModifierMask = 0;
   bool hasSubmenu = false;
   // The submenu's items are asked for when it opens (MenuTrackingClient::submenuWillOpen).
+  // The image drawn before the title, as PNG data (ports stay free of the toolkit), at `imageSize`
+  // points; empty for none.
+  std::vector<std::uint8_t> imagePNG;
+  Size imageSize;
 
   friend bool operator==(const MenuItemSnapshot&, const MenuItemSnapshot&) = default;
 };

@@ -55,7 +55,9 @@ double levelWidth(const std::vector<platform::MenuItemSnapshot>& items, const ki
   double widest = 120;
   for (const auto& item : items) {
     const double keys = item.keyEquivalent.empty() ? 0 : font.sizeOfText(keyText(item)).width + 24;
-    widest = std::max(widest, font.sizeOfText(shownTitle(item)).width + keys + (item.hasSubmenu ? 24 : 0));
+    widest =
+        std::max(widest, (item.imagePNG.empty() ? 0 : item.imageSize.width + 4) +
+                             font.sizeOfText(shownTitle(item)).width + keys + (item.hasSubmenu ? 24 : 0));
   }
   return kMarkColumn + widest + 2 * kPadding + 10;
 }
@@ -138,7 +140,14 @@ std::optional<kit::Image> renderTrackedMenu(const SimMenus& menus) {
         c.drawText("\u2713", font, colour, Point(level.x + 8, textY));
       if (item.state == platform::MenuItemState::mixed)
         c.drawText("\u2013", font, colour, Point(level.x + 8, textY));
-      c.drawText(shownTitle(item), font, colour, Point(level.x + kMarkColumn + kPadding, textY));
+      double titleX = level.x + kMarkColumn + kPadding;
+      if (auto image = item.imagePNG.empty() ? std::nullopt : kit::Image::decodePNG(item.imagePNG)) {
+        const Size size = item.imageSize;
+        c.drawImage(*image, Rect(titleX, y + (kRowHeight - size.height) / 2, size.width, size.height),
+                    std::nullopt, kit::CompositingOperation::sourceOver, item.enabled ? 1 : 0.5);
+        titleX += size.width + 4;
+      }
+      c.drawText(shownTitle(item), font, colour, Point(titleX, textY));
       const double right = level.x + level.width - 12;
       if (item.hasSubmenu) {
         c.drawText("\u25B8", font, colour, Point(right - font.sizeOfText("\u25B8").width, textY));

@@ -137,6 +137,29 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
   });
 }
 
+TEST(TileMenus, APressInADockMenuThatChangedMeanwhileIsRefusedAndShown) {
+  DelegateWorld world(menuScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    rightClick(world, "app-102");
+    world.sim.dispatch.runUntilIdle();
+    sim::SimDockMenu changed;
+    changed.entries = {leaf("Open"), leaf("New Window")};
+    world.sim.mac.dock().setMenu("/Applications/Beta.app", changed);
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Open"}));
+    world.sim.dispatch.advance(0.2);
+    world.sim.dispatch.runUntilIdle();
+
+    EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
+    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::menuChanged);
+    EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value()) << "a press keeps the read";
+    const auto alerts = world.sim.mac.alerts().shown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0].alert.informativeText, NativeMenuMessage::menuChanged);
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
+  });
+}
+
 TEST(TileMenus, RemoveFromDockInTheRebuiltMenuTakesThePinOutOfTheDockAndTheBars) {
   DelegateWorld world(menuScene());
   world.run({"velmora"}, [&] {
@@ -278,11 +301,15 @@ TEST(TileMenus, AFoldersMenuListsItsNewestItemsAndItsStackOptionsReachTheDock) {
                                               "View Content As", "Sort By", "Display As", kSeparator,
                                               "file-129.txt", "file-128.txt"}));
     EXPECT_EQ(shown[31], "file-105.txt") << "the 25 newest, newest first";
+    const auto item = world.sim.mac.menus().items()->at(7);
+    EXPECT_FALSE(item.imagePNG.empty()) << "with the workspace's icon";
+    EXPECT_EQ(item.imageSize.width, kFolderMenuIconSize);
     ASSERT_TRUE(world.sim.mac.menus().openSubmenu({3}));
     const auto styles = *world.sim.mac.menus().items({3});
     EXPECT_EQ(titles(styles), (std::vector<std::string>{"Automatic", "Fan", "Grid", "List"}));
     EXPECT_EQ(styles[0].state, MenuItemState::on);
     EXPECT_EQ(styles[3].state, MenuItemState::off);
+    keepPicture(world, "tile-menu-folder.png");
     ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"View Content As", "List"}));
     world.sim.dispatch.advance(1.0);
 
