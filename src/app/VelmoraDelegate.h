@@ -166,8 +166,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Files dropped on a tile: opened with the app when it is an app that accepts every one of them
   // ("open-requested"), otherwise refused ("declined").
   bool handleFileDrop(const std::vector<Url>& urls, const DockEntry& entry);
-  // The status menu's "Focus Dock with Keyboard".
-  void focusDockWithKeyboard();
 
   // A pin dropped on a bar: "saving", then the pin editor's move; its result is recorded as
   // "saved-and-dock-reloaded" or "unconfirmed" (with the error shown), and the bars are rebuilt.

@@ -172,18 +172,4 @@ void VelmoraDelegate::handleOpenFilesResult(const std::optional<Error>& error) {
   if (error) showMessage(services_, error->description);
 }
 
-// Keyboard focus.
-
-void VelmoraDelegate::focusDockWithKeyboard() {
-  settings_.set(SettingKey::manuallyHidden, PlistValue(false));
-  updatePresenceAndSpacing();
-  const Point pointer = application_.mouseLocation();
-  auto usable = [](const auto& surface) { return !surface->nativeDockPresent; };
-  auto target = std::find_if(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
-    return usable(surface) && surface->screenFrame().contains(pointer);
-  });
-  if (target == surfaces_.end()) target = std::find_if(surfaces_.begin(), surfaces_.end(), usable);
-  if (target != surfaces_.end()) (*target)->beginKeyboardNavigation();
-}
-
 }  // namespace velmora
