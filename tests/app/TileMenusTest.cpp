@@ -152,7 +152,8 @@ TEST(TileMenus, APressInADockMenuThatChangedMeanwhileIsRefusedAndShown) {
 
     EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
     EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::menuChanged);
-    EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value()) << "a press keeps the read";
+    EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value())
+        << "a press keeps the read";
     const auto alerts = world.sim.mac.alerts().shown();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].alert.informativeText, NativeMenuMessage::menuChanged);
