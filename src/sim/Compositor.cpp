@@ -1,7 +1,5 @@
 #include "sim/Compositor.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string>
 #include <vector>
 
@@ -73,18 +71,8 @@ std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::files
 
 namespace {
 
-// The standard menu's measures, in points.
-constexpr double kMenuRowHeight = 22;
-constexpr double kMenuSeparatorHeight = 11;
-constexpr double kMenuMarkColumn = 22;
-constexpr double kMenuPadding = 6;
-constexpr double kMenuKeyGap = 28;
-constexpr double kMenuArrowColumn = 18;
-constexpr double kMenuGap = 2;
-const kit::Color kMenuBackground = kit::Color::calibratedWhite(0.96);
-const kit::Color kMenuBorder = kit::Color::calibratedWhite(0.72);
-const kit::Color kMenuText = kit::Color::calibratedWhite(0.1);
-const kit::Color kMenuDisabledText = kit::Color::calibratedWhite(0.62);
+const kit::Color kPanelBorder = kit::Color::calibratedWhite(0.72);
+const kit::Color kPanelText = kit::Color::calibratedWhite(0.1);
 
 // Drawing with y growing downwards from the top-left corner of a canvas of `size`.
 std::unique_ptr<kit::Canvas> flippedCanvas(Size size) {
@@ -96,124 +84,7 @@ std::unique_ptr<kit::Canvas> flippedCanvas(Size size) {
   return canvas;
 }
 
-// "⌘H" for a Command-h key equivalent.
-std::string keyEquivalentText(const platform::MenuItemSnapshot& item) {
-  if (item.keyEquivalent.empty()) return {};
-  std::string text;
-  if (item.keyEquivalentModifierMask & 0x40000) text += "\u2303";
-  if (item.keyEquivalentModifierMask & 0x80000) text += "\u2325";
-  if (item.keyEquivalentModifierMask & 0x20000) text += "\u21e7";
-  if (item.keyEquivalentModifierMask & 0x100000) text += "\u2318";
-  for (char c : item.keyEquivalent)
-    text.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-  return text;
-}
-
-double rowHeight(const platform::MenuItemSnapshot& item) {
-  return item.isSeparator ? kMenuSeparatorHeight : kMenuRowHeight;
-}
-
-Size menuSize(const std::vector<platform::MenuItemSnapshot>& items, const kit::Font& font) {
-  double titles = 0;
-  double keys = 0;
-  double height = 2 * kMenuPadding;
-  for (const auto& item : items) {
-    height += rowHeight(item);
-    if (item.isSeparator) continue;
-    titles = std::max(titles, font.sizeOfText(item.title).width);
-    keys = std::max(keys, font.sizeOfText(keyEquivalentText(item)).width);
-  }
-  const double width = kMenuMarkColumn + titles + (keys > 0 ? kMenuKeyGap + keys : 0) + kMenuArrowColumn;
-  return Size(std::max(width, 120.0), height);
-}
-
-// One level at `origin` (top-left, flipped canvas).
-void drawMenu(kit::Canvas& canvas, const std::vector<platform::MenuItemSnapshot>& items, Point origin,
-              const kit::Font& font) {
-  const Size size = menuSize(items, font);
-  const Rect frame(origin, size);
-  canvas.fill(kit::Path::roundedRect(frame, 6, 6), kMenuBackground);
-  canvas.stroke(kit::Path::roundedRect(frame.insetBy(0.5, 0.5), 6, 6), kMenuBorder, 1);
-  double y = origin.y + kMenuPadding;
-  for (const auto& item : items) {
-    if (item.isSeparator) {
-      canvas.fill(Rect(origin.x + 10, y + kMenuSeparatorHeight / 2, size.width - 20, 1), kMenuBorder);
-      y += kMenuSeparatorHeight;
-      continue;
-    }
-    const kit::Color color = item.enabled ? kMenuText : kMenuDisabledText;
-    const double textY = y + (kMenuRowHeight - font.sizeOfText(item.title).height) / 2;
-    const char* mark = item.state == platform::MenuItemState::on      ? "\u2713"
-                       : item.state == platform::MenuItemState::mixed ? "\u2013"
-                                                                      : nullptr;
-    if (mark) canvas.drawText(mark, font, color, Point(origin.x + 7, textY));
-    canvas.drawText(item.title, font, color, Point(origin.x + kMenuMarkColumn, textY));
-    const std::string key = keyEquivalentText(item);
-    if (!key.empty()) {
-      const double keyWidth = font.sizeOfText(key).width;
-      canvas.drawText(key, font, color, Point(origin.x + size.width - kMenuArrowColumn - keyWidth, textY));
-    }
-    if (item.hasSubmenu) canvas.drawText("\u203a", font, color, Point(origin.x + size.width - 14, textY));
-    y += kMenuRowHeight;
-  }
-}
-
-// The top of the row of item `index`, from the top of its menu.
-double rowTop(const std::vector<platform::MenuItemSnapshot>& items, int index) {
-  double y = kMenuPadding;
-  for (int i = 0; i < index && i < static_cast<int>(items.size()); ++i) y += rowHeight(items[i]);
-  return y - kMenuPadding;
-}
-
 }  // namespace
-
-std::optional<kit::Image> renderMenu(const std::vector<platform::MenuItemSnapshot>& items) {
-  const kit::Font font = kit::Font::systemFont(13);
-  const Size size = menuSize(items, font);
-  auto canvas = flippedCanvas(Size(size.width + 2 * kMenuGap, size.height + 2 * kMenuGap));
-  if (!canvas) return std::nullopt;
-  drawMenu(*canvas, items, Point(kMenuGap, kMenuGap), font);
-  return canvas->makeImage();
-}
-
-std::optional<kit::Image> renderTrackedMenu(SimulatedMac& mac) {
-  SimMenus& menus = mac.menus();
-  auto top = menus.items();
-  if (!top) return std::nullopt;
-  const kit::Font font = kit::Font::systemFont(13);
-  // Each open level, where it goes: to the right of its parent, level with its item.
-  struct Level {
-    std::vector<platform::MenuItemSnapshot> items;
-    Point origin;
-  };
-  std::vector<Level> levels{{*top, Point(kMenuGap, kMenuGap)}};
-  platform::MenuItemPath path;
-  for (;;) {
-    const Level& parent = levels.back();
-    std::optional<Level> next;
-    for (int index = 0; index < static_cast<int>(parent.items.size()) && !next; ++index) {
-      platform::MenuItemPath child = path;
-      child.push_back(index);
-      if (auto items = menus.items(child)) {
-        next = Level{*items, Point(parent.origin.x + menuSize(parent.items, font).width + kMenuGap,
-                                   parent.origin.y + rowTop(parent.items, index))};
-        path = child;
-      }
-    }
-    if (!next) break;
-    levels.push_back(std::move(*next));
-  }
-  Size size;
-  for (const auto& level : levels) {
-    const Size levelSize = menuSize(level.items, font);
-    size.width = std::max(size.width, level.origin.x + levelSize.width + kMenuGap);
-    size.height = std::max(size.height, level.origin.y + levelSize.height + kMenuGap);
-  }
-  auto canvas = flippedCanvas(size);
-  if (!canvas) return std::nullopt;
-  for (const auto& level : levels) drawMenu(*canvas, level.items, level.origin, font);
-  return canvas->makeImage();
-}
 
 std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
   constexpr double kWidth = 300;
@@ -236,7 +107,7 @@ std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
   if (!canvas) return std::nullopt;
   const Rect panel(0, 0, kWidth, height);
   canvas->fill(kit::Path::roundedRect(panel, 12, 12), kit::Color::calibratedWhite(0.93));
-  canvas->stroke(kit::Path::roundedRect(panel.insetBy(0.5, 0.5), 12, 12), kMenuBorder, 1);
+  canvas->stroke(kit::Path::roundedRect(panel.insetBy(0.5, 0.5), 12, 12), kPanelBorder, 1);
 
   // The application's symbol: a display with a bar along its bottom.
   const Rect icon((kWidth - kIcon) / 2, kMargin, kIcon, kIcon);
@@ -246,10 +117,10 @@ std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
 
   double y = icon.maxY() + 14;
   const Rect messageRect((kWidth - messageSize.width) / 2, y, messageSize.width + 1, messageSize.height);
-  canvas->drawText(alert.messageText, message, kMenuText, messageRect);
+  canvas->drawText(alert.messageText, message, kPanelText, messageRect);
   y += messageSize.height + 10;
   if (!alert.informativeText.empty()) {
-    canvas->drawText(alert.informativeText, informative, kMenuText,
+    canvas->drawText(alert.informativeText, informative, kPanelText,
                      Rect(kMargin, y, textWidth, informativeSize.height + 1));
     y += informativeSize.height;
   }
@@ -259,9 +130,9 @@ std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
     const bool isDefault = index == 0;
     canvas->fill(kit::Path::roundedRect(frame, 6, 6),
                  isDefault ? kit::Color::sRGB(0.0, 0.48, 1.0) : kit::Color::calibratedWhite(0.99));
-    if (!isDefault) canvas->stroke(kit::Path::roundedRect(frame.insetBy(0.5, 0.5), 6, 6), kMenuBorder, 1);
+    if (!isDefault) canvas->stroke(kit::Path::roundedRect(frame.insetBy(0.5, 0.5), 6, 6), kPanelBorder, 1);
     const Size title = button.sizeOfText(buttons[index]);
-    canvas->drawText(buttons[index], button, isDefault ? kit::Color::white() : kMenuText,
+    canvas->drawText(buttons[index], button, isDefault ? kit::Color::white() : kPanelText,
                      Point(frame.minX() + (frame.width() - title.width) / 2,
                            frame.minY() + (kButtonHeight - title.height) / 2));
     y += kButtonHeight + 8;

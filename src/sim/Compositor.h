@@ -11,7 +11,6 @@
 
 #include "kit/Image.h"
 #include "platform/Alerts.h"
-#include "platform/Menus.h"
 
 namespace velmora::sim {
 
@@ -24,11 +23,6 @@ std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIn
 // written; otherwise the first that was not, and why ("display-1.png: No space left on device").
 std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::filesystem::path& folder);
 
-// The menu the window server tracks, as the platform's standard menu draws it: the top level, with
-// each open submenu beside its item's row. Nothing when no menu is open.
-std::optional<kit::Image> renderTrackedMenu(SimulatedMac& mac);
-// One level of a menu on its own.
-std::optional<kit::Image> renderMenu(const std::vector<platform::MenuItemSnapshot>& items);
 // An alert panel: the application's symbol, the message, the informative text and the buttons (the
 // first is the default one); "OK" when the alert has none.
 std::optional<kit::Image> renderAlert(const platform::AlertContent& alert);

@@ -11,6 +11,7 @@
 #include "app/ProductInfo.h"
 #include "base/LocalFile.h"
 #include "sim/Compositor.h"
+#include "sim/SimMenuPicture.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -142,7 +143,7 @@ TEST(StatusMenu, TheDisplayAndSizeSubmenusMarkTheCurrentChoice) {
     EXPECT_EQ(sizes[2].state, MenuItemState::on);
     // Submenus have no delegate: only the status menu counts as open.
     EXPECT_EQ(world.delegate->menuDepth(), 1);
-    keepPicture(sim::renderTrackedMenu(world.sim.mac), "status-menu.png");
+    keepPicture(sim::renderTrackedMenu(world.sim.mac.menus()), "status-menu.png");
     world.sim.mac.menus().dismiss();
   });
 }
