@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/Error.h"
 #include "base/Url.h"
 
 namespace velmora::platform {
@@ -58,6 +59,11 @@ class FolderWatcher {
 // File services of Foundation and the file manager. Paths are absolute macOS paths.
 class Files {
  public:
+  // ENOTSUP: what a backend without file transfers answers.
+  static Error notSupported() {
+    return Error{"NSPOSIXErrorDomain", 45, "The operation couldn’t be completed. Operation not supported"};
+  }
+
   virtual ~Files() = default;
 
   // FileManager.fileExists(atPath:isDirectory:).
@@ -111,6 +117,44 @@ class Files {
   virtual FileResourceValues resourceValues(const Url& fileURL) {
     (void)fileURL;
     return {};
+  }
+
+  // lstat: whether anything is at the path, a symbolic link at its last component not followed (a
+  // link whose target is gone is there).
+  virtual bool itemExistsWithoutFollowingLinks(std::string_view path) {
+    (void)path;
+    return false;
+  }
+
+  // URL.resourceValues(forKeys: [.volumeIdentifierKey]).volumeIdentifier, links followed: equal values
+  // name the same volume. nullopt when it cannot be read.
+  virtual std::optional<std::string> volumeIdentifier(const Url& fileURL) {
+    (void)fileURL;
+    return std::nullopt;
+  }
+
+  // The transfers below never replace anything and report failure in the POSIX domain
+  // ("NSPOSIXErrorDomain", the errno value): nothing on success.
+  //
+  // renamex_np(from, to, RENAME_EXCL): moves the item at `from` (a link itself, not its target) to
+  // `to` on the same volume; EEXIST when anything is at `to`, EXDEV when `to` is on another volume.
+  virtual std::optional<Error> renameItemExclusive(std::string_view from, std::string_view to) {
+    (void)from;
+    (void)to;
+    return notSupported();
+  }
+  // copyfile(from, to, COPYFILE_ALL | COPYFILE_RECURSIVE | COPYFILE_EXCL | COPYFILE_NOFOLLOW): copies
+  // a file, a folder with everything in it, or a link as a link; every item is created exclusively, so
+  // EEXIST when anything is at `to`. A copy that fails part-way leaves nothing at `to`.
+  virtual std::optional<Error> copyItemExclusive(std::string_view from, std::string_view to) {
+    (void)from;
+    (void)to;
+    return notSupported();
+  }
+  // FileManager.removeItem(atPath:): the item and, for a folder, everything in it; links not followed.
+  virtual std::optional<Error> removeItem(std::string_view path) {
+    (void)path;
+    return notSupported();
   }
 
   // Watches the folder at `path`; null when it cannot be opened, and then nothing is watched.

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/Error.h"
@@ -96,6 +97,19 @@ class Workspace {
 
   // NSWorkspace.activateFileViewerSelecting(_:): Finder comes forward with the items selected.
   virtual void activateFileViewerSelecting(const std::vector<Url>& fileURLs) = 0;
+
+  // NSWorkspace.recycle(_:completionHandler:): moves the items to the Trash, never replacing what is
+  // there (a name in use there gets a new one). The handler runs once, on some queue, with the new
+  // location of each item moved and the error of the first item that could not be; the items after
+  // it are not moved.
+  using RecycleCompletion = std::function<void(std::vector<std::pair<Url, Url>>, std::optional<Error>)>;
+  virtual void recycle(const std::vector<Url>& urls, RecycleCompletion completionHandler) {
+    (void)urls;
+    completionHandler(
+        {},
+        Error{"NSCocoaErrorDomain", 3328,
+              "The requested operation couldn\u2019t be completed because the feature is not supported."});
+  }
 
   // NSWorkspace.shared.notificationCenter.addObserver(forName:object:nil queue:.main using:): `block`
   // runs on the main thread for every later notification of that name. removeObserver ends it; a token

@@ -1,9 +1,13 @@
 #include "sim/DiskRoot.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fstream>
@@ -51,6 +55,70 @@ std::vector<std::string> lexicallyStandardized(std::string_view path) {
     }
     result.push_back(std::move(component));
   }
+  return result;
+}
+
+// Copies the host item at `from` to `to`, creating each item exclusively; 0 or the errno value.
+// `created` tells whether `to` itself was made, so that a failed copy takes back only its own.
+int copyHostItem(const fs::path& from, const fs::path& to, bool& created) {
+  created = false;
+  struct stat status {};
+  if (lstat(from.c_str(), &status) != 0) return errno;
+  if (S_ISLNK(status.st_mode)) {
+    std::array<char, 4096> target{};
+    const ssize_t length = readlink(from.c_str(), target.data(), target.size() - 1);
+    if (length < 0) return errno;
+    if (symlink(std::string(target.data(), static_cast<std::size_t>(length)).c_str(), to.c_str()) != 0)
+      return errno;
+    created = true;
+    return 0;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    if (mkdir(to.c_str(), status.st_mode & 07777) != 0) return errno;
+    created = true;
+    DIR* folder = opendir(from.c_str());
+    if (!folder) return errno;
+    int result = 0;
+    while (const dirent* item = readdir(folder)) {
+      const std::string name = item->d_name;
+      if (name == "." || name == "..") continue;
+      bool made = false;
+      result = copyHostItem(from / name, to / name, made);
+      if (result != 0) break;
+    }
+    closedir(folder);
+    return result;
+  }
+  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
+  if (out < 0) {
+    const int result = errno;
+    close(in);
+    return result;
+  }
+  created = true;
+  int result = 0;
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t got = read(in, buffer.data(), buffer.size());
+    if (got < 0) {
+      result = errno;
+      break;
+    }
+    if (got == 0) break;
+    for (ssize_t written = 0; written < got;) {
+      const ssize_t now = write(out, buffer.data() + written, static_cast<std::size_t>(got - written));
+      if (now < 0) {
+        result = errno;
+        break;
+      }
+      written += now;
+    }
+    if (result != 0) break;
+  }
+  if (close(out) != 0 && result == 0) result = errno;
+  close(in);
   return result;
 }
 
@@ -298,6 +366,50 @@ bool DiskRoot::remove(std::string_view macPath) const {
   if (!host || *host == hostRoot_) return false;
   std::error_code error;
   return fs::remove_all(*host, error) > 0 && !error;
+}
+
+bool DiskRoot::itemExists(std::string_view macPath) const {
+  auto host = hostPathOfItem(macPath);
+  struct stat status {};
+  return host && lstat(host->c_str(), &status) == 0;
+}
+
+int DiskRoot::renameExclusive(std::string_view from, std::string_view to) const {
+  const ChangeNotice notice{*this};
+  auto source = hostPathOfItem(from);
+  auto destination = hostPathOfItem(to);
+  if (!source || !destination) return ELOOP;
+  if (*source == hostRoot_ || *destination == hostRoot_) return EBUSY;
+  if (renameat2(AT_FDCWD, source->c_str(), AT_FDCWD, destination->c_str(), RENAME_NOREPLACE) != 0)
+    return errno;
+  return 0;
+}
+
+int DiskRoot::copyExclusive(std::string_view from, std::string_view to) const {
+  const ChangeNotice notice{*this};
+  auto source = hostPathOfItem(from);
+  auto destination = hostPathOfItem(to);
+  if (!source || !destination) return ELOOP;
+  if (*destination == hostRoot_) return EEXIST;
+  bool created = false;
+  const int result = copyHostItem(*source, *destination, created);
+  if (result != 0 && created) {
+    std::error_code ignored;
+    fs::remove_all(*destination, ignored);
+  }
+  return result;
+}
+
+int DiskRoot::removeItem(std::string_view macPath) const {
+  const ChangeNotice notice{*this};
+  auto host = hostPathOfItem(macPath);
+  if (!host) return ELOOP;
+  if (*host == hostRoot_) return EBUSY;
+  struct stat status {};
+  if (lstat(host->c_str(), &status) != 0) return errno;
+  std::error_code error;
+  fs::remove_all(*host, error);
+  return error ? error.value() : 0;
 }
 
 }  // namespace velmora::sim

@@ -57,6 +57,17 @@ class DiskRoot {
   // Removes the item (a folder with its contents); links are removed, not followed.
   bool remove(std::string_view macPath) const;
 
+  // Whether anything is at the path, a link at its last component not followed (lstat).
+  bool itemExists(std::string_view macPath) const;
+  // The transfers of the file manager, never replacing anything; each answers 0 or the errno value.
+  // Moves the item (a link itself) to `to` with rename(2) refusing to replace (EEXIST).
+  int renameExclusive(std::string_view from, std::string_view to) const;
+  // Copies a file, a folder with its contents or a link as a link, creating every item exclusively
+  // (EEXIST when anything is at `to`); a copy that fails part-way takes back what it made.
+  int copyExclusive(std::string_view from, std::string_view to) const;
+  // Removes the item (a folder with its contents, a link and not its target).
+  int removeItem(std::string_view macPath) const;
+
   // Rises with every write, folder, link and removal made through this root: the simulated Mac's
   // notice of file-system changes, which its indexes (Launch Services, icons) are checked against.
   std::uint64_t changeCount() const { return changes_.load(std::memory_order_acquire); }

@@ -1,11 +1,14 @@
 #include "sim/SimFiles.h"
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -104,6 +107,17 @@ double referenceDateSeconds(std::filesystem::file_time_type time) {
   auto system = std::chrono::file_clock::to_sys(time);
   double unixSeconds = std::chrono::duration<double>(system.time_since_epoch()).count();
   return unixSeconds - 978307200.0;  // 1970-01-01 to 2001-01-01
+}
+
+std::optional<Error> posixError(int code) {
+  if (code == 0) return std::nullopt;
+  return Error{"NSPOSIXErrorDomain", code,
+               std::string("The operation couldn\u2019t be completed. ") + std::strerror(code)};
+}
+
+std::string parentOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
 }
 
 std::string kindOfName(const std::filesystem::path& host, bool isDirectory) {
@@ -270,6 +284,89 @@ std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
   if (macFolder == "/") macFolder.clear();
   return std::make_unique<SimDirectoryEnumerator>(root_, std::move(iterator), *hostFolder,
                                                   std::move(macFolder), options);
+}
+
+bool SimFiles::itemExistsWithoutFollowingLinks(std::string_view path) {
+  return root_.itemExists(path);
+}
+
+void SimFiles::setVolumeOverride(std::string_view path, std::string volume) {
+  std::lock_guard lock(mutex_);
+  volumeOverrides_.insert_or_assign(root_.resolvingSymlinksInPath(standardFolderPath(path)),
+                                    std::move(volume));
+}
+
+std::optional<std::string> SimFiles::overriddenVolume(const std::string& resolvedPath) {
+  std::lock_guard lock(mutex_);
+  std::optional<std::string> volume;
+  std::size_t depth = 0;
+  for (const auto& [folder, name] : volumeOverrides_) {
+    const bool covers = resolvedPath == folder || folder == "/" ||
+                        (resolvedPath.starts_with(folder) && resolvedPath[folder.size()] == '/');
+    if (covers && folder.size() >= depth) {
+      volume = name;
+      depth = folder.size();
+    }
+  }
+  return volume;
+}
+
+std::optional<std::string> SimFiles::volumeIdentifier(const Url& fileURL) {
+  if (!fileURL.isFileURL()) return std::nullopt;
+  const std::string path = root_.resolvingSymlinksInPath(standardFolderPath(fileURL.path()));
+  if (!root_.fileExists(path).exists) return std::nullopt;
+  if (auto volume = overriddenVolume(path)) return volume;
+  auto host = root_.hostPath(path);
+  struct stat status {};
+  if (!host || stat(host->c_str(), &status) != 0) return std::nullopt;
+  return "device-" + std::to_string(status.st_dev);
+}
+
+std::optional<std::string> SimFiles::volumeOfItem(std::string_view path) {
+  const std::string item = standardFolderPath(path);
+  const std::string folder = root_.resolvingSymlinksInPath(parentOf(item));
+  const std::string name = item.substr(item.rfind('/') + 1);
+  if (auto volume = overriddenVolume(folder == "/" ? "/" + name : folder + "/" + name)) return volume;
+  return volumeIdentifier(Url::fileURL(folder, true));
+}
+
+std::optional<Error> SimFiles::beginTransfer(std::string_view from, std::string_view to) {
+  std::function<void(const std::string&, const std::string&)> hook;
+  {
+    std::lock_guard lock(mutex_);
+    hook = beforeTransfer_;
+  }
+  if (hook) hook(std::string(from), std::string(to));
+  std::lock_guard lock(mutex_);
+  if (auto found = transferFailures_.find(standardFolderPath(from)); found != transferFailures_.end())
+    return found->second;
+  return std::nullopt;
+}
+
+std::optional<Error> SimFiles::renameItemExclusive(std::string_view from, std::string_view to) {
+  if (auto failure = beginTransfer(from, to)) return failure;
+  if (!root_.itemExists(from)) return posixError(ENOENT);
+  if (volumeOfItem(from) != volumeOfItem(to)) return posixError(EXDEV);
+  return posixError(root_.renameExclusive(from, to));
+}
+
+std::optional<Error> SimFiles::copyItemExclusive(std::string_view from, std::string_view to) {
+  if (auto failure = beginTransfer(from, to)) return failure;
+  return posixError(root_.copyExclusive(from, to));
+}
+
+std::optional<Error> SimFiles::removeItem(std::string_view path) {
+  return posixError(root_.removeItem(path));
+}
+
+void SimFiles::failTransfersOf(std::string_view path, Error error) {
+  std::lock_guard lock(mutex_);
+  transferFailures_.insert_or_assign(standardFolderPath(path), std::move(error));
+}
+
+void SimFiles::setBeforeTransfer(std::function<void(const std::string& from, const std::string& to)> hook) {
+  std::lock_guard lock(mutex_);
+  beforeTransfer_ = std::move(hook);
 }
 
 }  // namespace velmora::sim

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/Dispatch.h"
 #include "platform/Files.h"
@@ -40,11 +41,26 @@ class SimFiles final : public platform::Files {
   platform::FileResourceValues resourceValues(const Url& fileURL) override;
   std::unique_ptr<platform::FolderWatcher> watchFolder(std::string_view path,
                                                        std::function<void()> onEvent) override;
+  bool itemExistsWithoutFollowingLinks(std::string_view path) override;
+  // The host file system's device number ("device-<n>"), unless an override covers the path.
+  std::optional<std::string> volumeIdentifier(const Url& fileURL) override;
+  // Across the volumes of the override table too, a rename answers EXDEV.
+  std::optional<Error> renameItemExclusive(std::string_view from, std::string_view to) override;
+  std::optional<Error> copyItemExclusive(std::string_view from, std::string_view to) override;
+  std::optional<Error> removeItem(std::string_view path) override;
 
   // The side table: values set here win over what the file system says. Any thread.
   void setResourceValues(std::string_view path, platform::FileResourceValues values);
   // Fires the watchers of the folder at `path` as a change in it would (on the main queue).
   void triggerFolderChange(std::string_view path);
+  // Everything at or below the folder `path` (links in it resolved) lies on the volume `volume`, as
+  // a mounted disk would; the deepest folder named wins. Any thread.
+  void setVolumeOverride(std::string_view path, std::string volume);
+  // Transfers (renames and copies) of the item at `path` fail with `error` from now on.
+  void failTransfersOf(std::string_view path, Error error);
+  // Runs on the transferring thread just before every rename and copy, with its two paths: the
+  // moment to change the file system behind a transfer's back.
+  void setBeforeTransfer(std::function<void(const std::string& from, const std::string& to)> hook);
   // How many folder watchers are open.
   std::size_t folderWatcherCount() const;
 
@@ -54,12 +70,21 @@ class SimFiles final : public platform::Files {
   struct Watch;
 
  private:
+  // The volume of the item at `path` (its folder's links resolved, its own link not followed).
+  std::optional<std::string> volumeOfItem(std::string_view path);
+  std::optional<std::string> overriddenVolume(const std::string& resolvedPath);
+  // The injected failure of a transfer of `from`, after the hook ran.
+  std::optional<Error> beginTransfer(std::string_view from, std::string_view to);
+
   const DiskRoot& root_;
   const std::string homeFolder_;
   const std::string language_;
   platform::Dispatch& dispatch_;
   mutable std::mutex mutex_;
   std::map<std::string, platform::FileResourceValues, std::less<>> resourceTable_;
+  std::map<std::string, std::string, std::less<>> volumeOverrides_;
+  std::map<std::string, Error, std::less<>> transferFailures_;
+  std::function<void(const std::string&, const std::string&)> beforeTransfer_;
   std::shared_ptr<std::vector<std::weak_ptr<Watch>>> watches_;
 };
 

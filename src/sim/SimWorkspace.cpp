@@ -11,12 +11,13 @@
 namespace velmora::sim {
 
 SimWorkspace::SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder,
-                           platform::Dispatch& dispatch)
+                           platform::Dispatch& dispatch, platform::Files& files)
     : root_(root),
       processes_(processes),
       homeFolder_(std::move(homeFolder)),
       dispatch_(dispatch),
-      notificationCenter_(std::make_shared<SimWorkspaceNotificationCenter>(dispatch)) {
+      notificationCenter_(std::make_shared<SimWorkspaceNotificationCenter>(dispatch)),
+      files_(files) {
   followProcessChanges(processes_, notificationCenter_);
 }
 

@@ -10,6 +10,7 @@
 
 #include "base/Error.h"
 #include "platform/Dispatch.h"
+#include "platform/Files.h"
 #include "platform/Workspace.h"
 #include "sim/BoundedLog.h"
 #include "sim/DiskRoot.h"
@@ -29,8 +30,9 @@ namespace velmora::sim {
 // for are carried out and recorded.
 class SimWorkspace final : public platform::Workspace {
  public:
+  // Recycling moves items through `files`, so the simulated volumes hold for it too.
   SimWorkspace(const DiskRoot& root, ProcessTable& processes, std::string homeFolder,
-               platform::Dispatch& dispatch);
+               platform::Dispatch& dispatch, platform::Files& files);
 
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
   std::vector<platform::RunningApplication> runningApplications() override;
@@ -43,6 +45,10 @@ class SimWorkspace final : public platform::Workspace {
   void openApplication(const Url& applicationURL, const platform::OpenConfiguration& configuration,
                        OpenApplicationCompletion completionHandler) override;
   void activateFileViewerSelecting(const std::vector<Url>& fileURLs) override;
+  // Into "<home>/.Trash", in order, each under its own name or, when that is taken, the first free
+  // one of "name 2.ext", "name 3.ext", ...; across volumes a copy and a removal. Completes on a
+  // background queue.
+  void recycle(const std::vector<Url>& urls, RecycleCompletion completionHandler) override;
   ObserverToken addObserver(std::string name,
                             std::function<void(const platform::WorkspaceNotification&)> block) override;
   void removeObserver(ObserverToken token) override;
@@ -77,6 +83,9 @@ class SimWorkspace final : public platform::Workspace {
   void refuseToOpen(const Url& url);
   // Every openApplication from now on fails with `error`; nullopt lets them succeed again.
   void setOpenApplicationFailure(std::optional<Error> error);
+
+  // Every recycle from now on fails with `error` before moving anything; nullopt lets them work again.
+  void setRecycleFailure(std::optional<Error> error);
 
   // Starts the app bundle at `bundlePath` as a double-click in Finder does (a new process with a new
   // pid, brought to the front); nullopt when no app bundle is there.
@@ -122,6 +131,10 @@ class SimWorkspace final : public platform::Workspace {
   BoundedLog<OpenRecord> openLog_;
   std::vector<Url> refusedOpens_;
   std::optional<Error> openApplicationFailure_;
+  platform::Files& files_;
+  std::optional<Error> recycleFailure_;
+  // Recycling that is still queued holds this weakly and does nothing once the workspace is gone.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
   // Generated icons as PNG data by identifier and name: making one costs milliseconds, and the bars
   // ask for every tile's icon at each rebuild. Each path's icon is kept too, until the disk changes.
   using IconData = std::shared_ptr<const std::vector<std::uint8_t>>;

@@ -1,6 +1,7 @@
 // What the simulated workspace does when asked: activation, hiding, opening URLs and applications,
 // revealing in Finder, and its notifications.
 #include <algorithm>
+#include <cerrno>
 
 #include "base/PlistValue.h"
 #include "platform/LaunchServices.h"
@@ -190,6 +191,74 @@ void SimWorkspace::wakeScreens() {
 
 void SimWorkspace::switchSpace() {
   notificationCenter_->post({platform::WorkspaceNotificationName::activeSpaceDidChange, std::nullopt});
+}
+
+}  // namespace velmora::sim
+
+namespace velmora::sim {
+
+namespace {
+
+// "notes.txt" as the n-th of its name in the Trash: "notes 2.txt"; a folder "Docs 2".
+std::string numberedName(const std::string& name, int number) {
+  if (number == 1) return name;
+  const std::size_t dot = name.rfind('.');
+  const bool hasExtension = dot != std::string::npos && dot > 0;
+  const std::string stem = hasExtension ? name.substr(0, dot) : name;
+  const std::string extension = hasExtension ? name.substr(dot) : "";
+  return stem + " " + std::to_string(number) + extension;
+}
+
+}  // namespace
+
+void SimWorkspace::setRecycleFailure(std::optional<Error> error) {
+  std::lock_guard lock(mutex_);
+  recycleFailure_ = std::move(error);
+}
+
+void SimWorkspace::recycle(const std::vector<Url>& urls, RecycleCompletion completionHandler) {
+  std::optional<Error> failure;
+  {
+    std::lock_guard lock(mutex_);
+    failure = recycleFailure_;
+  }
+  const std::string trash = homeFolder_ + "/.Trash";
+  dispatch_.globalQueue(platform::QueuePriority::background)
+      .async([this, alive = std::weak_ptr<int>(alive_), urls, trash, failure,
+              completionHandler = std::move(completionHandler)] {
+        if (alive.expired()) return;
+        if (failure) {
+          completionHandler({}, failure);
+          return;
+        }
+        std::vector<std::pair<Url, Url>> moved;
+        for (const Url& url : urls) {
+          const std::string path = url.standardized().path();
+          const bool isFolder = files_.fileExists(path).isDirectory;
+          std::optional<Error> error;
+          if (!url.isFileURL() || !files_.itemExistsWithoutFollowingLinks(path)) {
+            error = Error{"NSCocoaErrorDomain", 4, "The file doesn\u2019t exist."};
+          }
+          std::string name = Url::fileURL(path, false).lastPathComponent();
+          std::string destination;
+          for (int number = 1; !error; ++number) {
+            destination = trash + "/" + numberedName(name, number);
+            error = files_.renameItemExclusive(path, destination);
+            if (error && error->code == EXDEV) {
+              error = files_.copyItemExclusive(path, destination);
+              if (!error) error = files_.removeItem(path);
+            }
+            if (!error || error->code != EEXIST) break;
+            error.reset();
+          }
+          if (error) {
+            completionHandler(std::move(moved), error);
+            return;
+          }
+          moved.emplace_back(url, Url::fileURL(destination, isFolder));
+        }
+        completionHandler(std::move(moved), std::nullopt);
+      });
 }
 
 }  // namespace velmora::sim

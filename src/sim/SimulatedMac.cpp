@@ -39,7 +39,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       preferences_(root_, scene_.homeFolder(), scene_.userName),
       files_(root_, scene_.homeFolder(), dispatch_, scene_.language),
       process_(processes_, scene_.osVersion),
-      workspace_(root_, processes_, scene_.homeFolder(), dispatch_),
+      workspace_(root_, processes_, scene_.homeFolder(), dispatch_, files_),
       launchServices_(root_, workspace_, processes_, dispatch_),
       screens_(dispatch_, SimScreens::displaysOfScene(scene_.displays)),
       windowServer_(dispatch_, screens_, process_.processIdentifier()),
