@@ -11,6 +11,7 @@
 #include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
+#include "model/DockFileManagement.h"
 #include "model/DockPinDragSession.h"
 #include "model/DockPreferenceEditing.h"
 #include "model/DockReader.h"
@@ -520,6 +521,17 @@ BarActions VelmoraDelegate::barActions() {
     if (entry.kind == DockEntryKind::folder) self->showStackAtTile(entry, tile);
     if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
   };
+  // The transfer starts also when the delegate has gone meanwhile; then its end is not reported.
+  actions.fileManagementAction = [weak, &services = services_](const DockEntry& entry,
+                                                               const std::vector<Url>& urls,
+                                                               platform::DragOperation operation) {
+    return DockFileManagement::performFileDrop(
+        urls, entry, operation,
+        [weak](std::optional<Error> error) {
+          if (auto self = weak.lock()) self->handleFileOperationResult(error);
+        },
+        services.files, services.workspace, services.dispatch);
+  };
   actions.pinAction = [weak](const std::optional<std::string>& draggedID, const std::optional<Url>& url,
                              const std::optional<std::string>& destinationID, DockPinSection section) {
     if (auto self = weak.lock()) self->pinAction(draggedID, url, destinationID, section);
@@ -568,6 +580,12 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   nextDockPresenceCheck_ = 0;
   updatePresenceAndSpacing();
   if (surfacesRebuilt_) surfacesRebuilt_();
+}
+
+// File drops.
+
+void VelmoraDelegate::handleFileOperationResult(const std::optional<Error>& error) {
+  if (error) showMessage(services_, error->description);
 }
 
 // Pin moves.

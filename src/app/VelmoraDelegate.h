@@ -280,6 +280,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void handleOpenFilesResult(const std::optional<Error>& error);
   // A removal or stack-option edit chosen in the basic menu has ended.
   void handleTileEditResult(const std::optional<Error>& error);
+  // The end of a move, copy or trash of files dropped on a folder or the Trash tile.
+  void handleFileOperationResult(const std::optional<Error>& error);
   void updateStatusButton(bool hasTargetScreens);
   // The status menu's item for `item`, and what choosing it does; every closure holds the delegate
   // weakly, and those that must work without it refer only to the ports.

@@ -210,4 +210,110 @@ void Application::postAccessibilityAnnouncement(const AccessibilityElement& elem
        static_cast<int>(priority));
 }
 
+// Drags.
+
+DraggingSession* Application::beginDraggingSession(View& source, std::vector<DraggingItem> items) {
+  auto& pasteboard = services_.dragPasteboard;
+  pasteboard.clearContents();
+  std::vector<platform::PasteboardItem> contents;
+  for (const DraggingItem& item : items) contents.push_back(item.item);
+  pasteboard.writeObjects(contents);
+  session_ = DraggingSession{source.weak_from_this(), std::move(items), false};
+  modeBeforeDrag_ = services_.dispatch.currentRunLoopMode();
+  services_.dispatch.setCurrentRunLoopMode(platform::RunLoopMode::eventTracking);
+  // The window server sends the first update at once, when the session is already known here.
+  services_.windowServer.beginDraggingSession();
+  return session_ ? &*session_ : nullptr;
+}
+
+std::shared_ptr<View> Application::destinationUnder(const platform::DragState& state,
+                                                    Point& windowLocation) const {
+  Window* window = windowWithNumber(state.windowNumber);
+  if (!window || !window->contentView()) return nullptr;
+  windowLocation = window->convertPointFromScreen(state.location);
+  std::vector<std::string> types;
+  for (const auto& item : services_.dragPasteboard.pasteboardItems()) {
+    for (auto& type : item.types()) types.push_back(std::move(type));
+  }
+  for (View* view = window->contentView()->hitTest(windowLocation); view; view = view->superview()) {
+    const auto& registered = view->registeredDraggedTypes();
+    const bool takes = std::any_of(types.begin(), types.end(), [&](const std::string& type) {
+      return std::find(registered.begin(), registered.end(), type) != registered.end();
+    });
+    if (takes) return view->weak_from_this().lock();
+  }
+  return nullptr;
+}
+
+DraggingInfo Application::draggingInfo(const platform::DragState& state, Point windowLocation) {
+  View* source = nullptr;
+  platform::DragOperation mask = state.sourceOperationMask;
+  if (state.fromThisProcess && session_) {
+    source = session_->source.lock().get();
+    mask = draggingSourceOperationMask(platform::DraggingContext::withinApplication);
+  }
+  return DraggingInfo{source, services_.dragPasteboard, windowLocation, mask};
+}
+
+void Application::leaveDestination(const DraggingInfo* info) {
+  std::shared_ptr<View> old = destination_.lock();
+  destination_.reset();
+  destinationOperation_ = platform::DragOperation::none;
+  if (old) old->draggingExited(info);
+}
+
+platform::DragOperation Application::draggingUpdated(const platform::DragState& state) {
+  Point location;
+  std::shared_ptr<View> destination = destinationUnder(state, location);
+  const DraggingInfo info = draggingInfo(state, location);
+  if (destination != destination_.lock()) {
+    leaveDestination(&info);
+    if (!destination) return platform::DragOperation::none;
+    destination_ = destination;
+    destinationOperation_ = destination->draggingEntered(info);
+  } else if (destination) {
+    destinationOperation_ = destination->draggingUpdated(info);
+  }
+  return destinationOperation_;
+}
+
+platform::DragOperation Application::draggingReleased(const platform::DragState& state) {
+  draggingUpdated(state);
+  std::shared_ptr<View> destination = destination_.lock();
+  if (!destination) return platform::DragOperation::none;
+  Point location;
+  destinationUnder(state, location);
+  const DraggingInfo info = draggingInfo(state, location);
+  // A destination that offered nothing is left, not asked to take the drop.
+  if (destinationOperation_ == platform::DragOperation::none) {
+    leaveDestination(&info);
+    return platform::DragOperation::none;
+  }
+  const platform::DragOperation offered = destinationOperation_;
+  const bool performed =
+      destination->prepareForDragOperation(info) && destination->performDragOperation(info);
+  destination_.reset();
+  destinationOperation_ = platform::DragOperation::none;
+  destination->draggingEnded(info);
+  return performed ? offered : platform::DragOperation::none;
+}
+
+void Application::draggingCancelled() {
+  leaveDestination(nullptr);
+}
+
+platform::DragOperation Application::draggingSourceOperationMask(platform::DraggingContext context) {
+  if (!session_) return platform::DragOperation::none;
+  std::shared_ptr<View> source = session_->source.lock();
+  return source ? source->draggingSourceOperationMask(context) : platform::DragOperation::none;
+}
+
+void Application::draggingSessionEnded(Point location, platform::DragOperation operation) {
+  if (!session_) return;
+  std::shared_ptr<View> source = session_->source.lock();
+  session_.reset();
+  services_.dispatch.setCurrentRunLoopMode(modeBeforeDrag_);
+  if (source) source->draggingSessionEnded(location, operation);
+}
+
 }  // namespace velmora::kit

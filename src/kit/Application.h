@@ -11,6 +11,7 @@
 #include "base/Geometry.h"
 #include "kit/AccessibilityElement.h"
 #include "kit/Color.h"
+#include "kit/DraggingInfo.h"
 #include "kit/Event.h"
 #include "platform/Services.h"
 
@@ -65,6 +66,14 @@ class Application : public platform::WindowServer::Client {
   // The system's light or dark look.
   Appearance effectiveAppearance() const;
 
+  // Drags. This process's own drag, begun by `source` (View::beginDraggingSession), runs until the
+  // source hears its end; the main run loop tracks it in the event-tracking mode meanwhile. Any
+  // drag, this process's or another's, is offered to the view under the pointer that registered
+  // for one of its pasteboard types (or to the nearest such superview).
+  DraggingSession* beginDraggingSession(View& source, std::vector<DraggingItem> items);
+  const DraggingSession* draggingSession() const { return session_ ? &*session_ : nullptr; }
+  View* draggingDestination() const { return destination_.lock().get(); }
+
   // NSAccessibility.post for one of this program's elements; an announcement request carries its
   // text and priority.
   void postAccessibilityNotification(const AccessibilityElement& element, std::string_view name);
@@ -85,6 +94,16 @@ class Application : public platform::WindowServer::Client {
   void handleEvent(const platform::InputEvent& input) override;
   void keyFocusTaken() override;
   void interfaceStyleChanged() override;
+  platform::DragOperation draggingUpdated(const platform::DragState& state) override;
+  platform::DragOperation draggingReleased(const platform::DragState& state) override;
+  void draggingCancelled() override;
+  platform::DragOperation draggingSourceOperationMask(platform::DraggingContext context) override;
+  void draggingSessionEnded(Point location, platform::DragOperation operation) override;
+
+  // The registered view under the drag's pointer, and the pointer in its window's coordinates.
+  std::shared_ptr<View> destinationUnder(const platform::DragState& state, Point& windowLocation) const;
+  DraggingInfo draggingInfo(const platform::DragState& state, Point windowLocation);
+  void leaveDestination(const DraggingInfo* info);
 
   void addWindow(Window& window);
   void removeWindow(Window& window);
@@ -103,6 +122,10 @@ class Application : public platform::WindowServer::Client {
   const Event* currentEvent_ = nullptr;
   std::vector<std::shared_ptr<Monitor>> monitors_;
   MonitorToken nextMonitorToken_ = 1;
+  std::optional<DraggingSession> session_;
+  platform::RunLoopMode modeBeforeDrag_ = platform::RunLoopMode::defaultMode;
+  std::weak_ptr<View> destination_;
+  platform::DragOperation destinationOperation_ = platform::DragOperation::none;
 };
 
 }  // namespace velmora::kit

@@ -4,7 +4,11 @@
 // to view belongs to the window server; a view only answers the calls of the dragging-destination
 // protocol (kit/View.h) with it.
 
+#include <memory>
+#include <vector>
+
 #include "base/Geometry.h"
+#include "kit/Image.h"
 #include "platform/DragOperation.h"
 #include "platform/Pasteboard.h"
 
@@ -22,6 +26,22 @@ struct DraggingInfo {
   Point location;
   // draggingSourceOperationMask.
   platform::DragOperation sourceOperationMask = platform::DragOperation::none;
+};
+
+// NSDraggingItem: one dragged item, its pasteboard contents and the picture the drag shows.
+struct DraggingItem {
+  platform::PasteboardItem item;
+  // In the source view's coordinates.
+  Rect draggingFrame;
+  Image contents;
+};
+
+// NSDraggingSession: this process's drag, from beginDraggingSession until the source hears its end.
+struct DraggingSession {
+  std::weak_ptr<View> source;
+  std::vector<DraggingItem> items;
+  // Cancelled or refused, the pictures slide back to where the drag started.
+  bool animatesToStartingPositionsOnCancelOrFail = false;
 };
 
 }  // namespace velmora::kit

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/Application.h"
 #include "kit/Canvas.h"
 #include "kit/CanvasPath.h"
 #include "kit/Window.h"
@@ -467,6 +468,17 @@ bool View::prepareForDragOperation(const DraggingInfo&) {
 }
 bool View::performDragOperation(const DraggingInfo&) {
   return false;
+}
+
+platform::DragOperation View::draggingSourceOperationMask(platform::DraggingContext) {
+  return platform::DragOperation::none;
+}
+void View::draggingSessionEnded(Point, platform::DragOperation) {}
+
+DraggingSession* View::beginDraggingSession(std::vector<DraggingItem> items, const Event& event) {
+  if (!window_) return nullptr;
+  (void)event;  // the window server follows the press that is down now, which is this event's
+  return window_->application().beginDraggingSession(*this, std::move(items));
 }
 
 void View::registerForDraggedTypes(std::vector<std::string> types) {

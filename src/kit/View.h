@@ -14,6 +14,7 @@
 #include "kit/Layer.h"
 #include "kit/Responder.h"
 #include "kit/TrackingArea.h"
+#include "platform/WindowServer.h"
 
 namespace velmora::kit {
 
@@ -186,6 +187,16 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   virtual void draggingEnded(const DraggingInfo& info);
   virtual bool prepareForDragOperation(const DraggingInfo& info);
   virtual bool performDragOperation(const DraggingInfo& info);
+
+  // NSDraggingSource, for a view that began a dragging session: what the drag allows for a
+  // destination in `context` (none by default), and its end, with the operation the destination
+  // performed (none when it was cancelled or refused).
+  virtual platform::DragOperation draggingSourceOperationMask(platform::DraggingContext context);
+  virtual void draggingSessionEnded(Point screenPoint, platform::DragOperation operation);
+  // beginDraggingSession(with:event:source:) with this view as the source: the items go on the drag
+  // pasteboard and the drag follows the pointer from the press that `event` belongs to. Null outside
+  // a window.
+  DraggingSession* beginDraggingSession(std::vector<DraggingItem> items, const Event& event);
 
   // Asks the enclosing scrolling views to bring `rect` (in this view's coordinates) into sight.
   // Returns whether anything scrolled; a view outside any scroll view scrolls nothing.

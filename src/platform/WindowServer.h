@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/Geometry.h"
+#include "platform/DragOperation.h"
 
 namespace velmora::platform {
 
@@ -125,6 +126,23 @@ struct AccessibilityNotification {
   friend bool operator==(const AccessibilityNotification&, const AccessibilityNotification&) = default;
 };
 
+// NSDraggingContext: where a drag's destination lies, seen from its source.
+enum class DraggingContext { outsideApplication = 0, withinApplication = 1 };
+
+// A drag in progress as the window server shows it to this process; its items are on the drag
+// pasteboard (platform::Services::dragPasteboard).
+struct DragState {
+  // The pointer in global screen coordinates.
+  Point location;
+  // This process's window under the pointer; 0 when the pointer is over anything else.
+  int windowNumber = 0;
+  // The operations another application's drag allows; for this process's own drag the client
+  // answers its mask itself.
+  DragOperation sourceOperationMask = DragOperation::none;
+  bool fromThisProcess = false;
+  ModifierFlags modifierFlags = 0;
+};
+
 class WindowServer {
  public:
   // The application object of this process, as the window server sees it.
@@ -136,6 +154,31 @@ class WindowServer {
     // any, is key no longer.
     virtual void keyFocusTaken() = 0;
     virtual void interfaceStyleChanged() = 0;
+
+    // Drags. While one is in progress the pointer's moves and its release go to the drag, never as
+    // mouse events. Every move (and the start) is an update; the answer is the operation the
+    // destination under the pointer offers, none where this process has none.
+    virtual DragOperation draggingUpdated(const DragState& state) {
+      (void)state;
+      return DragOperation::none;
+    }
+    // Released over one of this process's windows: the operation performed, none when refused.
+    virtual DragOperation draggingReleased(const DragState& state) {
+      (void)state;
+      return DragOperation::none;
+    }
+    // Escape ended the drag over this process, or the drag left it for good.
+    virtual void draggingCancelled() {}
+    // This process's own drag: what it allows for a destination in `context`, and its end, with the
+    // operation the destination performed (none when cancelled or refused).
+    virtual DragOperation draggingSourceOperationMask(DraggingContext context) {
+      (void)context;
+      return DragOperation::none;
+    }
+    virtual void draggingSessionEnded(Point location, DragOperation operation) {
+      (void)location;
+      (void)operation;
+    }
   };
 
   virtual ~WindowServer() = default;
@@ -156,6 +199,10 @@ class WindowServer {
   // Gives the keyboard focus to one of this process's windows (0: gives it up). Which application is
   // active is the application object's business (platform/Application.h), not this connection's.
   virtual void setKeyWindow(int windowNumber) = 0;
+
+  // This process starts a drag of what it put on the drag pasteboard, from the pointer, with the
+  // button that is down; the window server follows it until it is released or cancelled.
+  virtual void beginDraggingSession() = 0;
 
   // NSEvent.mouseLocation, pressedMouseButtons (bit n for button n) and modifierFlags.
   virtual Point mouseLocation() = 0;

@@ -309,6 +309,10 @@ void SimWindowServer::deliver(const platform::InputEvent& event) {
 }
 
 void SimWindowServer::moveMouse(Point location) {
+  if (isDragging()) {
+    moveDrag(location);
+    return;
+  }
   platform::InputEvent event;
   {
     std::lock_guard lock(mutex_);
@@ -359,6 +363,10 @@ void SimWindowServer::mouseDown(Point location, int button) {
 
 void SimWindowServer::mouseUp(Point location, int button) {
   if (!(mouseLocation() == location)) moveMouse(location);
+  if (button == 0 && isDragging()) {
+    releaseDrag(location);
+    return;
+  }
   platform::InputEvent event;
   {
     std::lock_guard lock(mutex_);

@@ -19,6 +19,7 @@
 #include "base/Geometry.h"
 #include "kit/Image.h"
 #include "platform/Dispatch.h"
+#include "platform/Pasteboard.h"
 #include "platform/WindowList.h"
 #include "platform/WindowServer.h"
 #include "sim/BoundedLog.h"
@@ -65,6 +66,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   void destroyWindow(int windowNumber) override;
   void flushWindow(int windowNumber, platform::WindowContents contents) override;
   void setKeyWindow(int windowNumber) override;
+  void beginDraggingSession() override;
   Point mouseLocation() override;
   unsigned pressedMouseButtons() override;
   platform::ModifierFlags modifierFlags() override;
@@ -96,6 +98,44 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   void setModifierFlags(platform::ModifierFlags flags);
   void keyDown(std::uint16_t keyCode, std::string characters, platform::ModifierFlags flags = 0,
                std::optional<std::string> charactersIgnoringModifiers = std::nullopt);
+
+  // Drags. While one runs, moveMouse moves it, mouseUp releases it over what is under the pointer,
+  // and cancelDrag (Escape) ends it without a drop; no mouse events are sent meanwhile. The items
+  // travel on the drag pasteboard, which the Mac hands in.
+  void setDragPasteboard(platform::Pasteboard& pasteboard);
+  // A drag that another application starts under the pointer at `location`, with the left button
+  // down: its items replace what the drag pasteboard held.
+  struct ForeignDrag {
+    std::string sourceName;
+    std::vector<platform::PasteboardItem> items;
+    platform::DragOperation mask = platform::DragOperation::none;
+  };
+  // Files from the file manager, which allows copy, link, the generic operation, move and delete.
+  static ForeignDrag fileManagerDrag(const std::vector<Url>& fileURLs);
+  // A web address from a browser, as its URL and its plain text; copy and link only.
+  static ForeignDrag browserDrag(const Url& url);
+  void beginForeignDrag(ForeignDrag drag, Point location);
+  void cancelDrag();
+  bool isDragging() const;
+  // What the destination under the pointer offered at the last update.
+  platform::DragOperation lastDragOperation() const;
+  // Another application's window takes drags that carry one of `types`, with the first operation of
+  // `preference` that the source allows.
+  void acceptDropsInForeignWindow(int windowNumber, std::vector<std::string> types,
+                                  std::vector<platform::DragOperation> preference);
+  struct ForeignDrop {
+    int windowNumber = 0;
+    std::vector<platform::PasteboardItem> items;
+    platform::DragOperation operation = platform::DragOperation::none;
+  };
+  std::vector<ForeignDrop> foreignDrops() const;
+  // How the last drag ended: where, and with which operation (none: cancelled or refused).
+  struct DragEnd {
+    Point location;
+    platform::DragOperation operation = platform::DragOperation::none;
+    bool fromThisProcess = false;
+  };
+  std::optional<DragEnd> lastDragEnd() const;
 
   // Another application becomes the active one: it takes the keyboard focus from our key window.
   // This process's own pid changes nothing here.
@@ -142,6 +182,18 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   std::optional<std::size_t> displayIndexLocked(const Rect& frame) const;
   platform::InputEvent eventLocked(platform::EventType type, int windowNumber) const;
   void deliver(const platform::InputEvent& event);
+  struct Drag {
+    bool fromThisProcess = false;
+    platform::DragOperation mask = platform::DragOperation::none;
+  };
+  struct DropTarget {
+    std::vector<std::string> types;
+    std::vector<platform::DragOperation> preference;
+  };
+  void moveDrag(Point location);
+  void releaseDrag(Point location);
+  platform::DragState dragStateLocked() const;
+  Client* client() const;
   // Another process became active; true when our key window lost the focus.
   bool activateLocked(int processIdentifier);
 
@@ -164,6 +216,12 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   BoundedLog<platform::AccessibilityNotification> notifications_;
   // Every event made, by type, as the session's event source counts them.
   mutable std::map<platform::EventType, std::uint32_t> eventCounts_;
+  platform::Pasteboard* dragPasteboard_ = nullptr;
+  std::optional<Drag> drag_;
+  platform::DragOperation lastDragOperation_ = platform::DragOperation::none;
+  std::map<int, DropTarget> dropTargets_;
+  std::vector<ForeignDrop> foreignDrops_;
+  std::optional<DragEnd> lastDragEnd_;
   int failingListReads_ = 0;
   int listReads_ = 0;
   int createdWindows_ = 0;

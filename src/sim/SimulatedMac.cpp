@@ -59,6 +59,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
                 notifications_, *accessibility_, launchServices_, dragPasteboard_,   screens_,
                 windowServer_,  windowServer_,   application_,    mainBundle_,       userDefaults_,
                 alerts_,        statusBar_,      menus_,          serviceManagement_} {
+  windowServer_.setDragPasteboard(dragPasteboard_);
   layOutDiskRoot();
   followActivations();
   followSceneAppLaunches();

@@ -115,15 +115,15 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   bool prepareForDragOperation(const kit::DraggingInfo& info) override;
   bool performDragOperation(const kit::DraggingInfo& info) override;
   // Shows the insertion line where the drag would land and answers the operation it offers.
-  platform::DragOperation updatePinDrag(const kit::DraggingInfo& info);
+  platform::DragOperation updatePinDrag(const kit::DraggingInfo& info) override;
   // Hands the drop to the pin action when it still has a target; the edit's result comes later,
   // through the shell.
-  bool performPinDrop(const kit::DraggingInfo& info);
+  bool performPinDrop(const kit::DraggingInfo& info) override;
   std::optional<PinDropTarget> pinDropTarget(const kit::DraggingInfo& info) const;
-  void clearInsertionLine();
+  void clearInsertionLine() override;
   // Whether the bar places this drag as a pin: a drag from a tile of any bar, or one application
   // from elsewhere. The tiles ask, to pass such drags on to their bar.
-  bool isPinDrag(const kit::DraggingInfo& info) const;
+  bool isPinDrag(const kit::DraggingInfo& info) const override;
 
  private:
   // The bar's panel while it is in keyboard mode, else null.

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "kit/Application.h"
 #include "kit/Image.h"
@@ -10,6 +11,7 @@
 #include "live/DockBadgeValue.h"
 #include "model/DockEdge.h"
 #include "model/DockEntry.h"
+#include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "ui/BarActions.h"
 
@@ -24,6 +26,22 @@ class DockTileBar {
   virtual const BarActions& actions() const = 0;
   // The pointer entered or left a tile: the bar re-scales its tiles.
   virtual void updateMagnification() = 0;
+  // Pin drags that pass over a tile belong to the bar: whether this drag is one, the operation it
+  // offers where it is now (showing the insertion line), its drop, and the line's removal. A bar
+  // that places no pins takes none.
+  virtual bool isPinDrag(const kit::DraggingInfo& info) const {
+    (void)info;
+    return false;
+  }
+  virtual platform::DragOperation updatePinDrag(const kit::DraggingInfo& info) {
+    (void)info;
+    return platform::DragOperation::none;
+  }
+  virtual bool performPinDrop(const kit::DraggingInfo& info) {
+    (void)info;
+    return false;
+  }
+  virtual void clearInsertionLine() {}
 };
 
 // What a tile draws as its icon: the workspace's icon for the entry's file, or a system symbol.
@@ -92,7 +110,43 @@ class DockTileView : public kit::View {
   bool accessibilityPerformShowMenu() override;
   void drawRect(const Rect& dirtyRect) override;
 
+  // A press on a movable pin that moves 5 points starts a pin drag carrying the entry's id.
+  void mouseDragged(const kit::Event& event) override;
+  platform::DragOperation draggingSourceOperationMask(platform::DraggingContext context) override;
+  void draggingSessionEnded(Point screenPoint, platform::DragOperation operation) override;
+  // Files onto a folder or the Trash, documents onto an app; pin drags go on to the bar.
+  platform::DragOperation draggingEntered(const kit::DraggingInfo& info) override;
+  platform::DragOperation draggingUpdated(const kit::DraggingInfo& info) override;
+  void draggingExited(const kit::DraggingInfo* info) override;
+  void draggingEnded(const kit::DraggingInfo& info) override;
+  bool prepareForDragOperation(const kit::DraggingInfo& info) override;
+  bool performDragOperation(const kit::DraggingInfo& info) override;
+  // Escape: a pending spring-loaded opening does not happen.
+  void cancelOperation() override;
+
+  // Drag state, for the bar's tests and drawing.
+  bool startedPinDrag() const { return startedPinDrag_; }
+  bool springPending() const { return springTimer_ != nullptr; }
+  bool springOpened() const { return springOpened_; }
+  int dragChangeCount() const { return dragChangeCount_; }
+
+  // How long a drag must hover before a folder or app springs open, in seconds.
+  static constexpr double kSpringDelay = 0.8;
+  // How far a press must move before it becomes a pin drag, in points.
+  static constexpr double kPinDragDistance = 5;
+
  private:
+  // The drag is a pin drag that this tile hands to its bar.
+  bool isPinDragForBar(const kit::DraggingInfo& info) const;
+  platform::DragOperation evaluateDrag(const kit::DraggingInfo& info);
+  bool prepareDrop(const kit::DraggingInfo& info) const;
+  platform::DragOperation fileOperation(const std::vector<Url>& urls, const kit::DraggingInfo& info) const;
+  void startSpringTimer();
+  void cancelSpringTimer();
+  void resetDragCache();
+  void leaveDrag();
+  void setDragHovered(bool hovered);
+  void clearBarInsertionLine();
   void pointerCrossed(bool inside);
   void updateBarMagnification();
   // Only a bar panel in keyboard mode shows the ring.
@@ -113,6 +167,11 @@ class DockTileView : public kit::View {
   std::optional<Point> mouseDownPoint_;
   // A pin drag began from the current press, so its release is no click.
   bool startedPinDrag_ = false;
+  int dragChangeCount_ = -1;
+  std::vector<Url> dragURLs_;
+  bool dragAccepted_ = false;
+  std::shared_ptr<platform::Timer> springTimer_;
+  bool springOpened_ = false;
   bool keyboardFocused_ = false;
   std::optional<kit::Image> nativeTileImage_;
   bool drawsNativeArtwork_ = false;
