@@ -437,5 +437,59 @@ TEST_F(DelegateEndToEnd, AFolderTileTogglesItsStack) {
   EXPECT_EQ(world.delegate->menuDepth(), 0) << "stopping closes the stack";
 }
 
+// Files from the file manager dropped on the Docs tile of the second bar through the shell's own
+// actions: a collision is refused in the alert with nothing moved, a clean drop moves, and holding
+// the drag over the tile opens the folder's stack.
+TEST_F(DelegateEndToEnd, FilesDroppedOnAFolderTileMoveReportCollisionsAndSpringTheStack) {
+  DelegateWorld world(twoDisplayScene());
+  auto& dispatch = world.sim.dispatch;
+  const sim::DiskRoot& root = world.sim.mac.diskRoot();
+  const std::string docs = "/Users/tester/Documents";
+  auto write = [&](const std::string& path, std::string_view text) {
+    ASSERT_TRUE(root.writeFileAtomically(path, std::vector<uint8_t>(text.begin(), text.end())));
+  };
+  root.createDirectories("/Users/tester/Desktop");
+  write(docs + "/plan.txt", "old");
+  write("/Users/tester/Desktop/plan.txt", "new");
+  write("/Users/tester/Desktop/free.txt", "free");
+  const std::vector<Url> both{Url::fileURL("/Users/tester/Desktop/free.txt"),
+                              Url::fileURL("/Users/tester/Desktop/plan.txt")};
+  world.run({"velmora"}, [&] {
+    dispatch.advance(0.2);
+    DockTileView* folder = world.delegate->surfaces().at(1)->tileForEntryID("other-201");
+    ASSERT_TRUE(folder && folder->window());
+    const Rect onScreen =
+        folder->window()->convertRectToScreen(folder->convertRectToView(folder->bounds(), nullptr));
+    const Point over{onScreen.midX(), onScreen.midY()};
+    sim::SimWindowServer& server = world.windowServer();
+    world.sim.mac.alerts().clear();
+
+    server.beginForeignDrag(sim::SimWindowServer::fileManagerDrag(both), {2500, 700});
+    server.moveMouse(over);
+    EXPECT_EQ(server.lastDragOperation(), platform::DragOperation::move);
+    server.mouseUp(over);
+    dispatch.advance(0.1);
+    auto alerts = world.sim.mac.alerts().shown();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(
+        alerts[0].alert.informativeText,
+        "An item named \u201cplan.txt\u201d already exists. Resolve this in Finder; no items were replaced.");
+    EXPECT_TRUE(root.itemExists("/Users/tester/Desktop/free.txt"));
+    EXPECT_EQ(root.readFile(docs + "/plan.txt"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+
+    server.beginForeignDrag(sim::SimWindowServer::fileManagerDrag({both[0]}), {2500, 700});
+    server.moveMouse(over);
+    dispatch.advance(DockTileView::kSpringDelay);
+    EXPECT_EQ(world.delegate->menuDepth(), 1) << "the held drag opened the Docs stack";
+    server.mouseUp(over);
+    dispatch.advance(0.1);
+    EXPECT_FALSE(root.itemExists("/Users/tester/Desktop/free.txt"));
+    EXPECT_TRUE(root.itemExists(docs + "/free.txt"));
+    EXPECT_EQ(world.sim.mac.alerts().shown().size(), 1u);
+
+    world.delegate->quitApplication();
+  });
+}
+
 }  // namespace
 }  // namespace velmora
