@@ -198,6 +198,27 @@ TEST_F(TileDrags, WhatNoTileTakes) {
   EXPECT_TRUE(transfers.empty());
 }
 
+TEST_F(TileDrags, AnAppFromTheFileManagerIsFiledIntoAFolderButOfferedAsAPinOverAnApp) {
+  const std::string tool = desk + "/Tool.app";
+  file(tool + "/Contents/Info.plist", "<plist/>");
+  const Url bundle = Url::fileURL(tool, true);
+  carryFiles({bundle}, "other-9");
+  EXPECT_EQ(server.lastDragOperation(), DragOperation::move);
+  EXPECT_TRUE(tile("other-9").hovered());
+  EXPECT_FALSE(surface->bar()->insertionLine());
+
+  server.moveMouse(centre("app-1"));
+  EXPECT_NE(server.lastDragOperation(), DragOperation::none);
+  EXPECT_FALSE(tile("app-1").hovered());
+  EXPECT_TRUE(surface->bar()->insertionLine()) << "the bar shows where the new pin would go";
+  server.mouseUp(centre("app-1"));
+  finish();
+  ASSERT_EQ(pinMoves.size(), 1u);
+  EXPECT_EQ(pinMoves[0].draggedID, std::nullopt);
+  EXPECT_TRUE(appDrops.empty());
+  EXPECT_TRUE(exists(tool));
+}
+
 TEST_F(TileDrags, AHeldFolderSpringsOpenOnceAndAgainAfterLeaving) {
   const Url a = file(desk + "/a.txt");
   carryFiles({a}, "other-9");
