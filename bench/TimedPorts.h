@@ -161,6 +161,32 @@ class TimedScreens final : public platform::Screens, TimedPort {
   platform::Screens& inner_;
 };
 
+class TimedScreenCapture final : public platform::ScreenCapture, TimedPort {
+ public:
+  TimedScreenCapture(platform::ScreenCapture& inner, Clock::duration& spent)
+      : TimedPort(spent), inner_(inner) {}
+  bool preflightScreenCaptureAccess() override {
+    return timed([&] { return inner_.preflightScreenCaptureAccess(); });
+  }
+  void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
+                           std::function<void(platform::ShareableContentResult)> completion) override {
+    timed([&] {
+      inner_.getShareableContent(excludingDesktopWindows, onScreenWindowsOnly, std::move(completion));
+    });
+  }
+  platform::ContentFilter desktopIndependentWindowFilter(const platform::ShareableWindow& window) override {
+    return timed([&] { return inner_.desktopIndependentWindowFilter(window); });
+  }
+  // The simulated Mac draws the screenshot before the call returns, so its drawing is counted here.
+  void captureImage(const platform::ContentFilter& filter, const platform::StreamConfiguration& configuration,
+                    std::function<void(platform::ScreenshotResult)> completion) override {
+    timed([&] { inner_.captureImage(filter, configuration, std::move(completion)); });
+  }
+
+ private:
+  platform::ScreenCapture& inner_;
+};
+
 // The simulated Mac's services with its preferences, files, workspace and screens timed (its
 // Accessibility counts its own answering time).
 struct TimedServices {
@@ -169,6 +195,7 @@ struct TimedServices {
         files(inner.files, spent),
         workspace(inner.workspace, spent),
         screens(inner.screens, spent),
+        screenCapture(inner.screenCapture, spent),
         services{inner.dispatch,
                  preferences,
                  files,
@@ -187,13 +214,15 @@ struct TimedServices {
                  inner.alerts,
                  inner.statusBar,
                  inner.menus,
-                 inner.serviceManagement} {}
+                 inner.serviceManagement,
+                 screenCapture} {}
 
   Clock::duration spent{};
   TimedPreferences preferences;
   TimedFiles files;
   TimedWorkspace workspace;
   TimedScreens screens;
+  TimedScreenCapture screenCapture;
   platform::Services services;
 };
 

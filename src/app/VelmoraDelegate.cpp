@@ -70,6 +70,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       pinEditor_(services),
       workspaceVisibility_(services),
       stacks_(application, [this] { return pinEditor_.readPreferences(); }),
+      artworkReader_(services),
       windowSpace_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
@@ -223,6 +224,10 @@ void VelmoraDelegate::startRuntime() {
   // Only the windows are read at once; the live items come with the first tick.
   if (runtimeStarted_) refreshNativeWindows();
 
+  artworkTimer_ = scheduleTimer(kArtworkInterval, kArtworkTolerance, platform::RunLoopMode::common,
+                                &VelmoraDelegate::refreshNativeArtwork);
+  refreshNativeArtwork();
+
   if (windowMemoryMayRun()) {
     windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
     const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
@@ -320,6 +325,48 @@ void VelmoraDelegate::placementTick(bool testBuild) {
   memory.refreshPlacements(std::move(targets), std::move(displays), application_.pressedMouseButtons() != 0);
 }
 
+// Native artwork.
+
+bool VelmoraDelegate::artworkRelayoutAllowed() const {
+  return menuDepth_ == 0 && !pinEditor_.busy();
+}
+
+void VelmoraDelegate::updateNativeArtworkOnSurfaces(bool allowRelayout) {
+  for (const auto& surface : std::vector(surfaces_)) {
+    surface->updateNativeArtwork(nativeArtwork_, nativeWindowSnapshot_.windows, nativeItems_.items(),
+                                 allowRelayout);
+  }
+}
+
+void VelmoraDelegate::refreshNativeArtwork() {
+  if (!runtimeStarted_ || DockPinDragSession::isPinDragActive || pinEditor_.busy()) return;
+  if (settings_.boolForKey(SettingKey::nativeArtwork)) {
+    artworkReader_.readNativeArtwork(
+        std::string(dockEdgeName(preferences_.orientation)),
+        [weak = weak_from_this()](std::optional<NativeDockArtwork> artwork, std::string status) {
+          if (auto self = weak.lock()) self->applyNativeArtworkResult(std::move(artwork), std::move(status));
+        });
+    return;
+  }
+  nativeArtwork_.reset();
+  nativeArtworkStatus_ = NativeArtworkStatus::disabled;
+  updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
+  permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
+}
+
+void VelmoraDelegate::applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status) {
+  nativeArtwork_ = std::move(artwork);
+  nativeArtworkStatus_ = std::move(status);
+  updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
+  permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
+  writeDiagnosticsIfRequested();
+}
+
+void VelmoraDelegate::nativeArtworkSettingChanged() {
+  artworkReader_.invalidateArtworkReads();
+  refreshNativeArtwork();
+}
+
 PermissionSetupController& VelmoraDelegate::permissionSetup() {
   if (!permissionSetup_)
     permissionSetup_ = PermissionSetupController::make(application_, services_, settings_);
@@ -353,9 +400,13 @@ void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
   stacks_.visibilityChanged = nullptr;
-  for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
+  for (const auto* timer :
+       {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &artworkTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
+  // A capture under way arrives as "access-unavailable"; the bars go, and so does their artwork.
+  artworkReader_.invalidateArtworkReads();
+  nativeArtwork_.reset();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
   windowSpace_.resetWindowSpace();
@@ -395,6 +446,7 @@ void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotif
   }
   const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
                     notification.name == platform::WorkspaceNotificationName::screensDidWake;
+  if (wake) artworkReader_.invalidateArtworkReads();
   if (wake && runtimeStarted_) refreshNativeWindows();
   refreshSurfaces(true);
   if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
@@ -576,6 +628,7 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   }
   surfaces_ = std::move(built);
   for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
+  updateNativeArtworkOnSurfaces(true);
 
   nextDockPresenceCheck_ = 0;
   updatePresenceAndSpacing();
@@ -783,8 +836,13 @@ void VelmoraDelegate::addDiagnosticsSources() {
   });
   diagnostics_.addSource(
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
+    addNativeArtworkDiagnostics(
+        keys, nativeArtworkStatus_,
+        static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
+                                       [](const auto& surface) { return surface->usesNativeArtwork(); })));
+  });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { addPendingServiceDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
@@ -811,14 +869,6 @@ void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {
   addSettingDiagnostics(keys, settings_.boolForKey(SettingKey::manuallyHidden),
                         settings_.boolForKey(SettingKey::autoHideVelmora),
                         settings_.stringForKey(SettingKey::targetDisplay));
-}
-
-// Until the artwork reader exists its keys say that no artwork was read or applied.
-void VelmoraDelegate::addPendingServiceDiagnostics(DiagnosticsKeys& keys) const {
-  keys.set("nativeArtworkStatus", nativeArtworkStatus_);
-  keys.set("nativeArtworkAppliedSurfaces",
-           static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
-                                          [](const auto& surface) { return surface->usesNativeArtwork(); })));
 }
 
 }  // namespace velmora

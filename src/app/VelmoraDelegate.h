@@ -26,6 +26,7 @@
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
+#include "live/NativeDockArtworkReader.h"
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockMenuProvider.h"
 #include "live/NativeDockWindow.h"
@@ -64,6 +65,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   static constexpr double kPlacementTolerance = 0.1;
   // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
   static constexpr const char* kPlacementFixtureBundleIdentifier = "local.qa.DockPlacementSource";
+  static constexpr double kArtworkInterval = 0.5;
+  static constexpr double kArtworkTolerance = 0.1;
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -131,6 +134,16 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // A minimized-window read's result: stored, and the bars rebuilt, when it differs from the stored one.
   void applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot);
+  // The 0.5 s artwork tick (also after a file operation): with the nativeArtwork setting on, a capture
+  // of the Dock whose result goes to applyNativeArtworkResult; with it off, the artwork dropped from
+  // every bar and "disabled". Nothing before the runtime starts, during a pin drag or a pin edit.
+  void refreshNativeArtwork();
+  // A capture's result: stored with its status word and handed to every bar (relayout allowed only
+  // while no menu is open and the pin editor is idle), then to the setup wizard and the diagnostics.
+  void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status);
+  // The status menu switched the nativeArtwork setting (after writing it): reads in flight are
+  // invalidated and the artwork is read again, or dropped, at once.
+  void nativeArtworkSettingChanged();
   // A live-item read's result: a refresh (not forced) when the items changed.
   void nativeItemsChanged(bool changed);
   // A full-screen scan's result (top-left-origin frames): which bars' displays a full-screen window
@@ -206,6 +219,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
   const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
+  const std::shared_ptr<platform::Timer>& artworkTimer() const { return artworkTimer_; }
+  const std::optional<NativeDockArtwork>& nativeArtwork() const { return nativeArtwork_; }
+  NativeDockArtworkReader& artworkReader() { return artworkReader_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
   // The Dock's own item menus; it also keeps lastNativeMenuSnapshot and the menu's status word.
   NativeDockMenuProvider& nativeMenus() { return nativeMenus_; }
@@ -237,10 +253,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void connectActivation();
   // Every source of the diagnostics file, in the file's key order.
   void addDiagnosticsSources();
-  // The shell's own keys and the status words of services still to come: each of those words leaves
-  // here when its service arrives with an addDiagnostics of its own.
+  // The shell's own keys.
   void addShellDiagnostics(DiagnosticsKeys& keys);
-  void addPendingServiceDiagnostics(DiagnosticsKeys& keys) const;
   std::shared_ptr<platform::Timer> scheduleTimer(double interval, double tolerance,
                                                  platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
   void refreshTick();
@@ -250,6 +264,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // the full-screen scan, each read independent of the others.
   void nativeStateTick();
   void refreshNativeWindows();
+  // Every bar gets the stored artwork; relayout only while nothing holds the bars still.
+  void updateNativeArtworkOnSurfaces(bool allowRelayout);
+  bool artworkRelayoutAllowed() const;
   // The wizard's state callback and, unless smoke-testing, its monitoring.
   void startPermissionSetup();
   // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
@@ -321,6 +338,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   std::shared_ptr<platform::Timer> placementTimer_;
+  std::shared_ptr<platform::Timer> artworkTimer_;
   DockBadgeReader badgeReader_;
   NativeDockMenuProvider nativeMenus_;
   NativeDockWindowProvider nativeWindows_;
@@ -329,7 +347,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   WorkspaceVisibility workspaceVisibility_;
   // The one folder stack; an open stack counts as an open menu (menuDepth_).
   DockStackController stacks_;
-  std::string nativeArtworkStatus_ = "not-read";
+  NativeDockArtworkReader artworkReader_;
+  std::optional<NativeDockArtwork> nativeArtwork_;
+  std::string nativeArtworkStatus_ = NativeArtworkStatus::notRead;
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();

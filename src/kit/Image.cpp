@@ -145,6 +145,46 @@ std::optional<Image> Image::copyPremultipliedPixels(int pixelsWide, int pixelsHi
   return image;
 }
 
+std::optional<Image> Image::fromPremultipliedRGBA(int pixelsWide, int pixelsHigh,
+                                                  std::span<const std::uint8_t> rgba,
+                                                  std::optional<Size> size) {
+  if (pixelsWide <= 0 || pixelsHigh <= 0 ||
+      rgba.size() < std::size_t(4) * std::size_t(pixelsWide) * std::size_t(pixelsHigh))
+    return std::nullopt;
+  std::optional<Image> image = create(pixelsWide, pixelsHigh, size);
+  if (!image) return std::nullopt;
+  cairo_surface_t* surface = image->surface_.get();
+  const std::uint8_t* in = rgba.data();
+  for (int row = 0; row < pixelsHigh; ++row) {
+    auto* out = reinterpret_cast<std::uint8_t*>(rowPointer(surface, row));
+    for (int column = 0; column < pixelsWide; ++column, in += 4, out += 4) {
+      const std::uint32_t word = std::uint32_t(in[3]) << 24 | std::uint32_t(in[0]) << 16 |
+                                 std::uint32_t(in[1]) << 8 | std::uint32_t(in[2]);
+      std::memcpy(out, &word, 4);
+    }
+  }
+  cairo_surface_mark_dirty(surface);
+  return image;
+}
+
+std::vector<std::uint8_t> Image::premultipliedRGBA() const {
+  std::vector<std::uint8_t> rgba;
+  const std::uint8_t* pixels = premultipliedPixels();
+  if (!pixels) return rgba;
+  rgba.resize(std::size_t(4) * std::size_t(pixelsWide_) * std::size_t(pixelsHigh_));
+  std::uint8_t* out = rgba.data();
+  for (int row = 0; row < pixelsHigh_; ++row) {
+    const std::uint8_t* in = pixels + std::ptrdiff_t(row) * bytesPerRow();
+    for (int column = 0; column < pixelsWide_; ++column, in += 4, out += 4) {
+      std::uint32_t word;
+      std::memcpy(&word, in, 4);
+      out[0] = std::uint8_t(word >> 16), out[1] = std::uint8_t(word >> 8), out[2] = std::uint8_t(word);
+      out[3] = std::uint8_t(word >> 24);
+    }
+  }
+  return rgba;
+}
+
 const std::uint8_t* Image::premultipliedPixels() const {
   if (isEmpty()) return nullptr;
   cairo_surface_flush(surface_.get());

@@ -40,6 +40,14 @@ class Image {
                                                       const std::uint8_t* pixels,
                                                       std::optional<Size> size = std::nullopt);
 
+  // A copy of premultiplied RGBA bytes (red, green, blue, alpha per pixel, rows packed from the top),
+  // the layout of screenshots. Nothing for unusable dimensions or too few bytes.
+  static std::optional<Image> fromPremultipliedRGBA(int pixelsWide, int pixelsHigh,
+                                                    std::span<const std::uint8_t> rgba,
+                                                    std::optional<Size> size = std::nullopt);
+  // The pixels as premultiplied RGBA bytes, rows packed from the top; empty for the empty image.
+  std::vector<std::uint8_t> premultipliedRGBA() const;
+
   // Nothing when the data is no PNG the drawing layer can read.
   static std::optional<Image> decodePNG(std::span<const std::uint8_t> data);
 

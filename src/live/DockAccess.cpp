@@ -1,11 +1,14 @@
 #include "live/DockAccess.h"
 
+#include <cmath>
+
 #include "platform/Dispatch.h"
 #include "platform/SystemDock.h"
 
 namespace velmora {
 
 using platform::AXElement;
+namespace ax = platform::ax;
 
 std::optional<platform::RunningApplication> findDockApplication(platform::Workspace& workspace,
                                                                 DockProcessRule rule) {
@@ -48,6 +51,20 @@ std::optional<Url> urlOfRead(const platform::AXResult<platform::AXValue>& read) 
 
 std::optional<Url> axURL(const AXElement& element, platform::Accessibility& accessibility) {
   return urlOfRead(accessibility.copyAttributeValue(element, platform::ax::kURL));
+}
+
+std::optional<Rect> readElementFrame(const AXElement& element, platform::Accessibility& accessibility) {
+  auto position = accessibility.copyAttributeValue(element, ax::kPosition);
+  if (!position.succeeded() || !position.value.isStructValue()) return std::nullopt;
+  auto size = accessibility.copyAttributeValue(element, ax::kSize);
+  if (!size.succeeded() || !size.value.isStructValue()) return std::nullopt;
+  const std::optional<Point> origin = position.value.point();
+  const std::optional<Size> extent = size.value.size();
+  if (!origin || !extent) return std::nullopt;
+  for (double number : {origin->x, origin->y, extent->width, extent->height}) {
+    if (!std::isfinite(number)) return std::nullopt;
+  }
+  return Rect(*origin, *extent);
 }
 
 bool BoundedDockReads::inTime() const {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "base/Geometry.h"
 #include "base/Url.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
@@ -44,6 +45,12 @@ std::optional<Url> urlOfRead(const platform::AXResult<platform::AXValue>& read);
 
 // The element's "AXURL", as urlOfRead takes it.
 std::optional<Url> axURL(const platform::AXElement& element, platform::Accessibility& accessibility);
+
+// "AXPosition" and "AXSize" as wrapped point and size values with finite numbers; nothing otherwise.
+// A number that is not finite gives no frame: such a frame would never equal itself, and an
+// unchanged Dock would look changed at every read.
+std::optional<Rect> readElementFrame(const platform::AXElement& element,
+                                     platform::Accessibility& accessibility);
 
 // Attribute reads that share a deadline with a walk: once the deadline (Dispatch clock) has passed, no
 // element is asked any more.

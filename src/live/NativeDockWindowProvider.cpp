@@ -65,22 +65,6 @@ std::optional<Url> readDocumentURL(const AXElement& element, platform::Accessibi
   return urlOfRead(accessibility.copyAttributeValue(element, ax::kURL));
 }
 
-// Position and size as wrapped values. A number that is not finite gives no frame: such a frame
-// would never equal itself, and an unchanged Dock would look changed at every read.
-std::optional<Rect> readWindowFrame(const AXElement& element, platform::Accessibility& accessibility) {
-  auto position = accessibility.copyAttributeValue(element, ax::kPosition);
-  if (!position.succeeded() || !position.value.isStructValue()) return std::nullopt;
-  auto size = accessibility.copyAttributeValue(element, ax::kSize);
-  if (!size.succeeded() || !size.value.isStructValue()) return std::nullopt;
-  const std::optional<Point> origin = position.value.point();
-  const std::optional<Size> extent = size.value.size();
-  if (!origin || !extent) return std::nullopt;
-  for (double number : {origin->x, origin->y, extent->width, extent->height}) {
-    if (!std::isfinite(number)) return std::nullopt;
-  }
-  return Rect(*origin, *extent);
-}
-
 bool offersPress(const AXElement& element, platform::Accessibility& accessibility) {
   auto actions = accessibility.copyActionNames(element);
   const std::vector<std::string>* names = actions.succeeded() ? actions.value.strings() : nullptr;
@@ -140,7 +124,8 @@ NativeDockWindowSnapshot NativeDockWindowProvider::State::readNativeWindows(std:
     // The walk gave each element the read's messaging timeout; it holds for every read below.
     const AXElement& element = (*elements)[i];
     NativeDockWindow window{tokens[i], readWindowTitle(element, accessibility),
-                            readDocumentURL(element, accessibility), readWindowFrame(element, accessibility)};
+                            readDocumentURL(element, accessibility),
+                            readElementFrame(element, accessibility)};
     read.insert_or_assign(window.id, Handle{element, window, *dock});
     snapshot.windows.push_back(std::move(window));
   }

@@ -12,6 +12,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/Preferences.h"
 #include "platform/Process.h"
+#include "platform/ScreenCapture.h"
 #include "platform/Screens.h"
 #include "platform/ServiceManagement.h"
 #include "platform/StatusBar.h"
@@ -48,6 +49,8 @@ struct Services {
   Menus& menus;
   // The application's own login item.
   ServiceManagement& serviceManagement;
+  // Screenshots of single windows (the Dock's, for its artwork).
+  ScreenCapture& screenCapture;
 };
 
 }  // namespace velmora::platform

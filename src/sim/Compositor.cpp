@@ -1,5 +1,6 @@
 #include "sim/Compositor.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,8 +15,6 @@ namespace {
 
 const kit::Color kDesktop = kit::Color::sRGB(0.23, 0.36, 0.55);
 const kit::Color kForeignWindow = kit::Color::calibratedWhite(0.75);
-const kit::Color kDockPlate = kit::Color::calibratedWhite(0.85, 0.6);
-constexpr double kDockPlateRadius = 16;
 
 bool isDockWindow(const SimWindow& window) {
   return window.ownerName == "Dock" && window.name == "Dock" && window.layer == 20;
@@ -46,7 +45,15 @@ std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIn
       if (foreign->desktopElement) continue;  // the background stands for the desktop
       const Rect frame = mac.screens().bottomLeftFromTopLeft(foreign->bounds);
       if (isDockWindow(*foreign)) {
-        canvas->fill(kit::Path::roundedRect(frame, kDockPlateRadius, kDockPlateRadius), kDockPlate);
+        // The Dock as it draws itself: its translucent plate, tiles, indicators and badges.
+        const int width = int(std::lround(frame.width() * display.scale));
+        const int height = int(std::lround(frame.height() * display.scale));
+        const SimDockDrawing drawing =
+            mac.screenCapture().dockDrawing(foreign->bounds, display.scale, width, height);
+        const std::vector<std::uint8_t> pixels = SimScreenCapture::translucentPixels(drawing);
+        if (auto image = kit::Image::fromPremultipliedRGBA(width, height, pixels, frame.size)) {
+          canvas->drawImage(*image, frame, std::nullopt, kit::CompositingOperation::sourceOver, 1);
+        }
       } else {
         canvas->fill(frame, kForeignWindow.withAlphaComponent(foreign->alpha.value_or(1)));
       }

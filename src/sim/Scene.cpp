@@ -320,6 +320,9 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
   Scene result;
   result.name = std::string(sceneName);
   if (scene.contains("osVersion")) result.osVersion = osVersionValue(scene["osVersion"]);
+  if (scene.contains("screenRecordingAllowed")) {
+    result.screenRecordingAllowed = boolValue(scene["screenRecordingAllowed"], "screenRecordingAllowed");
+  }
   if (scene.contains("accessibilityTrusted")) {
     result.accessibilityTrusted = boolValue(scene["accessibilityTrusted"], "accessibilityTrusted");
   }
@@ -409,8 +412,8 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
     Json scene = parseJson(jsonText);
     if (!scene.is_object()) fail("the scene must be a JSON object");
     checkKeys(scene, "",
-              {"osVersion", "accessibilityTrusted", "userName", "language", "dockPreferencesFile",
-               "dockPreferences", "apps", "displays", "files", "ownBundle"});
+              {"osVersion", "accessibilityTrusted", "screenRecordingAllowed", "userName", "language",
+               "dockPreferencesFile", "dockPreferences", "apps", "displays", "files", "ownBundle"});
     auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
     if (given("dockPreferencesFile") && given("dockPreferences")) {
       fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");

@@ -67,6 +67,8 @@ struct Scene {
   std::string name;  // where it came from, for messages: the file path, or "embedded default scene"
   platform::OperatingSystemVersion osVersion{15, 0, 0};
   bool accessibilityTrusted = true;
+  // Screen Recording granted to this program.
+  bool screenRecordingAllowed = true;
   std::string userName;
   // The user's preferred language: the Dock's menus and the bundles' localized strings follow it.
   std::string language = "en";

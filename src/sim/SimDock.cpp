@@ -325,6 +325,12 @@ void SimDock::setBadge(std::string_view appPath, SimDockBadge badge) {
   badges_->badges.insert_or_assign(appKey(appPath), std::move(badge));
 }
 
+std::optional<std::string> SimDock::badgeText(std::string_view appPath) const {
+  const auto answer = badges_->answer(appKey(appPath));
+  const std::string* text = answer.succeeded() ? answer.value.string() : nullptr;
+  return text ? std::optional(*text) : std::nullopt;
+}
+
 void SimDock::setPressResult(std::string_view appPath, AXError result) {
   std::lock_guard lock(mutex_);
   pressResults_.insert_or_assign(appKey(appPath), result);

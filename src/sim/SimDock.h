@@ -171,6 +171,8 @@ class SimDock final : public SimAccessibilityProcess {
   // Badges of app tiles, by the app's bundle path. They belong to the apps, so they outlast restarts
   // of the Dock and apply to every tile of the app; an app never given one shows none.
   void setBadge(std::string_view appPath, SimDockBadge badge);
+  // The text the app's tiles show as a badge; nothing without one.
+  std::optional<std::string> badgeText(std::string_view appPath) const;
   // What AXPress on the app's tiles answers (0 unless set). A press answered 0 activates the app when
   // it runs and launches it when it does not; any other answer leaves the workspace alone. The
   // `press` option, when set, decides instead.

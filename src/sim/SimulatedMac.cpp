@@ -55,16 +55,18 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       appWindows_(std::make_unique<SimAppWindows>(dispatch_, processes_, windowServer_, screens_,
                                                   process_.processIdentifier())),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
-      services_{dispatch_,      preferences_,    files_,          process_,          workspace_,
-                notifications_, *accessibility_, launchServices_, dragPasteboard_,   screens_,
-                windowServer_,  windowServer_,   application_,    mainBundle_,       userDefaults_,
-                alerts_,        statusBar_,      menus_,          serviceManagement_} {
+      screenCapture_(std::make_unique<SimScreenCapture>(dispatch_, *dock_, screens_, workspace_)),
+      services_{dispatch_,      preferences_,    files_,          process_,           workspace_,
+                notifications_, *accessibility_, launchServices_, dragPasteboard_,    screens_,
+                windowServer_,  windowServer_,   application_,    mainBundle_,        userDefaults_,
+                alerts_,        statusBar_,      menus_,          serviceManagement_, *screenCapture_} {
   windowServer_.setDragPasteboard(dragPasteboard_);
   layOutDiskRoot();
   followActivations();
   followSceneAppLaunches();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
+  screenCapture_->setAllowed(scene_.screenRecordingAllowed);
   accessibility_->addProcess(dock_.get());
   accessibility_->addProcess(appWindows_.get());
   for (const auto& app : scene_.apps) {

@@ -22,6 +22,7 @@
 #include "sim/SimNotifications.h"
 #include "sim/SimPasteboard.h"
 #include "sim/SimProcess.h"
+#include "sim/SimScreenCapture.h"
 #include "sim/SimScreens.h"
 #include "sim/SimServiceManagement.h"
 #include "sim/SimStatusBar.h"
@@ -75,6 +76,7 @@ class SimulatedMac {
   SimStatusBar& statusBar() { return statusBar_; }
   SimMenus& menus() { return menus_; }
   SimServiceManagement& serviceManagement() { return serviceManagement_; }
+  SimScreenCapture& screenCapture() { return *screenCapture_; }
 
   std::string homeFolder() const { return scene_.homeFolder(); }
   // "<home>/Library/Preferences/com.apple.dock.plist"
@@ -122,6 +124,7 @@ class SimulatedMac {
   std::mutex minimizedMutex_;
   std::map<int, int> minimizedDockItems_;            // app window to its Dock item
   std::unique_ptr<SimAccessibility> accessibility_;  // after the Dock: it goes first
+  std::unique_ptr<SimScreenCapture> screenCapture_;  // after the Dock: it goes first
   platform::Services services_;
   // Work queued for later holds this weakly and does nothing once the Mac is gone.
   std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -212,6 +212,148 @@ void DockBarView::applyAppearance() {
   layer()->setBorderColor(look.borderColor);
 }
 
+// Native artwork.
+
+namespace {
+
+std::optional<kit::Image> imageOf(const platform::CapturedImage& pixels, Size size) {
+  return kit::Image::fromPremultipliedRGBA(pixels.width, pixels.height, pixels.rgba, size);
+}
+
+}  // namespace
+
+bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
+                                     const std::vector<NativeDockWindow>& nativeWindows,
+                                     const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
+                                     double maxWidth, double maxHeight) {
+  platform::Files& files = application_.services().files;
+  std::optional<std::map<std::string, Rect>> match;
+  if (artwork && artwork->orientation == dockEdgeName(edge_))
+    match = artwork->matchArtworkTiles(entries_, nativeWindows, nativeItems, files);
+
+  const kit::Window* panel = window();
+  const bool firstResponder = panel && panel->firstResponder() == this;
+  if (barHoldsStill(allowRelayout, application_.pressedMouseButtons() != 0,
+                    DockPinDragSession::isPinDragActive, firstResponder)) {
+    if (!artwork) {
+      nativeImage_->setImage(std::nullopt);
+      nativeImage_->setHidden(true);
+      background_->setHidden(false);
+      for (const auto& tile : tiles_) {
+        tile->setDrawsNativeArtwork(false);
+        tile->setNativeTileImage(std::nullopt);
+        tile->setNeedsDisplay(true);
+      }
+      nativeArtworkApplied_ = false;
+      applyAppearance();
+      return false;
+    }
+    const bool sameLayout = match && nativeArtworkApplied_ && frame().size == artwork->sourceFrame.size &&
+                            std::all_of(tiles_.begin(), tiles_.end(), [&](const auto& tile) {
+                              auto found = match->find(tile->entry().id);
+                              return found != match->end() && found->second == tile->frame();
+                            });
+    if (sameLayout) {
+      showNativeImage(*artwork);
+      applyAppearance();
+      return true;
+    }
+    return nativeArtworkApplied_;
+  }
+
+  for (const auto& tile : tiles_) {
+    std::optional<kit::Image> image;
+    if (artwork) {
+      if (auto cut = artwork->nativeTileImage(tile->entry(), nativeWindows, nativeItems, files))
+        image = imageOf(cut->pixels, cut->size);
+    }
+    tile->setNativeTileImage(std::move(image));
+    tile->setNeedsDisplay(true);
+  }
+
+  if (!artwork || !match || artwork->sourceFrame.width() > maxWidth ||
+      artwork->sourceFrame.height() > maxHeight) {
+    revertToOwnLayout();
+    return false;
+  }
+  setFrame(Rect(frame().origin, artwork->sourceFrame.size));
+  nativeArtworkApplied_ = true;
+  showNativeImage(*artwork);
+  applyAppearance();
+  nativeImage_->setFrame(bounds());
+  nativeImage_->setHidden(false);
+  layer()->setBorderWidth(0);
+  layer()->setCornerRadius(0);
+  for (const auto& tile : tiles_) {
+    if (auto found = match->find(tile->entry().id); found != match->end()) tile->setFrame(found->second);
+    tile->setDrawsNativeArtwork(true);
+    tile->setNeedsDisplay(true);
+  }
+  for (const auto& [id, handle] : resizeHandles_) {
+    handle->drawsSeparator = false;
+    handle->setNeedsDisplay(true);
+  }
+  placeOthersHandle(*match);
+  setNeedsDisplay(true);
+  return true;
+}
+
+void DockBarView::showNativeImage(const NativeDockArtwork& artwork) {
+  nativeImage_->setImage(artwork.image ? imageOf(*artwork.image, artwork.sourceFrame.size) : std::nullopt);
+  nativePlateFrame_ = artwork.plateFrame;
+}
+
+void DockBarView::revertToOwnLayout() {
+  setFrame(Rect(frame().origin, fallbackSize_));
+  nativeImage_->setImage(std::nullopt);
+  nativeImage_->setHidden(true);
+  background_->setHidden(false);
+  layer()->setBorderWidth(0.7);
+  layer()->setCornerRadius(barOwnCornerRadius(tileSize_));
+  for (const auto& tile : tiles_) {
+    if (auto found = fallbackFrames_.find(tile->entry().id); found != fallbackFrames_.end())
+      tile->setFrame(found->second);
+    tile->setDrawsNativeArtwork(false);
+    tile->setNeedsDisplay(true);
+  }
+  for (const auto& [id, handle] : resizeHandles_) {
+    if (auto found = fallbackHandleFrames_.find(id); found != fallbackHandleFrames_.end())
+      handle->setFrame(found->second);
+    handle->drawsSeparator = true;
+    handle->setNeedsDisplay(true);
+  }
+  nativeArtworkApplied_ = false;
+  applyAppearance();
+  setNeedsDisplay(true);
+}
+
+// The "section-others" handle goes into the gap of the Dock's own separator, between the nearest
+// matched tiles on either side of it.
+void DockBarView::placeOthersHandle(const std::map<std::string, Rect>& rectangles) {
+  auto separator = std::find_if(entries_.begin(), entries_.end(),
+                                [](const DockEntry& entry) { return entry.id == "section-others"; });
+  if (separator == entries_.end()) return;
+  const auto rectangleOf = [&](const DockEntry& entry) -> const Rect* {
+    auto found = rectangles.find(entry.id);
+    return found == rectangles.end() ? nullptr : &found->second;
+  };
+  const Rect* before = nullptr;
+  for (auto it = separator; it != entries_.begin() && !before;) before = rectangleOf(*--it);
+  const Rect* after = nullptr;
+  for (auto it = separator + 1; it != entries_.end() && !after; ++it) after = rectangleOf(*it);
+  if (!before || !after) return;
+  auto handle = std::find_if(resizeHandles_.begin(), resizeHandles_.end(),
+                             [](const auto& pair) { return pair.first == "section-others"; });
+  if (handle == resizeHandles_.end()) return;
+  if (isBottomBar(edge_)) {
+    handle->second->setFrame(
+        Rect(before->maxX(), after->minY(), std::max(after->minX() - before->maxX(), 8.0), after->height()));
+  } else {
+    handle->second->setFrame(
+        Rect(after->minX(), after->maxY(), after->width(), std::max(before->minY() - after->maxY(), 8.0)));
+  }
+}
+
 void DockBarView::viewDidChangeEffectiveAppearance() {
   kit::View::viewDidChangeEffectiveAppearance();
   applyAppearance();

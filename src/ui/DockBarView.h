@@ -14,6 +14,9 @@
 #include "kit/ImageView.h"
 #include "kit/View.h"
 #include "kit/VisualEffectView.h"
+#include "live/NativeDockArtwork.h"
+#include "live/NativeDockItem.h"
+#include "live/NativeDockWindow.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "ui/DockPanel.h"
@@ -75,6 +78,16 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   // focused index is kept, so the next keyboard navigation resumes there.
   void clearKeyboardFocus() override;
 
+  // Shows the Dock's captured drawing: with relayout allowed and nothing holding the bar still, the
+  // bar takes the capture's size, its tiles lie on the Dock items they match and stop drawing
+  // themselves, and it reverts to its own layout when the artwork cannot be used (absent, another
+  // orientation, an incomplete match, larger than maxWidth x maxHeight). While the bar holds still
+  // only a picture for the same layout is taken, or the picture dropped. Gives nativeArtworkApplied.
+  bool applyNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
+                          const std::vector<NativeDockWindow>& nativeWindows,
+                          const std::vector<NativeDockItem>& nativeItems, bool allowRelayout, double maxWidth,
+                          double maxHeight);
+
   // Sets the background, glass, border and plate for the current appearance and display options.
   void applyAppearance();
   // Puts the panel in keyboard mode, makes it key and focuses the last focused tile (the first at
@@ -131,6 +144,9 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   std::ptrdiff_t currentIndex() const;
 
   void build(const SurfaceConfiguration& configuration, double availableLength);
+  void showNativeImage(const NativeDockArtwork& artwork);
+  void revertToOwnLayout();
+  void placeOthersHandle(const std::map<std::string, Rect>& rectangles);
 
   kit::Application& application_;
   const std::vector<DockEntry> entries_;

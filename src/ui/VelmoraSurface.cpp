@@ -6,6 +6,7 @@
 #include "kit/NamedImage.h"
 #include "kit/ScrollView.h"
 #include "live/DockBadgeReader.h"
+#include "model/DockPinDragSession.h"
 #include "ui/BarAppearance.h"
 #include "ui/BarLayout.h"
 #include "ui/DockLayout.h"
@@ -53,6 +54,7 @@ VelmoraSurface::VelmoraSurface(kit::Application& application, const platform::Sc
     : application_(application),
       panel_(std::make_shared<DockPanel>(application)),
       screenFrame_(screen.frame),
+      visibleFrame_(screen.visibleFrame),
       edge_(configuration.edge),
       autoHide_(configuration.autoHide) {
   screenID_ = screenDisplayIdentifier(screen, application_.services().screens);
@@ -107,6 +109,19 @@ void VelmoraSurface::appearanceDidChange() {
 
 bool VelmoraSurface::usesNativeArtwork() const {
   return bar_ && bar_->nativeArtworkApplied();
+}
+
+void VelmoraSurface::updateNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
+                                         const std::vector<NativeDockWindow>& nativeWindows,
+                                         const std::vector<NativeDockItem>& nativeItems, bool allowRelayout) {
+  if (!bar_ || panel_->contentView() != bar_.get()) return;
+  const bool applied = bar_->applyNativeArtwork(artwork, nativeWindows, nativeItems, allowRelayout,
+                                                screenFrame_.width() - 32, screenFrame_.height() - 32);
+  if (panel_->hasShadow() == applied) panel_->setHasShadow(!applied);
+  if (surfaceMayMovePanel(allowRelayout, application_.pressedMouseButtons() != 0,
+                          DockPinDragSession::isPinDragActive)) {
+    panel_->setFrame(surfacePanelFrame(edge_, screenFrame_, visibleFrame_, bar_->frame().size), true);
+  }
 }
 
 std::optional<Rect> VelmoraSurface::visibleBarScreenRect() const {

@@ -83,6 +83,12 @@ class VelmoraSurface {
   // then the tint panel follows.
   void appearanceDidChange();
   bool usesNativeArtwork() const;
+  // Hands an artwork result (or its absence) to the bar, gives the panel a shadow only while the bar
+  // draws itself and, with relayout allowed and nothing held, places the panel for the bar's new
+  // size. Nothing for a bar inside a scroll view.
+  void updateNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
+                           const std::vector<NativeDockWindow>& nativeWindows,
+                           const std::vector<NativeDockItem>& nativeItems, bool allowRelayout);
   // The visible part of the bar's plate in global screen coordinates; absent while the panel is out,
   // without a bar, or when nothing of the plate is visible. Window spacing keeps it clear.
   std::optional<Rect> visibleBarScreenRect() const;
@@ -109,6 +115,7 @@ class VelmoraSurface {
   std::optional<bool> wallpaperIsDark_;
   std::string screenID_;
   Rect screenFrame_;
+  Rect visibleFrame_;
   DockEdge edge_ = DockEdge::bottom;
   bool autoHide_ = false;
   std::optional<double> lastInside_;

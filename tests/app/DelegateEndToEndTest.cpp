@@ -72,6 +72,7 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
   scene.apps.push_back(sim::testing::sceneApp("local.qa.Epsilon", "Epsilon", false));
   DelegateWorld world(scene);
   auto& dispatch = world.sim.dispatch;
+  world.settings().set("nativeArtwork", PlistValue(false));
 
   world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
     // (1) Start: a bar on each display; the one on the Dock's display gives way to it.
@@ -96,6 +97,7 @@ TEST_F(DelegateEndToEnd, TheBarsFollowTheDockAndRouteClicks) {
     EXPECT_EQ(testing::diagnosticsFileProblems(file), std::vector<std::string>{});
     EXPECT_EQ(file["nativeWindowStatus"], "current");
     EXPECT_EQ(file["nativeArtworkAppliedSurfaces"], 0);
+    EXPECT_EQ(file["nativeArtworkStatus"], "disabled");
     EXPECT_EQ(file["permissionSetupStatus"], "verified");
     EXPECT_EQ(file["permissionSetupPreviouslyCompleted"], false);
     EXPECT_EQ(file["pinnedTitles"], (std::vector<std::string>{"Finder", "Alpha", "Beta", "Docs", "Trash"}));

@@ -212,6 +212,8 @@ TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     DelegateWorld world(twoDisplayScene());
+    // Artwork results write the file too, open menu or not.
+    world.settings().set("nativeArtwork", PlistValue(false));
     world.run({"velmora", "--diagnostics-file", diagnostics}, [&] {
       world.sim.dispatch.advance(0.2);
       const auto first = surfacePointers(*world.delegate);

@@ -57,19 +57,28 @@ TEST_F(CompositorTest, OurPanelOnTheSecondDisplayLandsAtItsPixelsAtTheDisplaysSc
   EXPECT_FALSE(renderDisplay(sim, 2));
 }
 
-TEST_F(CompositorTest, TheDocksPlateShowsTranslucentAtTheBottomOfTheFirstDisplay) {
-  const Rect plate = sim.dock().layout().value().listFrame;  // top-left points
+TEST_F(CompositorTest, TheDockShowsItsTilesOnATranslucentPlateAtTheBottomOfTheFirstDisplay) {
+  const SimDockLayout layout = sim.dock().layout().value();
+  const Rect plate = layout.listFrame;  // top-left points
   auto image = renderDisplay(sim, 0);
   ASSERT_TRUE(image);
   auto at = [&](double x, double y) { return image->pixel(static_cast<int>(x), static_cast<int>(y)); };
   const Rgba8 desktop = at(10, 10);
-  const double midX = plate.origin.x + plate.size.width / 2;
-  const Rgba8 inside = at(midX, plate.origin.y + plate.size.height / 2);
+  const double midY = plate.origin.y + plate.size.height / 2;
+  // Bare plate, left of the first tile's icon.
+  const Rgba8 inside = at(plate.origin.x + 3, midY);
   EXPECT_EQ(plate.origin.y + plate.size.height, 900);
   EXPECT_FALSE(near(inside, desktop));
   // Translucent: lighter than the desktop, yet its blue still shows through more than the others.
   EXPECT_GT(inside.red, desktop.red);
   EXPECT_GT(inside.blue, inside.red);
+  // Each tile's icon covers the plate at its centre.
+  for (const SimDockItem& item : layout.items) {
+    if (item.subrole == "AXSeparatorDockItem") continue;
+    EXPECT_FALSE(near(at(item.frame.midX(), item.frame.midY() - item.frame.height() * 0.3), inside))
+        << item.title;
+  }
+  const double midX = plate.origin.x + plate.size.width / 2;
   EXPECT_TRUE(near(at(midX, plate.origin.y - 2), desktop));
   EXPECT_TRUE(near(at(plate.origin.x - 2, 899), desktop));
 }

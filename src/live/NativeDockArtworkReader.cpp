@@ -1,0 +1,287 @@
+#include "live/NativeDockArtworkReader.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "live/DockAccess.h"
+#include "live/DockWalk.h"
+#include "live/NativeReaderSupport.h"
+#include "live/PlateSeparation.h"
+#include "platform/SystemDock.h"
+
+namespace velmora {
+
+using platform::AXElement;
+namespace ax = platform::ax;
+namespace status = NativeArtworkStatus;
+
+void addNativeArtworkDiagnostics(DiagnosticsKeys& keys, const std::string& status, int appliedSurfaces) {
+  keys.set("nativeArtworkStatus", status);
+  keys.set("nativeArtworkAppliedSurfaces", appliedSurfaces);
+}
+
+std::optional<NativeDockGeometry> readDockGeometry(std::int32_t dockProcess,
+                                                   const platform::Services& services) {
+  platform::Accessibility& accessibility = services.accessibility;
+  if (!accessibility.isProcessTrusted()) return std::nullopt;
+  const AXElement application =
+      dockApplicationElement(accessibility, dockProcess, kNativeArtworkMessagingTimeout);
+  const double deadline = services.dispatch.now() + kNativeArtworkGeometryBudget;
+
+  // The first element whose role is "AXList" and whose frame and children read is the item list.
+  DockWalkLimits limits;
+  limits.entryLimit = kNativeArtworkListSearchLimit;
+  limits.counting = DockWalkCount::entries;
+  limits.deepestParent = std::numeric_limits<int>::max() - 1;
+  limits.deadline = deadline;
+  limits.repeats = DockWalkRepeats::examinedAgain;
+  std::optional<Rect> listFrame;
+  std::vector<AXElement> children;
+  const auto walked = walkDockTree(application, limits, services, [&](const DockWalkElement& examined) {
+    const std::optional<std::string> role = readStringAttribute(examined.element, ax::kRole, accessibility);
+    if (!role || *role != ax::kListRole) return DockWalkVisit::descend;
+    const std::optional<Rect> frame = readElementFrame(examined.element, accessibility);
+    if (!frame) return DockWalkVisit::descend;
+    auto read = accessibility.copyAttributeValue(examined.element, ax::kChildren);
+    const std::vector<AXElement>* list = read.succeeded() ? read.value.elements() : nullptr;
+    if (!list) return DockWalkVisit::descend;
+    listFrame = frame;
+    children = *list;
+    return DockWalkVisit::finish;
+  });
+  if (!walked || !listFrame) return std::nullopt;
+
+  const BoundedDockReads reads(services, deadline);
+  NativeDockGeometry geometry{*listFrame, {}};
+  bool sawTrash = false;
+  for (const AXElement& child : children) {
+    if (!reads.inTime()) return std::nullopt;
+    accessibility.setMessagingTimeout(child, kNativeArtworkMessagingTimeout);
+    const std::optional<std::string> role = readStringAttribute(child, ax::kRole, accessibility);
+    if (!role || *role != ax::kDockItemRole) continue;
+    const std::optional<Rect> frame = readElementFrame(child, accessibility);
+    if (!frame || !(frame->width() > 0) || !(frame->height() > 0)) continue;
+    NativeDockArtworkItem item;
+    item.frame = *frame;
+    item.subrole = readStringAttribute(child, ax::kSubrole, accessibility).value_or("");
+    item.url = axURL(child, accessibility);
+    sawTrash = sawTrash || item.subrole == ax::kTrashDockItem;
+    geometry.items.push_back(std::move(item));
+  }
+  if (!sawTrash) return std::nullopt;
+  return geometry;
+}
+
+std::optional<Rect> artworkCaptureRect(const Rect& listFrame, const Rect& windowFrame) {
+  const Rect grown = listFrame.insetBy(-kNativeArtworkCaptureMargin, -kNativeArtworkCaptureMargin);
+  const Rect rect = grown.intersection(windowFrame).integral();
+  if (!(rect.width() > 1) || !(rect.height() > 1)) return std::nullopt;
+  if (rect.width() > kNativeArtworkMaxSide || rect.height() > kNativeArtworkMaxSide) return std::nullopt;
+  if (rect.width() * rect.height() > kNativeArtworkMaxArea) return std::nullopt;
+  return rect;
+}
+
+namespace {
+
+// What a request noted when it was accepted; the capture steps use these copies only.
+struct ArtworkRequest {
+  std::int32_t dockProcess = 0;
+  std::uint64_t generation = 0;
+  std::string orientation;
+  bool reduceTransparency = false;
+  NativeDockArtworkReader::Completion completion;
+};
+
+bool isDock(const platform::ShareableWindow& window, std::int32_t dockProcess) {
+  return window.ownerProcessIdentifier == dockProcess &&
+         window.ownerBundleIdentifier == platform::kDockBundleIdentifier &&
+         window.title == std::string("Dock");
+}
+
+}  // namespace
+
+struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
+  explicit State(const platform::Services& s)
+      : services(s),
+        queue(s.dispatch.makeSerialQueue("Velmora.NativeArtwork", platform::QueuePriority::utility)) {}
+
+  const platform::Services services;
+  const std::shared_ptr<platform::Queue> queue;
+
+  // Main thread only.
+  bool inFlight = false;
+  std::uint64_t generation = 0;
+  std::string status = status::notRead;
+
+  // The capture, step by step on whatever thread the screen capture answers on; each end goes to
+  // the main queue through finish.
+  void captureAfterGeometry(std::shared_ptr<ArtworkRequest> request);
+  void captureScreenshots(std::shared_ptr<ArtworkRequest> request, NativeDockGeometry geometry,
+                          platform::ShareableContent content);
+  void completeCapture(std::shared_ptr<ArtworkRequest> request, const NativeDockGeometry& geometry, Rect rect,
+                       const platform::CapturedImage& black, const platform::CapturedImage& white);
+  void finish(std::shared_ptr<ArtworkRequest> request, std::string word,
+              std::optional<NativeDockArtwork> artwork = std::nullopt);
+};
+
+void NativeDockArtworkReader::State::finish(std::shared_ptr<ArtworkRequest> request, std::string word,
+                                            std::optional<NativeDockArtwork> artwork) {
+  services.dispatch.mainQueue().async([state = shared_from_this(), request = std::move(request),
+                                       word = std::move(word), artwork = std::move(artwork)]() mutable {
+    state->inFlight = false;
+    const bool stillOurs = state->generation == request->generation &&
+                           state->services.accessibility.isProcessTrusted() &&
+                           state->services.screenCapture.preflightScreenCaptureAccess();
+    if (!stillOurs) {
+      word = status::accessUnavailable;
+      artwork.reset();
+    }
+    state->status = word;
+    request->completion(std::move(artwork), std::move(word));
+  });
+}
+
+void NativeDockArtworkReader::State::captureAfterGeometry(std::shared_ptr<ArtworkRequest> request) {
+  std::optional<NativeDockGeometry> geometry = readDockGeometry(request->dockProcess, services);
+  if (!geometry) return finish(std::move(request), status::geometryUnavailable);
+  services.screenCapture.getShareableContent(
+      false, true,
+      [state = shared_from_this(), request,
+       geometry = std::move(*geometry)](platform::ShareableContentResult result) mutable {
+        auto* content = std::get_if<platform::ShareableContent>(&result);
+        if (!content) return state->finish(std::move(request), status::captureUnavailable);
+        state->captureScreenshots(std::move(request), std::move(geometry), std::move(*content));
+      });
+}
+
+void NativeDockArtworkReader::State::captureScreenshots(std::shared_ptr<ArtworkRequest> request,
+                                                        NativeDockGeometry geometry,
+                                                        platform::ShareableContent content) {
+  const platform::ShareableWindow* window = nullptr;
+  int found = 0;
+  for (const auto& candidate : content.windows) {
+    if (!isDock(candidate, request->dockProcess)) continue;
+    window = &candidate;
+    ++found;
+  }
+  if (found != 1) return finish(std::move(request), status::windowUnavailable);
+  const std::optional<Rect> rect = artworkCaptureRect(geometry.listFrame, window->frame);
+  if (!rect) return finish(std::move(request), status::geometryInvalid);
+
+  platform::ScreenCapture& capture = services.screenCapture;
+  const platform::ContentFilter filter = capture.desktopIndependentWindowFilter(*window);
+  platform::StreamConfiguration configuration;
+  configuration.showsCursor = false;
+  configuration.capturesAudio = false;
+  configuration.ignoreShadowsSingleWindow = true;
+  configuration.sourceRect = rect->offsetBy(-window->frame.minX(), -window->frame.minY());
+  configuration.width = static_cast<int>(rect->width() * filter.pointPixelScale);
+  configuration.height = static_cast<int>(rect->height() * filter.pointPixelScale);
+
+  capture.captureImage(filter, configuration,
+                       [state = shared_from_this(), request, geometry = std::move(geometry), rect = *rect,
+                        filter, configuration](platform::ScreenshotResult first) mutable {
+                         auto* black = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&first);
+                         if (!black) return state->finish(std::move(request), status::captureUnavailable);
+                         configuration.backgroundColor = platform::CaptureColor{1, 1, 1};
+                         state->services.screenCapture.captureImage(
+                             filter, configuration,
+                             [state, request, geometry = std::move(geometry), rect,
+                              black = *black](platform::ScreenshotResult second) mutable {
+                               auto* white =
+                                   std::get_if<std::shared_ptr<const platform::CapturedImage>>(&second);
+                               if (!white)
+                                 return state->finish(std::move(request), status::captureUnavailable);
+                               state->completeCapture(std::move(request), geometry, rect, *black, **white);
+                             });
+                       });
+}
+
+void NativeDockArtworkReader::State::completeCapture(std::shared_ptr<ArtworkRequest> request,
+                                                     const NativeDockGeometry& geometry, Rect rect,
+                                                     const platform::CapturedImage& black,
+                                                     const platform::CapturedImage& white) {
+  NativeDockArtwork artwork;
+  std::optional<DockForeground> foreground =
+      extractDockForeground({black.width, black.height, black.rgba}, {white.width, white.height, white.rgba},
+                            rect.width(), rect.height());
+  if (foreground) {
+    artwork.image = std::make_shared<const platform::CapturedImage>(
+        platform::CapturedImage{foreground->width, foreground->height, std::move(foreground->rgba)});
+    artwork.plateFrame = foreground->plateFrame;
+  } else if (request->reduceTransparency) {
+    artwork.image = std::make_shared<const platform::CapturedImage>(black);
+  } else {
+    return finish(std::move(request), status::captureUnavailable);
+  }
+
+  // The Dock must not have moved, changed or restarted while it was captured.
+  const std::optional<NativeDockGeometry> after = readDockGeometry(request->dockProcess, services);
+  if (!after || after->listFrame != geometry.listFrame || after->items != geometry.items)
+    return finish(std::move(request), status::layoutChanging);
+  const auto dock = findDockProcess(services.workspace, DockProcessRule::firstListed);
+  if (!dock || *dock != request->dockProcess) return finish(std::move(request), status::layoutChanging);
+
+  artwork.sourceFrame = rect;
+  artwork.items = geometry.items;
+  artwork.orientation = request->orientation;
+  artwork.dockPID = request->dockProcess;
+  finish(std::move(request), status::current, std::move(artwork));
+}
+
+NativeDockArtworkReader::NativeDockArtworkReader(const platform::Services& services)
+    : state_(std::make_shared<State>(services)) {}
+
+NativeDockArtworkReader::~NativeDockArtworkReader() = default;
+
+bool NativeDockArtworkReader::inFlight() const {
+  return state_->inFlight;
+}
+
+std::uint64_t NativeDockArtworkReader::generation() const {
+  return state_->generation;
+}
+
+const std::string& NativeDockArtworkReader::status() const {
+  return state_->status;
+}
+
+void NativeDockArtworkReader::invalidateArtworkReads() {
+  platform::requireMainThread(state_->services.dispatch);
+  ++state_->generation;
+}
+
+void NativeDockArtworkReader::readNativeArtwork(std::string orientation, Completion completion) {
+  const platform::Services& services = state_->services;
+  platform::requireMainThread(services.dispatch);
+  if (state_->inFlight) return;
+  const char* refusal = nullptr;
+  std::optional<std::int32_t> dock;
+  if (services.process.operatingSystemVersion().majorVersion < 14) {
+    refusal = status::requiresMacOS14;
+  } else if (!services.accessibility.isProcessTrusted()) {
+    refusal = status::accessibilityRequired;
+  } else if (!services.screenCapture.preflightScreenCaptureAccess()) {
+    refusal = status::screenRecordingRequired;
+  } else if (dock = findDockProcess(services.workspace, DockProcessRule::firstListed); !dock) {
+    refusal = status::dockUnavailable;
+  }
+  if (refusal) {
+    state_->status = refusal;
+    completion(std::nullopt, refusal);
+    return;
+  }
+  auto request = std::make_shared<ArtworkRequest>();
+  request->dockProcess = *dock;
+  request->generation = state_->generation;
+  request->orientation = std::move(orientation);
+  request->reduceTransparency = services.workspace.accessibilityDisplayShouldReduceTransparency();
+  request->completion = std::move(completion);
+  state_->inFlight = true;
+  state_->queue->async([state = state_, request = std::move(request)]() mutable {
+    state->captureAfterGeometry(std::move(request));
+  });
+}
+
+}  // namespace velmora

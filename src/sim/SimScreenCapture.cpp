@@ -1,0 +1,280 @@
+#include "sim/SimScreenCapture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <utility>
+
+#include "kit/Canvas.h"
+#include "kit/CanvasPath.h"
+#include "kit/Color.h"
+#include "kit/Font.h"
+#include "platform/Accessibility.h"
+#include "sim/IconFactory.h"
+
+namespace velmora::sim {
+
+namespace ax = platform::ax;
+
+namespace {
+
+constexpr std::uint32_t kDockWindowID = 41;
+constexpr std::uint32_t kSecondDockWindowID = 42;
+constexpr std::uint32_t kBackdropWindowID = 43;
+
+Error captureError(const char* what) {
+  return {"Velmora.SimCapture", 1, std::string("The simulated capture failed: ") + what + "."};
+}
+
+// The image's pixels in a width x height RGBA bitmap (cut or padded with transparency).
+std::vector<std::uint8_t> rgbaOf(const kit::Image& image, int width, int height) {
+  if (image.pixelsWide() == width && image.pixelsHigh() == height) return image.premultipliedRGBA();
+  std::vector<std::uint8_t> rgba(std::size_t(4) * std::size_t(width) * std::size_t(height), 0);
+  const std::vector<std::uint8_t> source = image.premultipliedRGBA();
+  const int rows = std::min(height, image.pixelsHigh()), columns = std::min(width, image.pixelsWide());
+  for (int y = 0; y < rows; ++y) {
+    std::memcpy(&rgba[std::size_t(4) * std::size_t(y) * std::size_t(width)],
+                &source[std::size_t(4) * std::size_t(y) * std::size_t(image.pixelsWide())],
+                std::size_t(4) * std::size_t(columns));
+  }
+  return rgba;
+}
+
+kit::Image itemIcon(const SimDockItem& item, int pixels) {
+  if (item.bundleIdentifier) return generatedAppIcon(*item.bundleIdentifier, item.title, pixels);
+  const std::string key = item.url ? item.url->absoluteString() : item.subrole + item.title;
+  return generatedAppIcon(key, item.title.empty() ? item.subrole.substr(2) : item.title, pixels);
+}
+
+}  // namespace
+
+SimScreenCapture::SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, SimScreens& screens,
+                                   platform::Workspace& workspace)
+    : dispatch_(dispatch), dock_(dock), screens_(screens), workspace_(workspace) {}
+
+void SimScreenCapture::setAllowed(bool allowed) {
+  std::lock_guard lock(mutex_);
+  allowed_ = allowed;
+}
+
+void SimScreenCapture::setFaults(SimCaptureFaults faults) {
+  std::lock_guard lock(mutex_);
+  faults_ = std::move(faults);
+}
+
+void SimScreenCapture::failNext(SimCaptureCall call) {
+  std::lock_guard lock(mutex_);
+  failures_.insert(call);
+}
+
+int SimScreenCapture::shareableContentRequests() const {
+  std::lock_guard lock(mutex_);
+  return contentRequests_;
+}
+
+int SimScreenCapture::screenshotsTaken() const {
+  std::lock_guard lock(mutex_);
+  return screenshots_;
+}
+
+bool SimScreenCapture::takeFailure(SimCaptureCall call) {
+  std::lock_guard lock(mutex_);
+  auto found = failures_.find(call);
+  if (found == failures_.end()) return false;
+  failures_.erase(found);
+  return true;
+}
+
+bool SimScreenCapture::preflightScreenCaptureAccess() {
+  std::lock_guard lock(mutex_);
+  return allowed_;
+}
+
+void SimScreenCapture::getShareableContent(bool, bool,
+                                           std::function<void(platform::ShareableContentResult)> completion) {
+  int dockWindows = 1;
+  bool allowed = true;
+  {
+    std::lock_guard lock(mutex_);
+    ++contentRequests_;
+    dockWindows = faults_.dockWindows;
+    allowed = allowed_;
+  }
+  const bool failing = takeFailure(SimCaptureCall::shareableContent) || !allowed;
+  platform::ShareableContentResult result = captureError("no shareable content");
+  if (!failing) {
+    platform::ShareableContent content;
+    if (auto layout = dock_.layout()) {
+      const platform::ShareableWindow dock{kDockWindowID, layout->processIdentifier, kDockBundleIdentifier,
+                                           std::string("Dock"), layout->listFrame};
+      // The Dock also owns a window without that title, which a capture must not take.
+      content.windows.push_back({kBackdropWindowID, layout->processIdentifier, kDockBundleIdentifier,
+                                 std::string("Fullscreen Backdrop"), layout->listFrame});
+      if (dockWindows >= 1) content.windows.push_back(dock);
+      if (dockWindows >= 2) {
+        platform::ShareableWindow second = dock;
+        second.windowID = kSecondDockWindowID;
+        content.windows.push_back(second);
+      }
+    }
+    result = std::move(content);
+  }
+  dispatch_.globalQueue(platform::QueuePriority::userInitiated)
+      .async([completion = std::move(completion), result = std::move(result)]() mutable {
+        completion(std::move(result));
+      });
+}
+
+platform::ContentFilter SimScreenCapture::desktopIndependentWindowFilter(
+    const platform::ShareableWindow& window) {
+  double scale = 1;
+  const Point centre{window.frame.midX(), window.frame.midY()};
+  for (const SimDisplay& display : screens_.displays()) {
+    if (screens_.topLeftFromBottomLeft(display.frame).contains(centre)) {
+      scale = display.scale;
+      break;
+    }
+  }
+  return {window.windowID, window.frame, scale};
+}
+
+SimDockDrawing SimScreenCapture::dockDrawing(const Rect& rect, double scale, int width, int height) {
+  SimDockDrawing drawing;
+  drawing.width = std::max(width, 0);
+  drawing.height = std::max(height, 0);
+  const std::size_t pixels = std::size_t(drawing.width) * std::size_t(drawing.height);
+  drawing.foreground.assign(4 * pixels, 0);
+  drawing.coverage.assign(pixels, 0);
+  const auto layout = dock_.layout();
+  if (!layout || pixels == 0) return drawing;
+
+  // Top-left global points to the drawing's own points, y up.
+  const auto local = [&](const Rect& frame) {
+    return Rect(frame.minX() - rect.minX(), rect.maxY() - frame.maxY(), frame.width(), frame.height());
+  };
+  const Size size(drawing.width / scale, drawing.height / scale);
+  auto plate = kit::Canvas::create(size, scale);
+  auto foreground = kit::Canvas::create(size, scale);
+  if (!plate || !foreground) return drawing;
+
+  const Rect plateRect = local(layout->listFrame);
+  drawing.plateFrame = plateRect;
+  const double radius = std::min(plateRect.width(), plateRect.height()) * 0.25;
+  plate->fill(kit::Path::roundedRect(plateRect, radius, radius), kit::Color::sRGB(1, 1, 1));
+
+  std::set<std::string> running;
+  for (const auto& app : workspace_.runningApplications()) {
+    if (app.bundleIdentifier && !app.isTerminated) running.insert(*app.bundleIdentifier);
+  }
+  const bool bottom = layout->orientation != "left" && layout->orientation != "right";
+  for (const SimDockItem& item : layout->items) {
+    const Rect frame = local(item.frame);
+    if (item.subrole == ax::kSeparatorDockItem || item.role == ax::kSeparatorRole) {
+      const Rect line = bottom ? Rect(frame.midX() - 0.5, frame.minY() + 6, 1, frame.height() - 12)
+                               : Rect(frame.minX() + 6, frame.midY() - 0.5, frame.width() - 12, 1);
+      foreground->fill(line, kit::Color::sRGB(0.1, 0.1, 0.1, 0.45));
+      continue;
+    }
+    if (item.subrole == ax::kSpacerDockItem) continue;
+    const double inset = std::round(frame.width() * 0.1);
+    const Rect iconRect = frame.insetBy(inset, inset);
+    // A soft shadow under the icon, then the icon.
+    foreground->fill(kit::Path::roundedRect(iconRect.insetBy(1, 1).offsetBy(0, -1.5), inset, inset),
+                     kit::Color::sRGB(0, 0, 0, 0.22));
+    const kit::Image icon = itemIcon(item, int(std::lround(iconRect.width() * scale)));
+    foreground->drawImage(icon, iconRect, std::nullopt, kit::CompositingOperation::sourceOver, 1);
+    if (item.bundleIdentifier && running.count(*item.bundleIdentifier)) {
+      const Rect dot = bottom ? Rect(frame.midX() - 2, frame.minY() + 1, 4, 4)
+                              : Rect(layout->orientation == "left" ? frame.minX() + 1 : frame.maxX() - 5,
+                                     frame.midY() - 2, 4, 4);
+      foreground->fill(kit::Path::oval(dot), kit::Color::sRGB(0.05, 0.05, 0.05, 0.9));
+    }
+    if (item.url && item.subrole == ax::kApplicationDockItem) {
+      if (auto badge = dock_.badgeText(item.url->path())) {
+        const double side = iconRect.width() * 0.36;
+        const Rect capsule(iconRect.maxX() - side * 0.8, iconRect.maxY() - side * 0.8, side, side);
+        foreground->fill(kit::Path::oval(capsule), kit::Color::sRGB(0.93, 0.2, 0.17));
+        foreground->drawText(*badge, kit::Font::systemFont(side * 0.6, kit::FontWeight::bold),
+                             kit::Color::sRGB(1, 1, 1), capsule.insetBy(side * 0.22, side * 0.12));
+      }
+    }
+  }
+
+  drawing.foreground = rgbaOf(foreground->makeImage(), drawing.width, drawing.height);
+  const std::vector<std::uint8_t> mask = rgbaOf(plate->makeImage(), drawing.width, drawing.height);
+  for (std::size_t i = 0; i < pixels; ++i) drawing.coverage[i] = mask[4 * i + 3];
+  return drawing;
+}
+
+platform::CapturedImage SimScreenCapture::composite(const SimDockDrawing& drawing, double background,
+                                                    bool opaque) {
+  platform::CapturedImage image{drawing.width, drawing.height, drawing.foreground};
+  const int level = opaque || background <= 0 ? kSimPlateBase : kSimPlateOverWhite;
+  const std::size_t pixels = std::size_t(drawing.width) * std::size_t(drawing.height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint8_t* p = &image.rgba[4 * i];
+    const int m = drawing.coverage[i];
+    if (m == 0) continue;
+    // (1 - alpha F) * m, kept in units of 255 * 255.
+    const int through = (255 - p[3]) * m;
+    for (int c = 0; c < 3; ++c) p[c] = std::uint8_t(std::min(255, p[c] + (through * level + 32512) / 65025));
+    p[3] = std::uint8_t(std::min(255, p[3] + (through + 127) / 255));
+  }
+  return image;
+}
+
+std::vector<std::uint8_t> SimScreenCapture::translucentPixels(const SimDockDrawing& drawing) {
+  std::vector<std::uint8_t> rgba = drawing.foreground;
+  const int transmission = kSimPlateOverWhite - kSimPlateBase;
+  const std::size_t pixels = std::size_t(drawing.width) * std::size_t(drawing.height);
+  for (std::size_t i = 0; i < pixels; ++i) {
+    std::uint8_t* p = &rgba[4 * i];
+    const int m = drawing.coverage[i];
+    if (m == 0) continue;
+    const int clear = 255 - p[3];  // what the foreground lets through, of 255
+    for (int c = 0; c < 3; ++c)
+      p[c] = std::uint8_t(std::min(255, p[c] + (clear * m * kSimPlateBase + 32512) / 65025));
+    // What shows of the desktop: everything off the plate, the transmission on it.
+    const int through = clear * (255 * 255 - m * (255 - transmission)) / (255 * 255);
+    p[3] = std::uint8_t(255 - through);
+  }
+  return rgba;
+}
+
+void SimScreenCapture::captureImage(const platform::ContentFilter& filter,
+                                    const platform::StreamConfiguration& configuration,
+                                    std::function<void(platform::ScreenshotResult)> completion) {
+  const bool white = configuration.backgroundColor != platform::CaptureColor{};
+  SimCaptureFaults faults;
+  bool allowed = true;
+  {
+    std::lock_guard lock(mutex_);
+    ++screenshots_;
+    faults = faults_;
+    allowed = allowed_;
+  }
+  const bool failing =
+      takeFailure(white ? SimCaptureCall::secondScreenshot : SimCaptureCall::firstScreenshot) || !allowed;
+  platform::ScreenshotResult result = captureError("no screenshot");
+  const auto layout = dock_.layout();
+  const bool windowShown =
+      layout && (filter.windowID == kDockWindowID || filter.windowID == kSecondDockWindowID);
+  if (!failing && windowShown) {
+    const Rect rect = configuration.sourceRect.offsetBy(layout->listFrame.minX(), layout->listFrame.minY());
+    const int height = configuration.height + (white && faults.whiteShotTaller ? 1 : 0);
+    const SimDockDrawing drawing = dockDrawing(rect, filter.pointPixelScale, configuration.width, height);
+    const double ground = (configuration.backgroundColor.red + configuration.backgroundColor.green +
+                           configuration.backgroundColor.blue) /
+                          3;
+    result = std::make_shared<const platform::CapturedImage>(composite(drawing, ground, faults.opaquePlate));
+  }
+  std::function<void()> hook = white ? faults.afterSecondScreenshot : faults.afterFirstScreenshot;
+  dispatch_.globalQueue(platform::QueuePriority::userInitiated)
+      .async(
+          [completion = std::move(completion), result = std::move(result), hook = std::move(hook)]() mutable {
+            if (hook) hook();
+            completion(std::move(result));
+          });
+}
+
+}  // namespace velmora::sim
