@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/VelmoraDelegateTestSupport.h"
+#include "base/LocalFile.h"
+#include "sim/Compositor.h"
+#include "ui/VelmoraSurface.h"
+
+// The Dock's own artwork on the bars, end to end on the default scene's simulated Mac: the bar on
+// the external display shows the simulated Dock's tiles, and goes back to its own drawing when Screen
+// Recording is withdrawn, a capture fails or one is invalidated meanwhile. With VELMORA_RENDER_DIR
+// set, the external display is written there before and after the fallback.
+namespace velmora {
+namespace {
+
+using testing::DelegateWorld;
+
+constexpr std::size_t kExternal = 1;
+
+void render(DelegateWorld& world, const char* name) {
+  world.application.displayWindowsIfNeeded();
+  const char* folder = std::getenv("VELMORA_RENDER_DIR");
+  if (!folder) return;
+  std::filesystem::create_directories(folder);
+  auto image = sim::renderDisplay(world.sim.mac, kExternal);
+  ASSERT_TRUE(image);
+  auto png = image->encodePNG();
+  ASSERT_TRUE(png);
+  ASSERT_EQ(writeLocalFileOrReason(std::filesystem::path(folder) / name, *png), std::nullopt);
+}
+
+VelmoraSurface& externalBar(DelegateWorld& world) {
+  return *world.delegate->surfaces().at(kExternal);
+}
+
+TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDrawing) {
+  DelegateWorld world(sim::defaultScene());
+  sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    // The first read follows the first refresh at once.
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "current");
+    ASSERT_TRUE(world.delegate->nativeArtwork());
+    EXPECT_TRUE(world.delegate->artworkTimer()->isValid());
+    VelmoraSurface* bar = &externalBar(world);
+    ASSERT_TRUE(bar->usesNativeArtwork());
+    EXPECT_EQ(bar->bar()->frame().size, world.delegate->nativeArtwork()->sourceFrame.size);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 2);
+    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), "current");
+    render(world, "artwork-applied.png");
+
+    // Every tick captures again; an unchanged Dock keeps the bars as they are.
+    const int shots = capture.screenshotsTaken();
+    world.sim.dispatch.advance(0.5);
+    EXPECT_EQ(capture.screenshotsTaken(), shots + 2);
+    EXPECT_EQ(&externalBar(world), bar);
+    EXPECT_TRUE(bar->usesNativeArtwork());
+
+    // Screen Recording withdrawn: the bars draw themselves again.
+    capture.setAllowed(false);
+    world.sim.dispatch.advance(0.5);
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "screen-recording-required");
+    EXPECT_FALSE(world.delegate->nativeArtwork());
+    EXPECT_FALSE(bar->usesNativeArtwork());
+    EXPECT_EQ(bar->bar()->frame().size, bar->bar()->fallbackSize());
+    render(world, "artwork-fallback.png");
+
+    capture.setAllowed(true);
+    world.sim.dispatch.advance(0.5);
+    EXPECT_TRUE(bar->usesNativeArtwork());
+    capture.failNext(sim::SimCaptureCall::secondScreenshot);
+    world.sim.dispatch.advance(0.5);
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "native-capture-unavailable");
+    EXPECT_FALSE(bar->usesNativeArtwork());
+
+    // A wake invalidates the read in flight: it arrives without an image.
+    world.sim.dispatch.advance(0.5);
+    ASSERT_TRUE(bar->usesNativeArtwork());
+    world.sim.dispatch.advance(0.49);
+    world.delegate->refreshNativeArtwork();
+    ASSERT_TRUE(world.delegate->artworkReader().inFlight());
+    world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
+    EXPECT_FALSE(world.delegate->nativeArtwork());
+
+    // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
+    world.settings().set("nativeArtwork", PlistValue(false));
+    world.delegate->nativeArtworkSettingChanged();
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "disabled");
+    const int before = capture.screenshotsTaken();
+    world.sim.dispatch.advance(1.0);
+    EXPECT_EQ(capture.screenshotsTaken(), before);
+    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), "disabled");
+    for (const auto& surface : world.delegate->surfaces()) EXPECT_FALSE(surface->usesNativeArtwork());
+
+    // Stopping invalidates reads and drops the artwork.
+    world.settings().set("nativeArtwork", PlistValue(true));
+    world.delegate->nativeArtworkSettingChanged();
+    world.delegate->stopRuntime();
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
+    EXPECT_FALSE(world.delegate->nativeArtwork());
+    EXPECT_FALSE(world.delegate->artworkTimer()->isValid());
+  });
+}
+
+TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
+  DelegateWorld world(sim::defaultScene());
+  sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
+  capture.setAllowed(false);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    VelmoraSurface& bar = externalBar(world);
+    ASSERT_FALSE(bar.usesNativeArtwork());
+    const Rect frame = bar.panel().frame();
+    auto menu = std::make_shared<kit::Menu>();
+    world.delegate->menuWillOpen(*menu);
+    capture.setAllowed(true);
+    world.sim.dispatch.advance(0.5);
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "current");
+    EXPECT_TRUE(world.delegate->nativeArtwork());
+    EXPECT_FALSE(bar.usesNativeArtwork());
+    EXPECT_EQ(bar.panel().frame(), frame);
+    world.delegate->menuDidClose(*menu);
+    world.sim.dispatch.advance(0.5);
+    EXPECT_TRUE(bar.usesNativeArtwork());
+  });
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include "kit/KitTestMac.h"
+#include "ui/BarLayout.h"
+#include "ui/VelmoraSurface.h"
+
+// The Dock's captured drawing on a bar: the bar takes the capture's size and lays its tiles over the
+// Dock's items, or goes back to its own layout when the artwork cannot be used.
+namespace velmora {
+namespace {
+
+DockEntry app(std::string id, std::string path) {
+  return DockEntry{id, id, Url::fileURL(path, true), std::nullopt, DockEntryKind::app};
+}
+
+const std::vector<DockEntry> kEntries = {
+    app("finder", "/System/Library/CoreServices/Finder.app"), app("app-1", "/Applications/Alpha.app"),
+    DockEntry{"section-others", "", std::nullopt, std::nullopt, DockEntryKind::separator},
+    DockEntry{"other-1", "Documents", Url::fileURL("/Users/user/Documents", true), std::nullopt,
+              DockEntryKind::folder},
+    DockEntry{"trash", "Trash", Url::fileURL("/Users/user/.Trash", true), std::nullopt,
+              DockEntryKind::trash}};
+
+// The Dock at (400, 830, 300, 70) in top-left points with four 64-point items; its separator gap
+// lies between x = 544 and 560, its items 3 points above the capture's bottom.
+NativeDockArtwork dockArtwork(double width = 300, std::string orientation = "bottom") {
+  const Rect source(400, 830, width, 70);
+  auto image = std::make_shared<platform::CapturedImage>(
+      platform::CapturedImage{int(width), 70, std::vector<std::uint8_t>(std::size_t(4 * width * 70), 200)});
+  std::vector<NativeDockArtworkItem> items;
+  const double xs[] = {410, 480, 560, 630};
+  for (std::size_t i = 0; i < 4; ++i) {
+    const DockEntry& e = kEntries[i < 2 ? i : i + 1];
+    items.push_back({e.url, i == 3 ? "AXTrashDockItem" : "AXApplicationDockItem", Rect(xs[i], 833, 64, 64)});
+  }
+  return {image, source, items, std::move(orientation), 77, Rect(4, 2, width - 8, 66)};
+}
+
+struct ArtworkBar : ::testing::Test {
+  ArtworkBar() {
+    sim.sim.mac.diskRoot().createDirectories("/Users/user/Documents");
+    screen = sim.sim.services().screens.screens().at(1);  // (1440, 0, 1920, 1080)
+    SurfaceConfiguration configuration{.entries = kEntries, .edge = DockEdge::bottom};
+    configuration.preferences.iconSize = 48;
+    surface = std::make_unique<VelmoraSurface>(sim.app, screen, configuration);
+  }
+  DockBarView& bar() { return *surface->bar(); }
+  void update(const std::optional<NativeDockArtwork>& artwork, bool relayout = true) {
+    surface->updateNativeArtwork(artwork, {}, {}, relayout);
+  }
+  Rect panelFrameFor(Size size) const {
+    return surfacePanelFrame(DockEdge::bottom, screen.frame, screen.visibleFrame, size);
+  }
+  void expectOwnLayout() {
+    EXPECT_FALSE(bar().nativeArtworkApplied());
+    EXPECT_EQ(bar().frame().size, bar().fallbackSize());
+    for (const auto& tile : bar().tiles()) {
+      EXPECT_EQ(tile->frame(), bar().fallbackFrames().at(tile->entry().id)) << tile->entry().id;
+      EXPECT_FALSE(tile->drawsNativeArtwork());
+    }
+    for (const auto& [id, handle] : bar().resizeHandles()) {
+      EXPECT_EQ(handle->frame(), bar().fallbackHandleFrames().at(id));
+      EXPECT_TRUE(handle->drawsSeparator);
+    }
+    EXPECT_TRUE(bar().nativeImage().isHidden());
+    EXPECT_DOUBLE_EQ(bar().layer()->borderWidth(), 0.7);
+    EXPECT_DOUBLE_EQ(bar().layer()->cornerRadius(), barOwnCornerRadius(bar().tileSize()));
+    EXPECT_TRUE(surface->panel().hasShadow());
+  }
+
+  kit::testing::KitTestMac sim;
+  platform::Screen screen;
+  std::unique_ptr<VelmoraSurface> surface;
+};
+
+TEST_F(ArtworkBar, AMatchingCaptureLaysTheTilesOverTheDocksItems) {
+  update(dockArtwork());
+  ASSERT_TRUE(bar().nativeArtworkApplied());
+  EXPECT_TRUE(surface->usesNativeArtwork());
+  EXPECT_EQ(bar().frame().size, Size(300, 70));
+  EXPECT_EQ(surface->panel().frame(), panelFrameFor({300, 70}));
+  EXPECT_FALSE(surface->panel().hasShadow());
+  const std::map<std::string, Rect> expected{{"finder", Rect(10, 3, 64, 64)},
+                                             {"app-1", Rect(80, 3, 64, 64)},
+                                             {"other-1", Rect(160, 3, 64, 64)},
+                                             {"trash", Rect(230, 3, 64, 64)}};
+  for (const auto& tile : bar().tiles()) {
+    EXPECT_EQ(tile->frame(), expected.at(tile->entry().id));
+    EXPECT_TRUE(tile->drawsNativeArtwork());
+    EXPECT_TRUE(tile->nativeTileImage());
+  }
+  // The separator's handle fills the Dock's own gap and draws no line.
+  ASSERT_EQ(bar().resizeHandles().size(), 1u);
+  EXPECT_EQ(bar().resizeHandles()[0].second->frame(), Rect(144, 3, 16, 64));
+  EXPECT_FALSE(bar().resizeHandles()[0].second->drawsSeparator);
+  EXPECT_FALSE(bar().nativeImage().isHidden());
+  EXPECT_EQ(bar().nativeImage().image()->size(), Size(300, 70));
+  EXPECT_EQ(bar().nativePlateFrame(), Rect(4, 2, 292, 66));
+  EXPECT_EQ(bar().plateFrame(), Rect(4, 2, 292, 66));
+  EXPECT_DOUBLE_EQ(bar().layer()->borderWidth(), 0);
+  EXPECT_DOUBLE_EQ(bar().layer()->cornerRadius(), 0);
+
+  // Without a plate of its own in the capture (Reduce Transparency) the bar hides its plate.
+  NativeDockArtwork plain = dockArtwork();
+  plain.plateFrame.reset();
+  update(plain);
+  EXPECT_TRUE(bar().nativeArtworkApplied());
+  EXPECT_TRUE(bar().background().isHidden());
+
+  // The artwork gone with relayout allowed: all the bar's own again.
+  update(std::nullopt);
+  expectOwnLayout();
+  for (const auto& tile : bar().tiles()) EXPECT_FALSE(tile->nativeTileImage());
+  EXPECT_EQ(surface->panel().frame(), panelFrameFor(bar().fallbackSize()));
+}
+
+TEST_F(ArtworkBar, ACaptureTheBarCannotUseLeavesItsOwnLayout) {
+  struct Case {
+    const char* what;
+    NativeDockArtwork artwork;
+    bool tileImages;
+  };
+  NativeDockArtwork missing = dockArtwork();
+  missing.items.erase(missing.items.begin() + 1);  // Alpha is not in the Dock
+  const std::vector<Case> cases = {
+      {"another orientation", dockArtwork(300, "left"), true},
+      {"wider than the display less 32 points", dockArtwork(1920 - 31), true},
+      {"an incomplete match", missing, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    update(dockArtwork());
+    ASSERT_TRUE(bar().nativeArtworkApplied());
+    update(c.artwork);
+    expectOwnLayout();
+    // Each tile that matches alone still shows the Dock's picture of itself.
+    EXPECT_TRUE(bar().tiles()[0]->nativeTileImage());
+    EXPECT_EQ(bar().tiles()[1]->nativeTileImage().has_value(), c.what != std::string("an incomplete match"));
+  }
+}
+
+TEST_F(ArtworkBar, ABarHeldStillTakesOnlyAPictureOfTheSameLayoutOrDropsIt) {
+  update(dockArtwork());
+  const Rect panelFrame = surface->panel().frame();
+
+  // Keyboard navigation holds it: a capture in which an icon moved changes nothing, not even the picture.
+  const kit::Image before = *bar().nativeImage().image();
+  surface->panel().setKeyboardNavigationEnabled(true);
+  ASSERT_TRUE(surface->panel().makeFirstResponder(&bar()));
+  NativeDockArtwork moved = dockArtwork();
+  moved.items[0].frame = moved.items[0].frame.offsetBy(4, 0);
+  update(moved);
+  EXPECT_TRUE(bar().nativeArtworkApplied());
+  EXPECT_EQ(bar().tiles()[0]->frame(), Rect(10, 3, 64, 64));
+  EXPECT_EQ(bar().nativeImage().image()->cairoSurface(), before.cairoSurface());
+  // The same layout only replaces the picture and plate.
+  NativeDockArtwork same = dockArtwork();
+  same.plateFrame = Rect(5, 2, 290, 66);
+  update(same);
+  EXPECT_NE(bar().nativeImage().image()->cairoSurface(), before.cairoSurface());
+  EXPECT_EQ(bar().nativePlateFrame(), Rect(5, 2, 290, 66));
+  surface->panel().makeFirstResponder(nullptr);
+
+  // A button held while the artwork goes: the tiles draw themselves at their frames, the size stays
+  // and the panel does not move.
+  sim.server().mouseDown({100, 100});
+  update(std::nullopt);
+  EXPECT_FALSE(bar().nativeArtworkApplied());
+  EXPECT_EQ(bar().frame().size, Size(300, 70));
+  EXPECT_EQ(bar().tiles()[0]->frame(), Rect(10, 3, 64, 64));
+  for (const auto& tile : bar().tiles()) {
+    EXPECT_FALSE(tile->drawsNativeArtwork());
+    EXPECT_FALSE(tile->nativeTileImage());
+  }
+  EXPECT_TRUE(bar().nativeImage().isHidden());
+  EXPECT_EQ(surface->panel().frame(), panelFrame);
+  sim.server().mouseUp({100, 100});
+  update(std::nullopt);
+  expectOwnLayout();
+}
+
+TEST_F(ArtworkBar, ABarInAScrollViewNeverShowsArtwork) {
+  std::vector<DockEntry> many(kEntries.begin(), kEntries.begin() + 2);
+  for (int i = 0; i < 120; ++i)
+    many.push_back(app("app-x" + std::to_string(i), "/Applications/X" + std::to_string(i) + ".app"));
+  SurfaceConfiguration configuration{.entries = many, .edge = DockEdge::bottom};
+  configuration.preferences.iconSize = 64;
+  VelmoraSurface scrolled(sim.app, sim.sim.services().screens.screens().at(0), configuration);
+  ASSERT_TRUE(scrolled.scrollView());
+  const Rect frame = scrolled.panel().frame();
+  scrolled.updateNativeArtwork(dockArtwork(), {}, {}, true);
+  EXPECT_FALSE(scrolled.usesNativeArtwork());
+  EXPECT_EQ(scrolled.panel().frame(), frame);
+  EXPECT_FALSE(scrolled.bar()->tiles()[0]->nativeTileImage());
+}
+
+}  // namespace
+}  // namespace velmora
