@@ -205,7 +205,9 @@ TEST(NativeArtwork, EveryFailureEndsWithItsWordAndNoArtwork) {
     EXPECT_FALSE(got.artwork);
     EXPECT_EQ(atOnce, c.atOnce);
     // Early refusals never mark the reader busy nor move its generation.
-    if (c.atOnce) EXPECT_EQ(t.reader.generation(), generation);
+    if (c.atOnce) {
+      EXPECT_EQ(t.reader.generation(), generation);
+    }
   }
 }
 
