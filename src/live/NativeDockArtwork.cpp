@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "model/CanonicalPath.h"
 #include "platform/Accessibility.h"
@@ -21,7 +23,7 @@ struct Candidate {
   bool possible = true;
 
   Candidate(const DockEntry& e, const std::vector<NativeDockWindow>& windows,
-            const std::vector<NativeDockItem>& items, platform::Files& files)
+            const std::vector<NativeDockItem>& items, const ArtworkUrlKey& urlKeyOf)
       : entry(e) {
     switch (entry.kind) {
       case DockEntryKind::window: {
@@ -47,7 +49,7 @@ struct Candidate {
       case DockEntryKind::file:
       case DockEntryKind::url:
         if (entry.url)
-          urlKey = urlComparisonKey(*entry.url, files);
+          urlKey = urlKeyOf(*entry.url);
         else
           possible = false;
         break;
@@ -77,15 +79,30 @@ bool hasTile(DockEntryKind kind) {
 
 }  // namespace
 
+ArtworkUrlKey rememberingUrlKey(platform::Files& files) {
+  auto known = std::make_shared<std::unordered_map<std::string, std::string>>();
+  return [&files, known](const Url& url) {
+    auto [at, fresh] = known->try_emplace(url.absoluteString());
+    if (fresh) at->second = urlComparisonKey(url, files);
+    return at->second;
+  };
+}
+
 std::optional<std::map<std::string, Rect>> NativeDockArtwork::matchArtworkTiles(
     const std::vector<DockEntry>& entries, const std::vector<NativeDockWindow>& nativeWindows,
     const std::vector<NativeDockItem>& nativeItems, platform::Files& files) const {
+  return matchArtworkTiles(entries, nativeWindows, nativeItems,
+                           [&files](const Url& url) { return urlComparisonKey(url, files); });
+}
+
+std::optional<std::map<std::string, Rect>> NativeDockArtwork::matchArtworkTiles(
+    const std::vector<DockEntry>& entries, const std::vector<NativeDockWindow>& nativeWindows,
+    const std::vector<NativeDockItem>& nativeItems, const ArtworkUrlKey& urlKey) const {
   // The items' URL keys, each resolved once and only when an entry compares by URL.
   std::vector<std::optional<std::optional<std::string>>> itemKeys(items.size());
   const auto keyOf = [&](std::size_t position) -> const std::optional<std::string>& {
     auto& key = itemKeys[position];
-    if (!key)
-      key = items[position].url ? std::optional(urlComparisonKey(*items[position].url, files)) : std::nullopt;
+    if (!key) key = items[position].url ? std::optional(urlKey(*items[position].url)) : std::nullopt;
     return *key;
   };
   static const std::optional<std::string> kNoKey;
@@ -94,7 +111,7 @@ std::optional<std::map<std::string, Rect>> NativeDockArtwork::matchArtworkTiles(
   std::vector<bool> taken(items.size(), false);
   for (const DockEntry& entry : entries) {
     if (!hasTile(entry.kind)) continue;
-    const Candidate candidate(entry, nativeWindows, nativeItems, files);
+    const Candidate candidate(entry, nativeWindows, nativeItems, urlKey);
     const bool byURL = candidate.urlKey.has_value();
     std::optional<std::size_t> found;
     for (std::size_t position = 0; position < items.size(); ++position) {
@@ -111,11 +128,11 @@ std::optional<std::map<std::string, Rect>> NativeDockArtwork::matchArtworkTiles(
   return result;
 }
 
-std::optional<NativeTileImage> NativeDockArtwork::nativeTileImage(
+std::optional<NativeTileCut> NativeDockArtwork::nativeTileCut(
     const DockEntry& entry, const std::vector<NativeDockWindow>& nativeWindows,
-    const std::vector<NativeDockItem>& nativeItems, platform::Files& files) const {
+    const std::vector<NativeDockItem>& nativeItems, const ArtworkUrlKey& urlKey) const {
   if (!image || sourceFrame.width() <= 0 || sourceFrame.height() <= 0) return std::nullopt;
-  const auto match = matchArtworkTiles({entry}, nativeWindows, nativeItems, files);
+  const auto match = matchArtworkTiles({entry}, nativeWindows, nativeItems, urlKey);
   if (!match) return std::nullopt;
   auto found = match->find(entry.id);
   if (found == match->end()) return std::nullopt;
@@ -124,17 +141,27 @@ std::optional<NativeTileImage> NativeDockArtwork::nativeTileImage(
   // Image pixels with the origin at the top left, grown to whole pixels and cut to the image.
   const Rect crop =
       Rect(r.minX() * sx, (sourceFrame.height() - r.maxY()) * sy, r.width() * sx, r.height() * sy).integral();
-  const int left = std::max(0, int(crop.minX())), top = std::max(0, int(crop.minY()));
-  const int right = std::min(image->width, int(crop.maxX())),
-            bottom = std::min(image->height, int(crop.maxY()));
+  const double left = std::max(0.0, crop.minX()), top = std::max(0.0, crop.minY());
+  const double right = std::min(double(image->width), crop.maxX());
+  const double bottom = std::min(double(image->height), crop.maxY());
   if (right <= left || bottom <= top) return std::nullopt;
-  NativeTileImage tile{{right - left, bottom - top, {}}, r.size};
+  return NativeTileCut{Rect(left, top, right - left, bottom - top), r.size};
+}
+
+std::optional<NativeTileImage> NativeDockArtwork::nativeTileImage(
+    const DockEntry& entry, const std::vector<NativeDockWindow>& nativeWindows,
+    const std::vector<NativeDockItem>& nativeItems, platform::Files& files) const {
+  const std::optional<NativeTileCut> cut = nativeTileCut(
+      entry, nativeWindows, nativeItems, [&files](const Url& url) { return urlComparisonKey(url, files); });
+  if (!cut) return std::nullopt;
+  const int left = int(cut->pixelRect.minX()), top = int(cut->pixelRect.minY());
+  NativeTileImage tile{{int(cut->pixelRect.width()), int(cut->pixelRect.height()), {}}, cut->size};
   tile.pixels.rgba.resize(std::size_t(4) * std::size_t(tile.pixels.width) * std::size_t(tile.pixels.height));
-  for (int row = top; row < bottom; ++row) {
-    std::memcpy(
-        &tile.pixels.rgba[std::size_t(4) * std::size_t(row - top) * std::size_t(tile.pixels.width)],
-        &image->rgba[std::size_t(4) * (std::size_t(row) * std::size_t(image->width) + std::size_t(left))],
-        std::size_t(4) * std::size_t(tile.pixels.width));
+  for (int row = 0; row < tile.pixels.height; ++row) {
+    std::memcpy(&tile.pixels.rgba[std::size_t(4) * std::size_t(row) * std::size_t(tile.pixels.width)],
+                &image->rgba[std::size_t(4) *
+                             (std::size_t(row + top) * std::size_t(image->width) + std::size_t(left))],
+                std::size_t(4) * std::size_t(tile.pixels.width));
   }
   return tile;
 }

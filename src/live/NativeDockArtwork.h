@@ -4,6 +4,7 @@
 // its entries in it: the whole bar at once, strictly, or one tile's picture cut out alone.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -31,11 +32,24 @@ struct NativeDockArtworkItem {
   friend bool operator==(const NativeDockArtworkItem&, const NativeDockArtworkItem&) = default;
 };
 
+// Where one tile lies in the artwork's image: whole pixels with the origin at the image's top-left,
+// and the tile's size in points.
+struct NativeTileCut {
+  Rect pixelRect;
+  Size size;
+};
+
 // The picture of one tile: its pixels (premultiplied RGBA, rows from the top) and its size in points.
 struct NativeTileImage {
   platform::CapturedImage pixels;
   Size size;
 };
+
+// How two URLs compare: by this key (urlComparisonKey, perhaps remembered between calls).
+using ArtworkUrlKey = std::function<std::string(const Url&)>;
+
+// urlComparisonKey through `files`, each URL resolved once for as long as the key function lives.
+ArtworkUrlKey rememberingUrlKey(platform::Files& files);
 
 struct NativeDockArtwork {
   // The Dock's foreground lifted off its plate or, under Reduce Transparency, the plain screenshot
@@ -59,8 +73,16 @@ struct NativeDockArtwork {
   std::optional<std::map<std::string, Rect>> matchArtworkTiles(
       const std::vector<DockEntry>& entries, const std::vector<NativeDockWindow>& nativeWindows,
       const std::vector<NativeDockItem>& nativeItems, platform::Files& files) const;
+  std::optional<std::map<std::string, Rect>> matchArtworkTiles(
+      const std::vector<DockEntry>& entries, const std::vector<NativeDockWindow>& nativeWindows,
+      const std::vector<NativeDockItem>& nativeItems, const ArtworkUrlKey& urlKey) const;
 
-  // The Dock's own picture of one entry's tile, when exactly one item matches it alone.
+  // Where the Dock's own picture of one entry's tile lies, when exactly one item matches it alone.
+  std::optional<NativeTileCut> nativeTileCut(const DockEntry& entry,
+                                             const std::vector<NativeDockWindow>& nativeWindows,
+                                             const std::vector<NativeDockItem>& nativeItems,
+                                             const ArtworkUrlKey& urlKey) const;
+  // That picture, cut out.
   std::optional<NativeTileImage> nativeTileImage(const DockEntry& entry,
                                                  const std::vector<NativeDockWindow>& nativeWindows,
                                                  const std::vector<NativeDockItem>& nativeItems,

@@ -216,8 +216,18 @@ void DockBarView::applyAppearance() {
 
 namespace {
 
-std::optional<kit::Image> imageOf(const platform::CapturedImage& pixels, Size size) {
-  return kit::Image::fromPremultipliedRGBA(pixels.width, pixels.height, pixels.rgba, size);
+// The artwork's image as the toolkit draws it, made once per capture for every bar that shows it
+// (a result reaches every bar, and arrives every half second). Main thread only.
+std::optional<kit::Image> artworkPicture(const NativeDockArtwork& artwork) {
+  static std::weak_ptr<const platform::CapturedImage> madeFrom;
+  static std::optional<kit::Image> picture;
+  if (!artwork.image) return std::nullopt;
+  if (madeFrom.lock() != artwork.image) {
+    const platform::CapturedImage& pixels = *artwork.image;
+    picture = kit::Image::fromPremultipliedRGBA(pixels.width, pixels.height, pixels.rgba);
+    madeFrom = artwork.image;
+  }
+  return picture;
 }
 
 }  // namespace
@@ -226,10 +236,11 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
                                      const std::vector<NativeDockWindow>& nativeWindows,
                                      const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
                                      double maxWidth, double maxHeight) {
-  platform::Files& files = application_.services().files;
+  // Every match below compares the same URLs; each is resolved once.
+  const ArtworkUrlKey urlKey = rememberingUrlKey(application_.services().files);
   std::optional<std::map<std::string, Rect>> match;
   if (artwork && artwork->orientation == dockEdgeName(edge_))
-    match = artwork->matchArtworkTiles(entries_, nativeWindows, nativeItems, files);
+    match = artwork->matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);
 
   const kit::Window* panel = window();
   const bool firstResponder = panel && panel->firstResponder() == this;
@@ -264,8 +275,10 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
   for (const auto& tile : tiles_) {
     std::optional<kit::Image> image;
     if (artwork) {
-      if (auto cut = artwork->nativeTileImage(tile->entry(), nativeWindows, nativeItems, files))
-        image = imageOf(cut->pixels, cut->size);
+      const auto cut = artwork->nativeTileCut(tile->entry(), nativeWindows, nativeItems, urlKey);
+      const auto picture = cut ? artworkPicture(*artwork) : std::nullopt;
+      if (auto cropped = picture ? picture->cropped(cut->pixelRect) : std::nullopt)
+        image = cropped->withSize(cut->size);
     }
     tile->setNativeTileImage(std::move(image));
     tile->setNeedsDisplay(true);
@@ -299,7 +312,8 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
 }
 
 void DockBarView::showNativeImage(const NativeDockArtwork& artwork) {
-  nativeImage_->setImage(artwork.image ? imageOf(*artwork.image, artwork.sourceFrame.size) : std::nullopt);
+  const auto picture = artworkPicture(artwork);
+  nativeImage_->setImage(picture ? std::optional(picture->withSize(artwork.sourceFrame.size)) : std::nullopt);
   nativePlateFrame_ = artwork.plateFrame;
 }
 
