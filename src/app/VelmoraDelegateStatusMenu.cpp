@@ -236,6 +236,7 @@ void VelmoraDelegate::confirmClearWindowMemory() {
 void VelmoraDelegate::toggleNativeArtwork() {
   const bool on = !settings_.boolForKey(SettingKey::nativeArtwork);
   settings_.set(SettingKey::nativeArtwork, PlistValue(on));
+  nativeArtworkSettingChanged();
   if (on && nativeArtworkStatus_ != "current") permissionSetup().presentSetupWindow();
 }
 

@@ -68,8 +68,14 @@ TEST(StatusMenu, OpensRebuiltForEachStateWithItsTextsMarksAndKeys) {
        {{"Following your Dock \u00b7 2 display(s)", MenuItemState::off},
         {"Hide Velmora", MenuItemState::off},
         {"Keep Windows Above Velmora", MenuItemState::off},
-        {"Copy Native Dock Appearance", MenuItemState::mixed},
+        {"Copy Native Dock Appearance", MenuItemState::on},
         {"Launch at Login", MenuItemState::off}}},
+      {"artwork on without Screen Recording",
+       [](DelegateWorld& world) {
+         world.sim.mac.screenCapture().setAllowed(false);
+         world.sim.dispatch.advance(0.5);
+       },
+       {{"Copy Native Dock Appearance", MenuItemState::mixed}}},
       {"one display",
        [](DelegateWorld& world) {
          auto displays = world.sim.mac.screens().displays();
