@@ -637,8 +637,10 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
 
 // File drops.
 
+// The Trash's picture, or a folder's, may have changed on the Dock: its artwork is read again.
 void VelmoraDelegate::handleFileOperationResult(const std::optional<Error>& error) {
   if (error) showMessage(services_, error->description);
+  refreshNativeArtwork();
 }
 
 // Pin moves.

@@ -138,6 +138,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // of the Dock whose result goes to applyNativeArtworkResult; with it off, the artwork dropped from
   // every bar and "disabled". Nothing before the runtime starts, during a pin drag or a pin edit.
   void refreshNativeArtwork();
+  // The end of a move, copy or trash of files dropped on a folder or the Trash tile: its error shown,
+  // then the artwork read again.
+  void handleFileOperationResult(const std::optional<Error>& error);
   // A capture's result: stored with its status word and handed to every bar (relayout allowed only
   // while no menu is open and the pin editor is idle), then to the setup wizard and the diagnostics.
   void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status);
@@ -297,8 +300,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void handleOpenFilesResult(const std::optional<Error>& error);
   // A removal or stack-option edit chosen in the basic menu has ended.
   void handleTileEditResult(const std::optional<Error>& error);
-  // The end of a move, copy or trash of files dropped on a folder or the Trash tile.
-  void handleFileOperationResult(const std::optional<Error>& error);
   void updateStatusButton(bool hasTargetScreens);
   // The status menu's item for `item`, and what choosing it does; every closure holds the delegate
   // weakly, and those that must work without it refer only to the ports.

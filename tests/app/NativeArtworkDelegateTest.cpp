@@ -86,6 +86,13 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
     EXPECT_FALSE(world.delegate->nativeArtwork());
 
+    // A finished file operation reads the artwork again at once, between ticks.
+    world.sim.dispatch.advance(0.1);
+    ASSERT_FALSE(world.delegate->artworkReader().inFlight());
+    world.delegate->handleFileOperationResult(std::nullopt);
+    EXPECT_TRUE(world.delegate->artworkReader().inFlight());
+    world.sim.dispatch.runUntilIdle();
+
     // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
     world.settings().set("nativeArtwork", PlistValue(false));
     world.delegate->nativeArtworkSettingChanged();
