@@ -119,6 +119,12 @@ void Button::mouseDown(const Event&) {
   setNeedsDisplay(true);
 }
 
+void Button::endPress() {
+  if (!pressed_) return;
+  pressed_ = false;
+  setNeedsDisplay(true);
+}
+
 void Button::mouseUp(const Event& event) {
   if (!pressed_) return;
   pressed_ = false;

@@ -70,6 +70,10 @@ class Button : public View {
  protected:
   // For a subclass that fetches its image while it draws, without asking for another display.
   std::optional<Image> image_;
+  // Between a press in the button and its release; a subclass that turns the press into a drag ends
+  // it, so that the release clicks nothing.
+  bool isPressed() const { return pressed_; }
+  void endPress();
 
  private:
   std::string title_;

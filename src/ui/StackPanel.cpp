@@ -1,7 +1,9 @@
 #include "ui/StackPanel.h"
 
 #include "kit/Application.h"
+#include "kit/DraggingInfo.h"
 #include "kit/WorkspaceIcon.h"
+#include "platform/Pasteboard.h"
 
 namespace velmora {
 
@@ -21,6 +23,18 @@ void StackFileButton::drawRect(const Rect& dirtyRect) {
         kit::workspaceIcon(application_.services().workspace, url_.path()).withSize({iconSize_, iconSize_}));
   }
   kit::Button::drawRect(dirtyRect);
+}
+
+void StackFileButton::mouseDragged(const kit::Event& event) {
+  if (!isPressed()) return;
+  endPress();
+  kit::DraggingItem dragged{platform::PasteboardItem::withURL(url_), bounds(),
+                            image().value_or(kit::Image())};
+  beginDraggingSession({std::move(dragged)}, event);
+}
+
+platform::DragOperation StackFileButton::draggingSourceOperationMask(platform::DraggingContext) {
+  return platform::DragOperation::copy | platform::DragOperation::link;
 }
 
 void StackFileButton::openFile() {

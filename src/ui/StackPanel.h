@@ -31,6 +31,10 @@ class StackFileButton : public kit::Button {
   void setIconSize(double iconSize) { iconSize_ = iconSize; }
   void drawRect(const Rect& dirtyRect) override;
 
+  // Pulled out of the stack, the item leaves as its URL, for a copy or a link anywhere.
+  void mouseDragged(const kit::Event& event) override;
+  platform::DragOperation draggingSourceOperationMask(platform::DraggingContext context) override;
+
  private:
   const Url url_;
   kit::Application& application_;

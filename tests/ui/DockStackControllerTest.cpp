@@ -235,6 +235,36 @@ TEST_F(StackFixture, ItemsOpenOrRevealAndTheStackCloses) {
   (void)items;
 }
 
+// Pulled out of the stack, an item leaves as its URL: another app's window that would rather move
+// gets a copy, and the press clicks nothing.
+TEST_F(StackFixture, AnItemDraggedOutLeavesAsACopyOrLinkOfItsURL) {
+  using platform::DragOperation;
+  write("a.txt");
+  open();
+  sim::SimWindowServer& server = mac.server();
+  const double height = mac.sim.services().screens.screens().at(0).frame.height();
+  const int editor = server.addForeignWindow(sim::SimWindow{
+      .ownerPID = 4242, .ownerName = "Editor", .name = "Notes", .bounds = Rect(0, 0, 300, 300)});
+  server.acceptDropsInForeignWindow(editor, {std::string(platform::pasteboardType::kFileURL)},
+                                    {DragOperation::move, DragOperation::copy});
+  auto* button = dynamic_cast<StackFileButton*>(stacks.panel()->firstResponder());
+  ASSERT_NE(button, nullptr);
+  const Rect inWindow = button->convertRectToView(button->bounds(), nullptr);
+  const Rect onScreen = stacks.panel()->convertRectToScreen(inWindow);
+  const Point start{onScreen.midX(), onScreen.minY() + 5};
+  server.mouseDown(start);
+  server.moveMouse({start.x + 20, start.y + 20});
+  ASSERT_TRUE(server.isDragging());
+  server.mouseUp({150, height - 150});
+
+  const auto drops = server.foreignDrops();
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0].operation, DragOperation::copy);
+  EXPECT_EQ(drops[0].items.at(0).stringForType(platform::pasteboardType::kFileURL),
+            Url::fileURL(folder + "/a.txt").absoluteString());
+  EXPECT_TRUE(mac.sim.mac.workspace().openLog().empty());
+}
+
 // Each style rendered on the main display; with VELMORA_RENDER_DIR set the pictures are kept there.
 TEST_F(StackFixture, RendersEachStyle) {
   for (int i = 1; i <= 12; ++i) write("Document " + std::to_string(i) + (i % 3 ? ".txt" : ".pdf"));
