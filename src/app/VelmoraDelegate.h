@@ -319,16 +319,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const Arguments arguments_;
   const std::function<void()> surfacesRebuilt_;
 
-  // Fields in the order the delegate's state is described. Each later service (native menus,
-  // stacks, workspace visibility, artwork, window spacing, pin editing, window
-  // memory, permission setup) is a class of its own that owns its state, its status word and its
-  // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it and starts and
-  // stops it, and the placeholder words below leave as their services arrive.
   // Fields in the order the delegate's state is described. Each service (the permission setup
-  // wizard, and later native menus, windows and items, stacks, workspace visibility, artwork, window
-  // spacing, pin editing, window memory) is a class of its own that owns its state, its status word
-  // and its diagnostics keys (an addDiagnostics source); the delegate holds one, wires it and starts
-  // and stops it, and the placeholder words below leave as their services arrive.
+  // wizard, native menus, windows and items, stacks, workspace visibility, artwork, window spacing,
+  // pin editing, window memory) is a class of its own that owns its state, its status word and its
+  // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it, starts and stops it.
   std::shared_ptr<kit::StatusItem> status_;
   DockPreferences preferences_;
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
