@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "PerIteration.h"
 #include "SixtyItemScene.h"
 #include "live/DockBadgeReader.h"
 #include "model/CanonicalPath.h"
@@ -18,7 +19,8 @@
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::microsecondsPerIteration;
 namespace st = sim::testing;
 namespace ax = platform::ax;
 
@@ -71,10 +73,6 @@ void scanOnce(DockBadgeReader& reader, SixtyItemDock& dock, benchmark::State& st
   if (!delivered) state.SkipWithError("the scan did not read every badge");
 }
 
-double microsecondsPerScan(Clock::duration d, benchmark::State& state) {
-  return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
-}
-
 // The steady state: every tile is cached, nothing is walked.
 void BadgeScanOfSixtyItemDock(benchmark::State& state) {
   SixtyItemDock dock;
@@ -98,8 +96,8 @@ void BadgeScanOfSixtyItemDock(benchmark::State& state) {
     ports += Clock::now() - middle;
     scans += middle - start;
   }
-  state.counters["own_us"] = microsecondsPerScan(scans - ports, state);
-  state.counters["ports_us"] = microsecondsPerScan(ports, state);
+  state.counters["own_us"] = microsecondsPerIteration(scans - ports, state);
+  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
 }
 BENCHMARK(BadgeScanOfSixtyItemDock)->Unit(benchmark::kMicrosecond);
 

@@ -13,6 +13,7 @@
 
 #include <chrono>
 
+#include "PerIteration.h"
 #include "TimedPorts.h"
 #include "live/DockPreferenceReader.h"
 #include "model/AppOrderAlignment.h"
@@ -25,11 +26,8 @@ namespace velmora {
 namespace {
 
 using bench::Clock;
+using bench::microsecondsPerIteration;
 using sim::testing::sixtyItemScene;
-
-double microsecondsPerIteration(Clock::duration total, const benchmark::State& state) {
-  return std::chrono::duration<double, std::micro>(total).count() / static_cast<double>(state.iterations());
-}
 
 void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
   sim::RealDispatch dispatch;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 
+#include "PerIteration.h"
 #include "SixtyItemScene.h"
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockWindowProvider.h"
@@ -18,7 +19,8 @@
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::microsecondsPerIteration;
 using platform::AXElement;
 namespace st = sim::testing;
 namespace ax = platform::ax;
@@ -96,10 +98,6 @@ struct SixtyItemDock {
   std::size_t items = 0;
 };
 
-double microsecondsPerRead(Clock::duration d, benchmark::State& state) {
-  return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
-}
-
 template <typename ReadOnce, typename PortCalls>
 void measure(benchmark::State& state, SixtyItemDock& dock, ReadOnce readOnce, PortCalls portCalls) {
   if (dock.items != 60) state.SkipWithError("the Dock does not show 60 items");
@@ -114,8 +112,8 @@ void measure(benchmark::State& state, SixtyItemDock& dock, ReadOnce readOnce, Po
     ports += Clock::now() - middle;
     reads += middle - start;
   }
-  state.counters["own_us"] = microsecondsPerRead(reads - ports, state);
-  state.counters["ports_us"] = microsecondsPerRead(ports, state);
+  state.counters["own_us"] = microsecondsPerIteration(reads - ports, state);
+  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
 }
 
 void LiveItemReadOfSixtyItemDock(benchmark::State& state) {

@@ -4,13 +4,10 @@
 // program's own work apart from the simulated Mac's: each forwards every call and adds its duration
 // to one shared total.
 
-#include <chrono>
-
+#include "PerIteration.h"
 #include "platform/Services.h"
 
 namespace velmora::bench {
-
-using Clock = std::chrono::steady_clock;
 
 class TimedPort {
  public:

@@ -13,17 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "PerIteration.h"
 #include "windows/AppWindowMemory.h"
 #include "windows/WindowsTestMac.h"
 
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double microsecondsPer(Clock::duration d, benchmark::State& state) {
-  return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
-}
+using bench::Clock;
+using bench::microsecondsPerIteration;
 
 struct HundredApps {
   HundredApps() : memory(mac.services(), mac.services().userDefaults) {
@@ -86,9 +84,9 @@ void MemoryPassOverHundredUnchangedApps(benchmark::State& state) {
   }
   if (world.mac.services().userDefaults.dataForKey(RememberedAppWindowsFormat::kKey) != stored)
     state.SkipWithError("the history was written again");
-  state.counters["own_us"] = microsecondsPer(passes - ports - answering, state);
-  state.counters["ports_us"] = microsecondsPer(ports, state);
-  state.counters["ax_us"] = microsecondsPer(answering, state);
+  state.counters["own_us"] = microsecondsPerIteration(passes - ports - answering, state);
+  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
+  state.counters["ax_us"] = microsecondsPerIteration(answering, state);
   state.counters["ax_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(MemoryPassOverHundredUnchangedApps)->Unit(benchmark::kMicrosecond);

@@ -13,17 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "PerIteration.h"
 #include "windows/WindowSpaceManager.h"
 #include "windows/WindowsTestMac.h"
 
 namespace velmora {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double microsecondsPer(Clock::duration d, benchmark::State& state) {
-  return std::chrono::duration<double, std::micro>(d).count() / static_cast<double>(state.iterations());
-}
+using bench::Clock;
+using bench::microsecondsPerIteration;
 
 struct TwentyWindows {
   TwentyWindows() : manager(mac.services()) {
@@ -89,9 +87,9 @@ void SpacingPassOverTwentyUnchangedWindows(benchmark::State& state) {
     calls += world.mac.accessibility().callCount();
     if (!world.manager.records().empty()) state.SkipWithError("a window was moved");
   }
-  state.counters["own_us"] = microsecondsPer(passes - ports - answering, state);
-  state.counters["ports_us"] = microsecondsPer(ports, state);
-  state.counters["ax_us"] = microsecondsPer(answering, state);
+  state.counters["own_us"] = microsecondsPerIteration(passes - ports - answering, state);
+  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
+  state.counters["ax_us"] = microsecondsPerIteration(answering, state);
   state.counters["ax_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
 }
 BENCHMARK(SpacingPassOverTwentyUnchangedWindows)->Unit(benchmark::kMicrosecond);
