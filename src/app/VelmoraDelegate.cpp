@@ -509,7 +509,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
                              .pinEditorBusy = pinEditor_.busy()};
   if (shouldSkipRefresh(guards)) return;
 
-  preferences_ = DockReader::readDockPreferences(services_);
+  preferences_ = DockReader::readDockPreferences(services_, readMemo_);
   const std::vector<platform::RunningApplication> running = regularApps();
   LiveDockSteps liveSteps;
   liveSteps.placeMinimizedWindows = [this](const std::vector<DockEntry>& entries) {

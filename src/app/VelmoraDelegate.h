@@ -26,6 +26,7 @@
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
+#include "live/DockPreferenceReader.h"
 #include "live/NativeDockArtworkReader.h"
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockMenuProvider.h"
@@ -325,6 +326,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it, starts and stops it.
   std::shared_ptr<kit::StatusItem> status_;
   DockPreferences preferences_;
+  DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
   std::shared_ptr<platform::Timer> timer_;
   double nextDockPresenceCheck_ = 0;

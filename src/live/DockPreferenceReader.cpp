@@ -65,9 +65,14 @@ void setLastGoodPreferences(std::optional<DockPreferences> preferences) {
 }
 
 DockPreferences readDockPreferences(const platform::Services& services) {
+  DockReadMemo none;
+  return readDockPreferences(services, none);
+}
+
+DockPreferences readDockPreferences(const platform::Services& services, DockReadMemo& memo) {
   setLastNativeAppURLs(std::nullopt);
   const bool synchronized = services.preferences.synchronize(platform::kDockPreferenceDomain);
-  const PlistValue::Dictionary domain =
+  PlistValue::Dictionary domain =
       services.preferences.copyMultiple(std::nullopt, platform::kDockPreferenceDomain);
 
   const bool good = synchronized && isAbsentOrTileList(domain, "persistent-apps") &&
@@ -83,14 +88,33 @@ DockPreferences readDockPreferences(const platform::Services& services) {
   }
 
   setLastReadStatus("current");
-  DockPreferences preferences = parseDockPreferences(domain, services.files, services.workspace);
+  // Read before the parse: a change made while it reads makes the next read parse again.
+  const std::optional<std::uint64_t> diskEvents = services.files.currentEventID();
+  const std::optional<std::uint64_t> registrations = services.workspace.applicationRegistrationCount();
+  const bool reusable = diskEvents && registrations && memo.parsedFrom &&
+                        memo.parsedFrom->diskEvents == *diskEvents &&
+                        memo.parsedFrom->registrations == *registrations && memo.parsedFrom->domain == domain;
+  if (!reusable) {
+    memo.parsedFrom.reset();
+    memo.checkedWith.reset();
+    memo.parsed = parseDockPreferences(domain, services.files, services.workspace);
+    if (diskEvents && registrations)
+      memo.parsedFrom = DockReadMemo::Inputs{std::move(domain), *diskEvents, *registrations};
+  }
+
+  const DockPreferences* preferences = &memo.parsed;
   if (auto native = DockPinActions::nativeAppOrderSnapshot(services)) {
-    preferences = reconcileWithNativeDock(preferences, *native, services.files, services.workspace);
+    if (!memo.parsedFrom || memo.checkedWith != native) {
+      memo.checkedWith.reset();
+      memo.checked = reconcileWithNativeDock(memo.parsed, *native, services.files, services.workspace);
+      if (memo.parsedFrom) memo.checkedWith = native;
+    }
+    preferences = &memo.checked;
     setLastNativeAppURLs(std::move(native));
     setLastReadStatus("current-native-verified");
   }
-  lastGoodStorage() = preferences;
-  return preferences;
+  lastGoodStorage() = *preferences;
+  return *preferences;
 }
 
 }  // namespace DockReader

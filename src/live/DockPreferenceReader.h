@@ -6,6 +6,7 @@
 // Main thread only: the reader state (model/DockReader.h and the last good result here) is unlocked.
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,25 @@ inline constexpr double kLiveCheckMessagingTimeout = 0.08;
 // lastReadStatus ("current", "current-native-verified", "cached-during-read-failure" or
 // "unavailable") and lastNativeAppURLs, and keeps the result of a good read as the last good one.
 DockPreferences readDockPreferences(const platform::Services& services);
+
+// What the last parse and live check were made from, so that a read whose inputs are all exactly
+// those of the last one reuses its result instead of parsing again: the domain, the disk's event id
+// and the application database's registrations (the parse looks at files and bundles), and for the
+// live check the Dock's app URLs. Without a notice from the disk or the database nothing is reused.
+struct DockReadMemo {
+  struct Inputs {
+    PlistValue::Dictionary domain;
+    std::uint64_t diskEvents = 0;
+    std::uint64_t registrations = 0;
+  };
+  std::optional<Inputs> parsedFrom;
+  DockPreferences parsed;
+  std::optional<std::vector<Url>> checkedWith;  // only for `parsed`
+  DockPreferences checked;
+};
+
+// As above, reusing and keeping the work in `memo`; the result is exactly what the read would give.
+DockPreferences readDockPreferences(const platform::Services& services, DockReadMemo& memo);
 
 // The result of the most recent good read; the answer to a later bad one. Never cleared by a read.
 const std::optional<DockPreferences>& lastGoodPreferences();

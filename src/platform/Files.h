@@ -66,6 +66,11 @@ class Files {
 
   virtual ~Files() = default;
 
+  // FSEventsGetCurrentEventId(): rises with every change on the disk, so what was read from the disk
+  // can be reused while it stays the same. nullopt when the backend gives no such notice; then
+  // nothing read from the disk may be reused.
+  virtual std::optional<std::uint64_t> currentEventID() { return std::nullopt; }
+
   // FileManager.fileExists(atPath:isDirectory:).
   virtual FileExistence fileExists(std::string_view path) = 0;
 

@@ -70,6 +70,11 @@ class Workspace {
   // when no application with that identifier is known.
   virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) = 0;
 
+  // Rises whenever the application database learns an application other than by a change on the
+  // disk (a registration); with the disk's event id it tells when urlForApplication may answer
+  // differently. nullopt when the backend gives no such notice.
+  virtual std::optional<std::uint64_t> applicationRegistrationCount() { return std::nullopt; }
+
   // NSWorkspace.runningApplications, in launch order.
   virtual std::vector<RunningApplication> runningApplications() = 0;
 

@@ -240,6 +240,10 @@ std::optional<std::string> SimFiles::localizedBundleString(const Url& bundleURL,
   return std::string(value);
 }
 
+std::optional<std::uint64_t> SimFiles::currentEventID() {
+  return root_.changeCount();
+}
+
 platform::FileExistence SimFiles::fileExists(std::string_view path) {
   return root_.fileExists(path);
 }

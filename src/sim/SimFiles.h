@@ -24,6 +24,8 @@ class SimFiles final : public platform::Files {
            std::string language = "en");
   ~SimFiles() override;
 
+  // The disk root's change count.
+  std::optional<std::uint64_t> currentEventID() override;
   platform::FileExistence fileExists(std::string_view path) override;
   std::string resolvingSymlinksInPath(std::string_view path) override;
   std::optional<Url> urlByResolvingBookmarkData(std::span<const uint8_t> data) override;

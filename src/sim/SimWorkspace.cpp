@@ -29,6 +29,11 @@ void SimWorkspace::registerApplication(std::string bundlePath) {
   }
 }
 
+std::optional<std::uint64_t> SimWorkspace::applicationRegistrationCount() {
+  std::lock_guard lock(mutex_);
+  return registrations_;
+}
+
 std::optional<std::string> SimWorkspace::bundleIdentifierOfBundle(std::string_view bundlePath) const {
   auto bytes = root_.readFile(std::string(bundlePath) + "/Contents/Info.plist");
   if (!bytes) return std::nullopt;

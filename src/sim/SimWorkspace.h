@@ -102,6 +102,7 @@ class SimWorkspace final : public platform::Workspace {
 
   // Makes the bundle at `bundlePath` known wherever it lies.
   void registerApplication(std::string bundlePath);
+  std::optional<std::uint64_t> applicationRegistrationCount() override;
   // The CFBundleIdentifier in the bundle's Info.plist.
   std::optional<std::string> bundleIdentifierOfBundle(std::string_view bundlePath) const;
 

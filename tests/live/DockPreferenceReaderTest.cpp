@@ -227,6 +227,63 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   EXPECT_NE(again.signature, verified.signature);
 }
 
+// Reads that keep their work answer exactly what a fresh read gives when the disk or the application
+// database changed although the preference domain did not.
+TEST_F(DockLiveReadTest, AKeptReadSeesChangesOnTheDiskAndInTheApplicationDatabase) {
+  auto writeBundle = [](DockWorld& world, const std::string& path, const std::string& identifier) {
+    const PlistValue::Dictionary info{{"CFBundleIdentifier", identifier}, {"CFBundleName", "Zeta"}};
+    ASSERT_TRUE(world.mac->diskRoot().writeFileAtomically(path + "/Contents/Info.plist",
+                                                          PlistValue(info).toBinary()));
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DockWorld&)> before;  // before the first read
+    std::function<void(DockWorld&)> change;  // between the reads
+  };
+  const std::vector<Case> cases{
+      {"a pinned folder deleted",
+       [](DockWorld& world) {
+         ASSERT_TRUE(world.mac->diskRoot().createDirectories("/Users/tester/Projects"));
+       },
+       [](DockWorld& world) { ASSERT_TRUE(world.mac->diskRoot().remove("/Users/tester/Projects")); }},
+      {"an app bundle installed", [](DockWorld&) {},
+       [&](DockWorld& world) { writeBundle(world, "/Applications/Zeta.app", "local.test.zeta"); }},
+      {"an app bundle removed",
+       [&](DockWorld& world) { writeBundle(world, "/Applications/Zeta.app", "local.test.zeta"); },
+       [](DockWorld& world) { ASSERT_TRUE(world.mac->diskRoot().remove("/Applications/Zeta.app")); }},
+      {"an app registered",
+       [&](DockWorld& world) { writeBundle(world, "/Users/tester/Zeta.app", "local.test.zeta"); },
+       [](DockWorld& world) { world.mac->workspace().registerApplication("/Users/tester/Zeta.app"); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    sim::Scene scene = liveScene();
+    auto& prefs = *scene.dockPreferences;
+    auto apps = *prefs["persistent-apps"].array();
+    apps.push_back(st::appTile(7, "/Applications/Old/Zeta.app", "Zeta", "local.test.zeta"));
+    prefs["persistent-apps"] = PlistValue(apps);
+    auto others = *prefs["persistent-others"].array();
+    // A plain file tile: whether it is a folder is asked of the disk.
+    others.push_back(st::tile(
+        8, "file-tile",
+        {{"file-label", "Projects"}, {"file-data", st::fileData("file:///Users/tester/Projects/")}}));
+    prefs["persistent-others"] = PlistValue(others);
+    DockWorld world(std::move(scene));
+    test.before(world);
+
+    DockReader::DockReadMemo memo;
+    const DockPreferences first = DockReader::readDockPreferences(world.services(), memo);
+    EXPECT_EQ(DockReader::readDockPreferences(world.services(), memo).signature, first.signature);
+    test.change(world);
+    const DockPreferences kept = DockReader::readDockPreferences(world.services(), memo);
+    const DockPreferences fresh = read(world);
+    EXPECT_NE(kept.signature, first.signature);
+    EXPECT_EQ(kept.signature, fresh.signature);
+    EXPECT_EQ(kept.entries, fresh.entries);
+    EXPECT_EQ(kept.recentEntries, fresh.recentEntries);
+  }
+}
+
 TEST_F(DockLiveReadTest, FreshAccountWithoutPinArraysIsUnavailableWithTheParserDefaults) {
   DockWorld world(st::dockScene({}, {}));
   DockPreferences preferences = read(world);
