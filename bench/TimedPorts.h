@@ -32,6 +32,9 @@ class TimedPort {
 class TimedFiles final : public platform::Files, TimedPort {
  public:
   TimedFiles(platform::Files& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  std::optional<std::uint64_t> currentEventID() override {
+    return timed([&] { return inner_.currentEventID(); });
+  }
   platform::FileExistence fileExists(std::string_view path) override {
     return timed([&] { return inner_.fileExists(path); });
   }
@@ -86,6 +89,9 @@ class TimedWorkspace final : public platform::Workspace, TimedPort {
   TimedWorkspace(platform::Workspace& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override {
     return timed([&] { return inner_.urlForApplication(bundleIdentifier); });
+  }
+  std::optional<std::uint64_t> applicationRegistrationCount() override {
+    return timed([&] { return inner_.applicationRegistrationCount(); });
   }
   std::vector<platform::RunningApplication> runningApplications() override {
     return timed([&] { return inner_.runningApplications(); });
@@ -184,7 +190,24 @@ class TimedScreenCapture final : public platform::ScreenCapture, TimedPort {
   platform::ScreenCapture& inner_;
 };
 
-// The simulated Mac's services with its preferences, files, workspace and screens timed (its
+class TimedMainBundle final : public platform::MainBundle, TimedPort {
+ public:
+  TimedMainBundle(platform::MainBundle& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  std::optional<std::string> bundleIdentifier() override {
+    return timed([&] { return inner_.bundleIdentifier(); });
+  }
+  std::optional<PlistValue> objectForInfoDictionaryKey(std::string_view key) override {
+    return timed([&] { return inner_.objectForInfoDictionaryKey(key); });
+  }
+  std::optional<Url> resourceURL() override {
+    return timed([&] { return inner_.resourceURL(); });
+  }
+
+ private:
+  platform::MainBundle& inner_;
+};
+
+// The simulated Mac's services with its preferences, files, workspace, screens and main bundle timed (its
 // Accessibility counts its own answering time).
 struct TimedServices {
   explicit TimedServices(const platform::Services& inner)
@@ -193,6 +216,7 @@ struct TimedServices {
         workspace(inner.workspace, spent),
         screens(inner.screens, spent),
         screenCapture(inner.screenCapture, spent),
+        mainBundle(inner.mainBundle, spent),
         services{inner.dispatch,
                  preferences,
                  files,
@@ -206,7 +230,7 @@ struct TimedServices {
                  inner.windowList,
                  inner.windowServer,
                  inner.application,
-                 inner.mainBundle,
+                 mainBundle,
                  inner.userDefaults,
                  inner.alerts,
                  inner.statusBar,
@@ -220,6 +244,7 @@ struct TimedServices {
   TimedWorkspace workspace;
   TimedScreens screens;
   TimedScreenCapture screenCapture;
+  TimedMainBundle mainBundle;
   platform::Services services;
 };
 
