@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <unordered_set>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/Accessibility.h"
 
@@ -110,9 +111,18 @@ std::vector<DockEntry> mergeNativeDockItems(const std::vector<DockEntry>& entrie
     return it == windows.end() ? std::nullopt : it->frame;
   };
 
+  // Entries that share an id are used together; each id is hashed once here, not for every item.
+  std::vector<std::size_t> idGroups;
+  idGroups.reserve(entries.size());
+  {
+    std::unordered_map<std::string_view, std::size_t> groupOfID;
+    for (const DockEntry& entry : entries)
+      idGroups.push_back(groupOfID.try_emplace(entry.id, groupOfID.size()).first->second);
+  }
+  std::vector<bool> used(entries.size(), false);  // by id group
+
   std::vector<DockEntry> result;
   result.reserve(items.size() + 2);
-  std::unordered_set<std::string> used;
   for (const NativeDockItem& item : items) {
     if (containsIgnoringCase(item.subrole, "handoff")) {
       result.push_back({item.token, item.title, item.url, std::nullopt, DockEntryKind::handoff});
@@ -121,10 +131,10 @@ std::vector<DockEntry> mergeNativeDockItems(const std::vector<DockEntry>& entrie
     const std::optional<std::string> itemKey =
         item.url ? std::optional(lookups.matchingKey(*item.url)) : std::nullopt;
     std::size_t candidates = 0;
-    const DockEntry* candidate = nullptr;
+    std::size_t candidate = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const DockEntry& entry = entries[i];
-      if (used.contains(entry.id)) continue;
+      if (used[idGroups[i]]) continue;
       bool matches = false;
       if (entry.kind == DockEntryKind::trash) {
         matches = item.subrole == ax::kTrashDockItem;
@@ -136,18 +146,18 @@ std::vector<DockEntry> mergeNativeDockItems(const std::vector<DockEntry>& entrie
       } else {
         matches = itemKey && entryKeys[i] && *itemKey == *entryKeys[i];
       }
-      if (matches && ++candidates == 1) candidate = &entry;
+      if (matches && ++candidates == 1) candidate = i;
     }
     if (candidates == 1) {
-      result.push_back(*candidate);
-      used.insert(candidate->id);
+      result.push_back(entries[candidate]);
+      used[idGroups[candidate]] = true;
     } else if (auto created = newEntryForItem(item, candidates, lookups)) {
       result.push_back(std::move(*created));
     }
   }
 
-  for (const DockEntry& entry : entries) {
-    if (!isSeparatorOrSpacer(entry.kind) && !used.contains(entry.id)) return entries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!isSeparatorOrSpacer(entries[i].kind) && !used[idGroups[i]]) return entries;
   }
   nameSeparators(result);
   return result;
