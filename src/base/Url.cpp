@@ -94,6 +94,20 @@ size_t extensionDot(std::string_view segment) {
 }
 
 // RFC 3986 dot-segment removal for an absolute path.
+// Whether a segment of the path is "." or ".."; without one, removing them changes nothing.
+bool hasDotSegment(std::string_view path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    const std::size_t slash = path.find('/', start);
+    const std::size_t end = slash == std::string_view::npos ? path.size() : slash;
+    const std::string_view segment = path.substr(start, end - start);
+    if (segment == "." || segment == "..") return true;
+    if (slash == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return false;
+}
+
 std::string removeDotSegments(std::string_view path) {
   std::vector<std::string_view> kept;
   bool endsAsDirectory = false;
@@ -264,7 +278,7 @@ Url Url::appendingPathComponent(std::string_view component, bool isDirectory) co
 
 Url Url::standardized() const {
   std::string_view raw = rawPath();
-  if (raw.empty() || raw.front() != '/') return *this;
+  if (raw.empty() || raw.front() != '/' || !hasDotSegment(raw)) return *this;
   return withRawPath(removeDotSegments(raw));
 }
 

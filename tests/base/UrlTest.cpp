@@ -115,6 +115,9 @@ TEST(Url, EqualityIsExactAndStandardizingIsLexical) {
       {"file:///a/./b/.", "file:///a/b/"},
       {"file:///../x", "file:///x"},
       {"file:///a//b", "file:///a//b"},
+      {"file:///a/...b/.c/b./", "file:///a/...b/.c/b./"},
+      {"file:///", "file:///"},
+      {"file:///a/b/c/.", "file:///a/b/c/"},
       {"https://example.com/a/../b?x=../y#f", "https://example.com/b?x=../y#f"},
   };
   for (const auto& c : cases) EXPECT_EQ(parsed(c.in).standardized().absoluteString(), c.out) << c.in;
