@@ -1,8 +1,8 @@
 // One presence tick over three bars when nothing changed, as the shell runs it every 0.12 s: the
-// visibility tick of every surface (and every 2 s the Trash listing, which finds the Trash as it was).
-// On the simulated Mac with a virtual clock, before macOS 26 and with the tint panel. With the clock
-// stepping 120 ms per tick the average holds one Trash listing per surface every 17 ticks; stepping
-// 1 ms, almost none: that is the tick itself.
+// visibility tick of every surface (and every 2 s the Trash's refresh, which lists it again only when
+// the disk has had an event since). On the simulated Mac with a virtual clock, before macOS 26 and
+// with the tint panel. With the clock stepping 120 ms per tick the average holds one Trash refresh
+// per surface every 17 ticks; stepping 1 ms, almost none: that is the tick itself.
 //
 // Such a tick must not redraw anything: a tick that leaves any window needing display fails the
 // run. "allocs_per_tick" counts the heap allocations of the ticks themselves.

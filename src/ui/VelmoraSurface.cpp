@@ -181,15 +181,21 @@ void VelmoraSurface::updateVisibility(bool keepVisible, bool manuallyHidden) {
 
 void VelmoraSurface::refreshTrashIcons() {
   platform::Files& files = application_.services().files;
+  // Read before listing: a change made meanwhile makes the next refresh list again.
+  const std::optional<std::uint64_t> diskEvents = files.currentEventID();
+  const bool diskUnchanged = diskEvents && trashListedAtDiskEvent_ == diskEvents;
+  trashListedAtDiskEvent_ = diskEvents;
   for (const auto& tile : badgeTiles_) {
     const DockEntry& entry = tile->entry();
     if (entry.kind != DockEntryKind::trash || tile->drawsNativeArtwork() || !entry.url) continue;
+    auto known = std::find_if(trashImageNames_.begin(), trashImageNames_.end(),
+                              [&](const auto& shown) { return shown.first == tile.get(); });
+    // With no event on the disk since a Trash was listed, it holds what it held then.
+    if (diskUnchanged && known != trashImageNames_.end()) continue;
     auto enumerator =
         files.enumerator(*entry.url, {.skipsSubdirectoryDescendants = true, .skipsHiddenFiles = true});
     if (!enumerator) continue;  // a Trash that cannot be listed keeps its icon
     const char* name = enumerator->nextObject() ? kTrashFull : kTrashEmpty;
-    auto known = std::find_if(trashImageNames_.begin(), trashImageNames_.end(),
-                              [&](const auto& shown) { return shown.first == tile.get(); });
     // The same picture again would only redraw the tile for nothing.
     if (known != trashImageNames_.end() && known->second == name) continue;
     auto image = kit::imageNamed(name);

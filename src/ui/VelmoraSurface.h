@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <set>
@@ -126,6 +127,8 @@ class VelmoraSurface {
   // The named image each Trash tile shows, so that a listing that finds the Trash as it was leaves
   // the tile alone.
   std::vector<std::pair<const DockTileView*, std::string>> trashImageNames_;
+  // The disk's event counter when the Trash was last listed, where the disk reports one.
+  std::optional<std::uint64_t> trashListedAtDiskEvent_;
 };
 
 }  // namespace velmora
