@@ -6,9 +6,15 @@ SimMainBundle::SimMainBundle(const DiskRoot& root, std::string bundlePath)
     : root_(root), bundlePath_(std::move(bundlePath)) {}
 
 std::optional<PlistValue> SimMainBundle::objectForInfoDictionaryKey(std::string_view key) {
-  auto bytes = root_.readFile(bundlePath_ + "/Contents/Info.plist");
-  auto info = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
-  const PlistValue* value = info ? info->find(key) : nullptr;
+  // Read before the file: a change made while it is read makes the next question read it again.
+  const std::uint64_t changes = root_.changeCount();
+  std::lock_guard lock(mutex_);
+  if (infoReadAt_ != changes) {
+    auto bytes = root_.readFile(bundlePath_ + "/Contents/Info.plist");
+    info_ = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
+    infoReadAt_ = changes;
+  }
+  const PlistValue* value = info_ ? info_->find(key) : nullptr;
   if (!value) return std::nullopt;
   return *value;
 }
