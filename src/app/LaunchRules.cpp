@@ -21,9 +21,13 @@ bool isSetupPreviouslyCompleted(std::int64_t permissionSetupRevision) {
   return permissionSetupRevision > 2;
 }
 
+bool windowMemoryMayRun(const WindowMemoryConditions& conditions) {
+  return !conditions.preview && (!conditions.testBuild || conditions.qaWindowMemory);
+}
+
 bool windowMemoryAllowed(const WindowMemoryConditions& conditions) {
-  if (conditions.preview || (conditions.testBuild && !conditions.qaWindowMemory)) return false;
-  return conditions.rememberAppWindows && conditions.setupPreviouslyCompleted && conditions.permissionsReady;
+  return windowMemoryMayRun(conditions) && conditions.rememberAppWindows &&
+         conditions.setupPreviouslyCompleted && conditions.permissionsReady;
 }
 
 }  // namespace velmora

@@ -50,5 +50,7 @@ struct WindowMemoryConditions {
   bool permissionsReady = false;
 };
 bool windowMemoryAllowed(const WindowMemoryConditions& conditions);
+// The part of that rule a launch settles: not a preview run, and not a test build without the flag.
+bool windowMemoryMayRun(const WindowMemoryConditions& conditions);
 
 }  // namespace velmora

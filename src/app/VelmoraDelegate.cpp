@@ -228,7 +228,7 @@ void VelmoraDelegate::startRuntime() {
                                 &VelmoraDelegate::refreshNativeArtwork);
   refreshNativeArtwork();
 
-  if (windowMemoryMayRun()) {
+  if (windowMemoryMayRun(windowMemoryConditions())) {
     windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
     const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
     placementTimer_ = services_.dispatch.scheduleTimer(kPlacementInterval, true,
@@ -296,19 +296,18 @@ AppWindowMemory& VelmoraDelegate::windowMemory() {
   return *windowMemory_;
 }
 
-bool VelmoraDelegate::windowMemoryMayRun() {
-  if (preview_) return false;
-  return !isTestBuild(ownBundleIdentifier().value_or("")) || hasFlag(arguments_, "--qa-window-memory");
+WindowMemoryConditions VelmoraDelegate::windowMemoryConditions() {
+  return {.preview = preview_,
+          .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
+          .qaWindowMemory = hasFlag(arguments_, "--qa-window-memory"),
+          .rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows),
+          .setupPreviouslyCompleted =
+              isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)),
+          .permissionsReady = permissionSetup().state() == DockPermissionState::ready};
 }
 
 bool VelmoraDelegate::windowMemoryRuleHolds() {
-  return windowMemoryAllowed({.preview = preview_,
-                              .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
-                              .qaWindowMemory = hasFlag(arguments_, "--qa-window-memory"),
-                              .rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows),
-                              .setupPreviouslyCompleted = isSetupPreviouslyCompleted(
-                                  settings_.integerForKey(SettingKey::permissionSetupRevision)),
-                              .permissionsReady = permissionSetup().state() == DockPermissionState::ready});
+  return windowMemoryAllowed(windowMemoryConditions());
 }
 
 void VelmoraDelegate::placementTick(bool testBuild) {

@@ -17,6 +17,7 @@
 #include "app/Diagnostics.h"
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
+#include "app/LaunchRules.h"
 #include "app/PermissionSetupController.h"
 #include "app/RefreshRules.h"
 #include "app/StatusMenuItems.h"
@@ -239,11 +240,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   WindowSpaceManager& windowSpace() { return windowSpace_; }
   // Window-position memory, created on first use with the delegate's settings store.
   AppWindowMemory& windowMemory();
-  // Whether this run may use window-position memory at all: not with --preview, and in a test build
-  // only with --qa-window-memory.
-  bool windowMemoryMayRun();
-  // Whether it is to be on now: the setting rememberAppWindows is on, setup was completed and the
-  // setup wizard's state is ready.
+  // What decides whether window-position memory runs, as things stand now.
+  WindowMemoryConditions windowMemoryConditions();
+  // Whether it is to be on now (windowMemoryAllowed): this run may use it, the setting
+  // rememberAppWindows is on, setup was completed and the setup wizard's state is ready.
   bool windowMemoryRuleHolds();
 
  private:
