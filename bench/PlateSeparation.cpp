@@ -45,14 +45,15 @@ struct Capture {
   std::vector<std::uint8_t> black, white;
 };
 
-void separationBeside(benchmark::State& state, int width, int height, unsigned threads = 0) {
+void separationBeside(benchmark::State& state, int width, int height, unsigned threads = 0,
+                      PlateKernel kernel = PlateKernel::automatic) {
   const Capture capture(width, height);
   std::vector<std::uint8_t> copy(capture.black.size() * 2);
   double separating = 0, copying = 0;
   for (auto _ : state) {
     const auto start = Clock::now();
     auto result = extractDockForeground(capture.blackPixels(), capture.whitePixels(), width / 2.0,
-                                        height / 2.0, threads);
+                                        height / 2.0, threads, kernel);
     benchmark::DoNotOptimize(result);
     const auto middle = Clock::now();
     std::memcpy(copy.data(), capture.black.data(), capture.black.size());
@@ -80,7 +81,12 @@ void BM_PlateSeparation_5120x320(benchmark::State& state) {
 void BM_PlateSeparation_5120x320_fourBands(benchmark::State& state) {
   separationBeside(state, 5120, 320, 4);
 }
+// With the baseline vector unit alone, as on a processor without wider ones.
+void BM_PlateSeparation_2600x160_portable(benchmark::State& state) {
+  separationBeside(state, 2600, 160, 0, PlateKernel::portable);
+}
 BENCHMARK(BM_PlateSeparation_2600x160)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlateSeparation_2600x160_portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlateSeparation_5120x320)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlateSeparation_5120x320_fourBands)->Unit(benchmark::kMicrosecond);
 

@@ -244,17 +244,26 @@ TEST(PlateSeparation, FastKernelEqualsTheReferenceByteForByte) {
   // Full-size samples, uneven blocks, a tall capture, and bands of every count (0: chosen by size).
   const std::vector<Case> cases = {{400, 90, 0},  {641, 37, 1},   {2600, 160, 0}, {2600, 160, 3},
                                    {1003, 97, 7}, {5120, 320, 0}, {90, 1300, 2},  {33, 5, 64}};
+  // Every vector width this processor has, each with its own tails and fallbacks.
+  std::vector<PlateKernel> kernels;
+  for (PlateKernel kernel :
+       {PlateKernel::automatic, PlateKernel::portable, PlateKernel::wide, PlateKernel::widest})
+    if (plateKernelRuns(kernel)) kernels.push_back(kernel);
   std::uint32_t seed = 17;
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " threads " << c.threads);
     for (const Scene& scene : {noisyScene(c.width, c.height, seed++), dockScene(c.width, c.height)}) {
-      const auto fast = extractDockForeground(scene.black.pixels(), scene.white.pixels(), c.width / 2.0,
-                                              c.height / 2.0, c.threads);
       const auto reference = extractDockForegroundReference(scene.black.pixels(), scene.white.pixels(),
                                                             c.width / 2.0, c.height / 2.0);
-      ASSERT_TRUE(fast && reference);
-      EXPECT_EQ(fast->plateFrame, reference->plateFrame);
-      EXPECT_TRUE(fast->rgba == reference->rgba);
+      ASSERT_TRUE(reference);
+      for (PlateKernel kernel : kernels) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << " threads " << c.threads
+                                        << " kernel " << int(kernel));
+        const auto fast = extractDockForeground(scene.black.pixels(), scene.white.pixels(), c.width / 2.0,
+                                                c.height / 2.0, c.threads, kernel);
+        ASSERT_TRUE(fast);
+        EXPECT_EQ(fast->plateFrame, reference->plateFrame);
+        EXPECT_TRUE(fast->rgba == reference->rgba);
+      }
     }
   }
 
