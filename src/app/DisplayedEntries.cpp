@@ -120,4 +120,32 @@ std::vector<DockEntry> composeDisplayedEntries(const DockPreferences& preference
   return entries;
 }
 
+const std::vector<DockEntry>& composeDisplayedEntries(
+    const DockPreferences& preferences, const std::vector<platform::RunningApplication>& runningApps,
+    const std::optional<std::vector<Url>>& nativeAppURLs, std::vector<std::string>& runningOrder,
+    platform::Files& files, const LiveDockSteps& liveSteps, const CompositionReads& reads,
+    DisplayedEntriesMemo& memo) {
+  // With the same running apps, bringing the order up to date again leaves it as it is.
+  const auto& from = memo.composedFrom;
+  const bool reusable = reads.diskEvents && from && from->diskEvents == *reads.diskEvents &&
+                        from->showRecents == preferences.showRecents && from->runningApps == runningApps &&
+                        from->runningOrder == runningOrder && from->nativeAppURLs == nativeAppURLs &&
+                        from->windows == reads.windows && from->liveItems == reads.liveItems &&
+                        from->entries == preferences.entries &&
+                        from->recentEntries == preferences.recentEntries;
+  if (reusable) return memo.composed;
+
+  memo.composedFrom.reset();
+  memo.composed =
+      composeDisplayedEntries(preferences, runningApps, nativeAppURLs, runningOrder, files, liveSteps);
+  if (reads.diskEvents) {
+    memo.composedFrom = DisplayedEntriesMemo::Inputs{preferences.entries,     preferences.recentEntries,
+                                                     preferences.showRecents, runningApps,
+                                                     nativeAppURLs,           runningOrder,
+                                                     reads.windows,           reads.liveItems,
+                                                     *reads.diskEvents};
+  }
+  return memo.composed;
+}
+
 }  // namespace velmora

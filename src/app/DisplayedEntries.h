@@ -4,12 +4,15 @@
 // recent apps when the Dock shows them, and the minimized windows, in the live Dock's order where it
 // is known. Pure apart from resolving paths through the Files port for the live app order.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/Url.h"
+#include "live/NativeDockItem.h"
+#include "live/NativeDockWindow.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Files.h"
@@ -49,5 +52,41 @@ std::vector<DockEntry> composeDisplayedEntries(const DockPreferences& preference
                                                const std::optional<std::vector<Url>>& nativeAppURLs,
                                                std::vector<std::string>& runningOrder, platform::Files& files,
                                                const LiveDockSteps& liveSteps = {});
+
+// What the live steps and the lookups of a composition read apart from its arguments.
+struct CompositionReads {
+  const std::vector<NativeDockWindow>& windows;  // all that placeMinimizedWindows reads
+  const std::vector<NativeDockItem>& liveItems;  // with the windows, all that mergeLiveItems reads
+  // Files::currentEventID, taken before composing: while it stays the same, the path and bundle
+  // lookups on the disk answer alike. Without it nothing is reused.
+  std::optional<std::uint64_t> diskEvents;
+};
+
+// What the last composition was made from and what it gave, so that a refresh whose inputs are all
+// exactly those of the last one reuses its entries.
+struct DisplayedEntriesMemo {
+  struct Inputs {
+    std::vector<DockEntry> entries;        // the preferences' entries,
+    std::vector<DockEntry> recentEntries;  // recent entries
+    bool showRecents = false;              // and showRecents: all the composition reads of them
+    std::vector<platform::RunningApplication> runningApps;
+    std::optional<std::vector<Url>> nativeAppURLs;
+    std::vector<std::string> runningOrder;  // as the composition left it
+    std::vector<NativeDockWindow> windows;
+    std::vector<NativeDockItem> liveItems;
+    std::uint64_t diskEvents = 0;
+  };
+  std::optional<Inputs> composedFrom;
+  std::vector<DockEntry> composed;
+};
+
+// As above with `liveSteps` reading nothing but `reads`, reusing and keeping the work in `memo`; the
+// result is exactly what composing again would give, and `runningOrder` is left as that would leave
+// it. The result lives in `memo`.
+const std::vector<DockEntry>& composeDisplayedEntries(
+    const DockPreferences& preferences, const std::vector<platform::RunningApplication>& runningApps,
+    const std::optional<std::vector<Url>>& nativeAppURLs, std::vector<std::string>& runningOrder,
+    platform::Files& files, const LiveDockSteps& liveSteps, const CompositionReads& reads,
+    DisplayedEntriesMemo& memo);
 
 }  // namespace velmora

@@ -510,6 +510,8 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
 
   preferences_ = DockReader::readDockPreferences(services_, readMemo_);
   const std::vector<platform::RunningApplication> running = regularApps();
+  const CompositionReads reads{nativeWindowSnapshot_.windows, nativeItems_.items(),
+                               services_.files.currentEventID()};
   LiveDockSteps liveSteps;
   liveSteps.placeMinimizedWindows = [this](const std::vector<DockEntry>& entries) {
     std::vector<DockEntry> windows;
@@ -520,8 +522,9 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   liveSteps.mergeLiveItems = [this](const std::vector<DockEntry>& entries) {
     return nativeItems_.mergeNativeDockItems(entries, nativeWindowSnapshot_.windows);
   };
-  lastDisplayedEntries_ = composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(),
-                                                  runningOrder_, services_.files, liveSteps);
+  lastDisplayedEntries_ =
+      composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(), runningOrder_,
+                              services_.files, liveSteps, reads, composeMemo_);
 
   std::optional<std::string> frontmost;
   if (auto app = services_.workspace.frontmostApplication()) frontmost = app->bundleIdentifier;

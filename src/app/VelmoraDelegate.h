@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Diagnostics.h"
+#include "app/DisplayedEntries.h"
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
 #include "app/LaunchRules.h"
@@ -351,6 +352,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
   std::vector<DockEntry> lastDisplayedEntries_;
+  DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.
   std::unique_ptr<EntryActivation> activation_;
   std::string lastFileDropStatus_ = "none";

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,16 @@ DockPreferences pinned() {
 std::vector<std::string> ids(const std::vector<DockEntry>& entries) {
   std::vector<std::string> result;
   for (const auto& entry : entries) result.push_back(entry.id);
+  return result;
+}
+
+// Every field of each entry, readable in a failure.
+std::vector<std::string> described(const std::vector<DockEntry>& entries) {
+  std::vector<std::string> result;
+  for (const auto& entry : entries) {
+    result.push_back(entry.id + "|" + entry.title + "|" + (entry.url ? entry.url->absoluteString() : "-") +
+                     "|" + entry.bundleID.value_or("-") + "|" + std::string(rawValue(entry.kind)));
+  }
   return result;
 }
 
@@ -208,6 +220,130 @@ TEST_F(Composition, TheLiveDockOrdersTheAppsThenWindowsArePlacedThenItsItemsAreM
             (std::vector<std::string>{"finder", "running-local.qa.Beta", "app-101", kSectionOthersID,
                                       "other-201", "native-window-1", "trash"}));
   EXPECT_EQ(calls, (std::vector<std::string>{"place after running-local.qa.Beta", "merge 7"}));
+}
+
+// Everything one composition reads, with live steps that read only the windows and the live items.
+struct CompositionInputs {
+  DockPreferences preferences;
+  std::vector<RunningApplication> apps;
+  std::optional<std::vector<Url>> native;
+  std::vector<NativeDockWindow> windows;
+  std::vector<NativeDockItem> items;
+
+  LiveDockSteps steps(int& calls) const {
+    LiveDockSteps steps;
+    steps.placeMinimizedWindows = [this, &calls](const std::vector<DockEntry>& entries) {
+      ++calls;
+      std::vector<DockEntry> placed;
+      for (const auto& window : windows) placed.push_back(windowEntry(window));
+      return placeWindowEntries(placed, entries);
+    };
+    // The live items' titles stand in for the merge: it reads the items and nothing else.
+    steps.mergeLiveItems = [this](const std::vector<DockEntry>& entries) {
+      auto merged = entries;
+      for (const auto& item : items)
+        merged.push_back({item.token, item.title, item.url, std::nullopt, DockEntryKind::url});
+      return merged;
+    };
+    return steps;
+  }
+};
+
+// A kept composition answers exactly what composing again gives, whichever input changed, and leaves
+// the running order as composing again leaves it.
+TEST_F(Composition, AKeptCompositionSeesEveryChangeOfItsInputs) {
+  auto initial = [] {
+    CompositionInputs in;
+    in.preferences = pinned();
+    in.preferences.entries.insert(in.preferences.entries.begin() + 2,
+                                  app("app-102", "Beta", "/Applications/Beta.app", "local.qa.Beta"));
+    in.preferences.showRecents = true;
+    in.preferences.recentEntries = {
+        app("recent-1", "Epsilon", "/Applications/Epsilon.app", "local.qa.Epsilon")};
+    in.apps = {running("local.qa.Beta", "Beta", kNine), running("local.qa.Gamma", "Gamma", kNine + 60),
+               running("local.qa.Delta", "Delta", kNine + 120)};
+    // Beta through a link: the live order holds only while it exists.
+    std::vector<Url> native;
+    for (const char* path : {"/System/Library/CoreServices/Finder.app", "/Applications/Links/Beta.app",
+                             "/Applications/Alpha.app", "/Applications/Gamma.app", "/Applications/Delta.app",
+                             "/Applications/Epsilon.app"}) {
+      native.push_back(Url::fileURL(path, true));
+    }
+    in.native = native;
+    return in;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(CompositionInputs&, std::vector<std::string>& runningOrder)> change;
+    std::function<void(CompositionInputs&)> before = [](CompositionInputs&) {};  // the first composition's
+  };
+  const std::vector<Case> cases{
+      {"a pin renamed", [](auto& in, auto&) { in.preferences.entries[1].title = "Alpha 2"; }},
+      {"recent apps hidden", [](auto& in, auto&) { in.preferences.showRecents = false; }},
+      {"a recent app renamed", [](auto& in, auto&) { in.preferences.recentEntries[0].title = "Epsilon 2"; }},
+      {"an app launched",
+       [](auto& in, auto&) { in.apps.push_back(running("local.qa.Zeta", "Zeta", kNine)); }},
+      {"an app quit", [](auto& in, auto&) { in.apps.pop_back(); }},
+      {"a running app renamed", [](auto& in, auto&) { in.apps[1].localizedName = "Gamma 2"; }},
+      // The live order, when it holds, orders the running apps too.
+      {"the running order changed elsewhere",
+       [](auto&, auto& runningOrder) { std::reverse(runningOrder.begin(), runningOrder.end()); },
+       [](auto& in) { in.native.reset(); }},
+      {"the live app order lost", [](auto& in, auto&) { in.native.reset(); }},
+      {"a window minimized",
+       [](auto& in, auto&) {
+         in.windows.push_back({"native-window-7", "Report", std::nullopt, std::nullopt});
+       }},
+      {"a live item added",
+       [](auto& in, auto&) {
+         in.items.push_back({"native-item-3", "Safari", "AXHandoffDockItem", std::nullopt, {}});
+       }},
+      {"a link removed on the disk",
+       [this](auto&, auto&) { ASSERT_TRUE(sim.mac.diskRoot().remove("/Applications/Links")); }},
+  };
+  platform::Files& files = sim.services().files;
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    sim.mac.diskRoot().remove("/Applications/Links");
+    ASSERT_TRUE(sim.mac.diskRoot().createSymlink("/Applications/Links", "/Applications"));
+    CompositionInputs in = initial();
+    test.before(in);
+    std::vector<std::string> order;
+    DisplayedEntriesMemo memo;
+    int calls = 0;
+    auto kept = [&] {
+      const CompositionReads reads{in.windows, in.items, files.currentEventID()};
+      return composeDisplayedEntries(in.preferences, in.apps, in.native, order, files, in.steps(calls), reads,
+                                     memo);
+    };
+    const std::vector<std::string> first = described(kept());
+    EXPECT_EQ(described(kept()), first);
+    EXPECT_EQ(calls, 1);  // the second one reused the first
+
+    test.change(in, order);
+    std::vector<std::string> freshOrder = order;
+    int freshCalls = 0;
+    const std::vector<std::string> fresh = described(
+        composeDisplayedEntries(in.preferences, in.apps, in.native, freshOrder, files, in.steps(freshCalls)));
+    const std::vector<std::string> again = described(kept());
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(order, freshOrder);
+  }
+}
+
+// Without the disk's event id nothing read from the disk may be reused.
+TEST_F(Composition, WithoutTheDisksEventIDEveryCompositionRuns) {
+  CompositionInputs in;
+  in.preferences = pinned();
+  std::vector<std::string> order;
+  DisplayedEntriesMemo memo;
+  int calls = 0;
+  const CompositionReads reads{in.windows, in.items, std::nullopt};
+  for (int i = 0; i < 2; ++i)
+    composeDisplayedEntries(in.preferences, in.apps, in.native, order, sim.services().files, in.steps(calls),
+                            reads, memo);
+  EXPECT_EQ(calls, 2);
 }
 
 TEST(RegularRunningApplications, KeepsRegularLiveAppsOtherThanThisOne) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -146,6 +148,102 @@ TEST(VelmoraDelegate, AnUnchangedRefreshKeepsTheBarsAndANewFrontmostAppRebuildsT
     EXPECT_EQ(world.rebuilds, rebuilds + 1);
     EXPECT_NE(surfacePointers(*world.delegate), first);
   });
+}
+
+// A refresh reuses the last composition while nothing it reads changed; each change below reaches
+// the displayed entries at the next refresh all the same.
+TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
+  auto entryWhere = [](const std::vector<DockEntry>& entries,
+                       const std::function<bool(const DockEntry&)>& test) {
+    return std::find_if(entries.begin(), entries.end(), test) != entries.end();
+  };
+  auto titled = [&](const std::string& id, const std::string& title) {
+    return [=](const std::vector<DockEntry>& entries) {
+      return entryWhere(entries, [&](const DockEntry& e) { return e.id == id && e.title == title; });
+    };
+  };
+  auto ofKind = [&](DockEntryKind kind, const std::string& title) {
+    return [=](const std::vector<DockEntry>& entries) {
+      return entryWhere(entries, [&](const DockEntry& e) { return e.kind == kind && e.title == title; });
+    };
+  };
+  auto pid = [](DelegateWorld& world, const std::string& bundleID) {
+    for (const auto& app : world.workspace().runningApplications())
+      if (app.bundleIdentifier == bundleID) return app.processIdentifier;
+    return 0;
+  };
+  const Url projects = Url::fileURL("/Users/tester/Projects");
+  auto settleLiveReads = [](DelegateWorld& world) {
+    world.sim.dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(DelegateWorld&)> before;  // before the first refresh
+    std::function<void(DelegateWorld&)> change;  // between the refreshes
+    std::function<bool(const std::vector<DockEntry>&)> shows;
+  };
+  const std::vector<Case> cases{
+      {"a pin renamed in the Dock's preferences", [](DelegateWorld&) {},
+       [](DelegateWorld& world) {
+         PlistValue::Dictionary domain = *twoDisplayScene().dockPreferences;
+         PlistValue::Array apps = *domain["persistent-apps"].array();
+         apps[1] = sim::testing::appTile(102, "/Applications/Beta.app", "Bravo", "local.qa.Beta");
+         domain["persistent-apps"] = PlistValue(apps);
+         ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(world.sim.mac.dockPreferencesPath(),
+                                                                  PlistValue(domain).toBinary()));
+       },
+       titled("app-102", "Bravo")},
+      {"an app launched", [](DelegateWorld&) {},
+       [](DelegateWorld& world) {
+         ASSERT_TRUE(world.workspace().launchApplication("/Applications/Delta.app"));
+       },
+       titled("running-local.qa.Delta", "Delta")},
+      {"an app quit", [](DelegateWorld&) {},
+       [&](DelegateWorld& world) { world.workspace().quitApplication(pid(world, "local.qa.Gamma")); },
+       [&](const std::vector<DockEntry>& entries) {
+         return !titled("running-local.qa.Gamma", "Gamma")(entries);
+       }},
+      {"a window minimized", [](DelegateWorld&) {},
+       [&](DelegateWorld& world) {
+         world.sim.mac.dock().addMinimizedWindow(
+             {"Report", std::nullopt, Rect(200, 120, 800, 600), pid(world, "local.qa.Alpha"), nullptr});
+         settleLiveReads(world);
+       },
+       ofKind(DockEntryKind::window, "Report")},
+      {"a Handoff item in the Dock", [](DelegateWorld&) {},
+       [&](DelegateWorld& world) {
+         world.sim.mac.dock().addHandoffItem({"Safari from iPhone", Url::parse("https://example.com/")});
+         settleLiveReads(world);
+       },
+       ofKind(DockEntryKind::handoff, "Safari from iPhone")},
+      // Only the disk changes: the Dock's item stays as it was.
+      {"a folder made where a file item of the Dock points",
+       [&](DelegateWorld& world) {
+         world.sim.mac.dock().addHandoffItem(
+             {"Projects", projects, std::string(platform::ax::kFileDockItem)});
+         settleLiveReads(world);
+       },
+       [](DelegateWorld& world) {
+         ASSERT_TRUE(world.sim.mac.diskRoot().createDirectories("/Users/tester/Projects"));
+       },
+       ofKind(DockEntryKind::folder, "Projects")},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    sim::Scene scene = twoDisplayScene();
+    scene.apps.push_back(sim::testing::sceneApp("local.qa.Delta", "Delta", false));
+    DelegateWorld world(std::move(scene));
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      test.before(world);
+      world.delegate->refreshSurfaces(false);
+      const std::vector<DockEntry> first = world.delegate->lastDisplayedEntries();
+      ASSERT_FALSE(test.shows(first));
+      test.change(world);
+      world.delegate->refreshSurfaces(false);
+      EXPECT_TRUE(test.shows(world.delegate->lastDisplayedEntries()));
+    });
+  }
 }
 
 TEST(VelmoraDelegate, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNeverAgain) {
