@@ -30,10 +30,12 @@ std::string PreferenceStore::managedPreferenceFilePath(std::string_view domain) 
   return "/Library/Managed Preferences/" + userName_ + "/" + std::string(domain) + ".plist";
 }
 
-PreferenceStore::FileRead PreferenceStore::readFileLocked(const std::string& macPath) const {
+PreferenceStore::FileRead PreferenceStore::readFileLocked(const std::string& macPath,
+                                                          const FileRead* previous) const {
   FileRead read;
   auto bytes = root_.readFile(macPath);
   if (!bytes || bytes->empty()) return read;
+  if (previous && previous->bytes == *bytes) return *previous;
   auto value = PlistValue::fromBytes(*bytes);
   if (!value || !value->isDictionary()) {
     read.readable = false;
@@ -41,11 +43,12 @@ PreferenceStore::FileRead PreferenceStore::readFileLocked(const std::string& mac
   }
   read.values = *value->dictionary();
   read.format = isBinaryPlist(*bytes) ? FileFormat::binary : FileFormat::xml;
+  read.bytes = std::move(*bytes);
   return read;
 }
 
 void PreferenceStore::reloadLocked(const std::string& name, Domain& domain) {
-  domain.file = readFileLocked(preferenceFilePath(name));
+  domain.file = readFileLocked(preferenceFilePath(name), &domain.file);
   domain.managed = readFileLocked(managedPreferenceFilePath(name)).values;
   domain.loaded = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -80,7 +81,8 @@ class PreferenceStore final : public platform::Preferences {
   struct FileRead {
     PlistValue::Dictionary values;
     FileFormat format = FileFormat::binary;
-    bool readable = true;  // false: it exists with content that is not a dictionary property list
+    bool readable = true;        // false: it exists with content that is not a dictionary property list
+    std::vector<uint8_t> bytes;  // what `values` were decoded from
   };
 
   struct Domain {
@@ -96,7 +98,9 @@ class PreferenceStore final : public platform::Preferences {
 
   Domain& domainLocked(std::string_view name);
   void reloadLocked(const std::string& name, Domain& domain);
-  FileRead readFileLocked(const std::string& macPath) const;
+  // The file's values, decoded again only when its bytes differ from those of `previous`, as the
+  // preferences service keeps what it read while the file stays the same.
+  FileRead readFileLocked(const std::string& macPath, const FileRead* previous = nullptr) const;
   std::optional<PlistValue> mergedValueLocked(const Domain& domain, std::string_view key) const;
   bool writePendingLocked(const std::string& name, Domain& domain);
   void afterCopy(const std::string& domain, int copyNumber);
