@@ -62,6 +62,15 @@ std::string refreshSignature(const RefreshSignatureParts& parts) {
   return signature;
 }
 
+const std::string& refreshSignature(const RefreshSignatureParts& parts, RefreshSignatureMemo& memo) {
+  if (memo.parts != parts) {
+    memo.parts.reset();
+    memo.signature = refreshSignature(parts);
+    memo.parts = parts;
+  }
+  return memo.signature;
+}
+
 StatusButtonState statusButtonState(bool manuallyHidden, bool hasTargetScreens, std::size_t surfaceCount) {
   StatusButtonState state;
   state.appearsDisabled = manuallyHidden || !hasTargetScreens;

@@ -44,6 +44,8 @@ struct SignatureDisplay {
   std::string id;
   Rect frame;
   Rect visibleFrame;
+
+  friend bool operator==(const SignatureDisplay&, const SignatureDisplay&) = default;
 };
 
 struct RefreshSignatureParts {
@@ -56,6 +58,8 @@ struct RefreshSignatureParts {
   bool autoHide = false;                     // the autoHideVelmora setting
   std::optional<std::string> targetDisplay;  // the setting; unset reads "auto"
   std::vector<SignatureDisplay> targetDisplays;
+
+  friend bool operator==(const RefreshSignatureParts&, const RefreshSignatureParts&) = default;
 };
 
 // The parts concatenated with nothing between them: the preferences' signature; "id:title" per entry
@@ -63,6 +67,15 @@ struct RefreshSignatureParts {
 // edge; "true"/"false"; the display choice; per target display its id, frame and visible frame as
 // rectangle strings, displays joined with ";".
 std::string refreshSignature(const RefreshSignatureParts& parts);
+
+// The last parts and their signature: a refresh whose parts are all the same need not write it again.
+struct RefreshSignatureMemo {
+  std::optional<RefreshSignatureParts> parts;
+  std::string signature;
+};
+
+// refreshSignature(parts), written again only when the parts differ from those kept in `memo`.
+const std::string& refreshSignature(const RefreshSignatureParts& parts, RefreshSignatureMemo& memo);
 
 // The status item's button after a refresh.
 struct StatusButtonState {

@@ -522,9 +522,11 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   liveSteps.mergeLiveItems = [this](const std::vector<DockEntry>& entries) {
     return nativeItems_.mergeNativeDockItems(entries, nativeWindowSnapshot_.windows);
   };
-  lastDisplayedEntries_ =
+  const std::vector<DockEntry>& composed =
       composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(), runningOrder_,
                               services_.files, liveSteps, reads, composeMemo_);
+  // Comparing costs less than copying sixty equal entries again.
+  if (composed != lastDisplayedEntries_) lastDisplayedEntries_ = composed;
 
   std::optional<std::string> frontmost;
   if (auto app = services_.workspace.frontmostApplication()) frontmost = app->bundleIdentifier;
@@ -543,10 +545,10 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   for (const auto& screen : screens) {
     parts.targetDisplays.push_back({displayIdentifier(screen), screen.frame, screen.visibleFrame});
   }
-  std::string signature = refreshSignature(parts);
+  const std::string& signature = refreshSignature(parts, signatureMemo_);
 
   if (force || signature != lastSignature_) {
-    lastSignature_ = std::move(signature);
+    lastSignature_ = signature;
     rebuildSurfaces(screens, parts);
   }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,6 +106,39 @@ TEST(RefreshRules, SignatureChangesWithTitlesFrontmostAndVisibleFrames) {
   RefreshSignatureParts menuBar = base;
   menuBar.targetDisplays[0].visibleFrame = Rect(0, 0, 1440, 875);
   for (const auto* changed : {&renamed, &front, &menuBar}) EXPECT_NE(refreshSignature(*changed), signature);
+}
+
+// A kept signature is the one written from the parts given, whichever part changed since.
+TEST(RefreshRules, AKeptSignatureFollowsEveryPart) {
+  RefreshSignatureParts base;
+  base.preferencesSignature = "{prefs}";
+  base.entries = {{"app-1", "Alpha", std::nullopt, std::nullopt, DockEntryKind::app}};
+  base.runningBundleIDs = {"com.a"};
+  base.targetDisplays = {{"A", Rect(0, 0, 1440, 900), Rect(0, 70, 1440, 805)}};
+  const std::vector<std::function<void(RefreshSignatureParts&)>> changes{
+      [](auto& parts) { parts.preferencesSignature = "{other}"; },
+      [](auto& parts) { parts.entries[0].id = "app-2"; },
+      [](auto& parts) { parts.entries[0].title = "Alpha 2"; },
+      [](auto& parts) { parts.runningBundleIDs.push_back("com.b"); },
+      [](auto& parts) { parts.frontmostBundleID = "com.a"; },
+      [](auto& parts) { parts.edge = DockEdge::right; },
+      [](auto& parts) { parts.autoHide = true; },
+      [](auto& parts) { parts.targetDisplay = "A"; },
+      [](auto& parts) { parts.targetDisplays[0].id = "B"; },
+      [](auto& parts) { parts.targetDisplays[0].frame = Rect(0, 0, 1920, 1080); },
+      [](auto& parts) { parts.targetDisplays[0].visibleFrame = Rect(0, 0, 1440, 875); },
+      [](auto& parts) { parts.targetDisplays.clear(); },
+  };
+  for (std::size_t index = 0; index < changes.size(); ++index) {
+    SCOPED_TRACE(index);
+    RefreshSignatureMemo memo;
+    EXPECT_EQ(refreshSignature(base, memo), refreshSignature(base));
+    RefreshSignatureParts changed = base;
+    changes[index](changed);
+    EXPECT_NE(refreshSignature(changed), refreshSignature(base));
+    EXPECT_EQ(refreshSignature(changed, memo), refreshSignature(changed));
+    EXPECT_EQ(refreshSignature(base, memo), refreshSignature(base));
+  }
 }
 
 TEST(RefreshRules, StatusButtonCountsBarsOrWaits) {

@@ -246,6 +246,58 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
   }
 }
 
+// The signature is written again only when one of its parts changed; each change below rebuilds the
+// bars at the next refresh, before any notice of it arrives.
+TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
+  struct Case {
+    const char* name;
+    std::function<void(DelegateWorld&)> change;
+  };
+  const std::vector<Case> cases{
+      {"the Dock's icon size",
+       [](DelegateWorld& world) {
+         PlistValue::Dictionary domain = *twoDisplayScene().dockPreferences;
+         domain["tilesize"] = PlistValue(std::int64_t{40});
+         ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(world.sim.mac.dockPreferencesPath(),
+                                                                  PlistValue(domain).toBinary()));
+       }},
+      {"a pinned app launched",
+       [](DelegateWorld& world) {
+         ASSERT_TRUE(world.workspace().launchApplication("/Applications/Beta.app"));
+       }},
+      {"the bars' edge",
+       [](DelegateWorld& world) { world.settings().set(SettingKey::edgeOverride, PlistValue("left")); }},
+      {"auto-hide",
+       [](DelegateWorld& world) { world.settings().set(SettingKey::autoHideVelmora, PlistValue(true)); }},
+      {"a display's frame",
+       [](DelegateWorld& world) {
+         auto displays = world.sim.mac.screens().displays();
+         displays[1].frame = Rect(1440, 0, 2560, 1440);
+         displays[1].visibleFrame = Rect(1440, 0, 2560, 1415);
+         world.sim.mac.screens().setDisplays(displays);
+       }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    DelegateWorld world(twoDisplayScene());
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      world.delegate->refreshSurfaces(false);
+      const auto bars = surfacePointers(*world.delegate);
+      const std::string signature = world.delegate->lastSignature();
+      const int rebuilds = world.rebuilds;
+      world.delegate->refreshSurfaces(false);
+      ASSERT_EQ(world.rebuilds, rebuilds);
+
+      test.change(world);
+      world.delegate->refreshSurfaces(false);
+      EXPECT_EQ(world.rebuilds, rebuilds + 1);
+      EXPECT_NE(surfacePointers(*world.delegate), bars);
+      EXPECT_NE(world.delegate->lastSignature(), signature);
+    });
+  }
+}
+
 TEST(VelmoraDelegate, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNeverAgain) {
   DelegateWorld world(twoDisplayScene());
   sim::SimDock& dock = world.sim.mac.dock();
