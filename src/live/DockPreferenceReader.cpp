@@ -69,7 +69,7 @@ DockPreferences readDockPreferences(const platform::Services& services) {
   return readDockPreferences(services, none);
 }
 
-DockPreferences readDockPreferences(const platform::Services& services, DockReadMemo& memo) {
+const DockPreferences& readDockPreferences(const platform::Services& services, DockReadMemo& memo) {
   setLastNativeAppURLs(std::nullopt);
   const bool synchronized = services.preferences.synchronize(platform::kDockPreferenceDomain);
   PlistValue::Dictionary domain =
@@ -84,7 +84,11 @@ DockPreferences readDockPreferences(const platform::Services& services, DockRead
       return *lastGoodStorage();
     }
     setLastReadStatus("unavailable");
-    return parseDockPreferences(domain, services.files, services.workspace);
+    // Kept in the memo only to be handed out: nothing is reused from it.
+    memo.parsedFrom.reset();
+    memo.checkedWith.reset();
+    memo.parsed = parseDockPreferences(domain, services.files, services.workspace);
+    return memo.parsed;
   }
 
   setLastReadStatus("current");
@@ -152,8 +156,10 @@ std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services&
   }
   if (!sawTrash) return std::nullopt;
 
+  // The walk skips an element it has examined before, so every item is here once.
   std::vector<Url> urls;
-  for (const AXElement& item : uniqueElements(appItems)) {
+  urls.reserve(appItems.size());
+  for (const AXElement& item : appItems) {
     auto read = reads.read(item, ax::kURL);
     if (!read) return std::nullopt;
     std::optional<Url> url = urlOfRead(*read);

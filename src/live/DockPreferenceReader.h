@@ -59,7 +59,8 @@ struct DockReadMemo {
 };
 
 // As above, reusing and keeping the work in `memo`; the result is exactly what the read would give.
-DockPreferences readDockPreferences(const platform::Services& services, DockReadMemo& memo);
+// It lives in `memo` or is the last good result, until the next read.
+const DockPreferences& readDockPreferences(const platform::Services& services, DockReadMemo& memo);
 
 // The result of the most recent good read; the answer to a later bad one. Never cleared by a read.
 const std::optional<DockPreferences>& lastGoodPreferences();
