@@ -532,9 +532,11 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   if (auto app = services_.workspace.frontmostApplication()) frontmost = app->bundleIdentifier;
   const std::vector<platform::Screen> screens = targetScreens();
 
-  RefreshSignatureParts parts;
+  // Filled in over the last refresh's parts, whose storage the equal values of an unchanged refresh reuse.
+  RefreshSignatureParts& parts = signatureParts_;
   parts.preferencesSignature = preferences_.signature;
   parts.entries = lastDisplayedEntries_;
+  parts.runningBundleIDs.clear();
   for (const auto& app : running) {
     if (app.bundleIdentifier) parts.runningBundleIDs.push_back(*app.bundleIdentifier);
   }
@@ -542,6 +544,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   parts.edge = effectiveEdge();
   parts.autoHide = settings_.boolForKey(SettingKey::autoHideVelmora);
   parts.targetDisplay = settings_.stringForKey(SettingKey::targetDisplay);
+  parts.targetDisplays.clear();
   for (const auto& screen : screens) {
     parts.targetDisplays.push_back({displayIdentifier(screen), screen.frame, screen.visibleFrame});
   }

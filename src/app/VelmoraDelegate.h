@@ -359,7 +359,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   WindowSpaceManager windowSpace_;
   std::vector<ObserverToken> observers_;
   std::string lastSignature_;
-  RefreshSignatureMemo signatureMemo_;  // an unchanged refresh does not write its signature again
+  RefreshSignatureParts signatureParts_;  // the last refresh's, filled in again by the next
+  RefreshSignatureMemo signatureMemo_;    // an unchanged refresh does not write its signature again
   int menuDepth_ = 0;
   std::string lastPinEditStatus_ = "none";
   std::vector<std::string> runningOrder_;
