@@ -51,6 +51,11 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
   std::vector<Entry> work{{root, 0, std::nullopt}};
   std::unordered_set<AXElement, platform::AXElementHash> examined;
   std::vector<AXElement> collected;
+  // A Dock's tree has a few dozen elements: room for them from the start spares growing step by step.
+  constexpr std::size_t kUsualElements = 64;
+  work.reserve(kUsualElements);
+  examined.reserve(kUsualElements);
+  collected.reserve(kUsualElements);
 
   for (std::size_t index = 0; index < work.size();) {
     if (limitReached(limits, index, examined.size(), work.size())) return std::nullopt;
