@@ -508,7 +508,8 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
                              .pinEditorBusy = pinEditor_.busy()};
   if (shouldSkipRefresh(guards)) return;
 
-  preferences_ = DockReader::readDockPreferences(services_, readMemo_);
+  const DockPreferences& read = DockReader::readDockPreferences(services_, readMemo_);
+  if (readMemo_.resultChanged) preferences_ = read;
   const std::vector<platform::RunningApplication> running = regularApps();
   const CompositionReads reads{nativeWindowSnapshot_.windows, nativeItems_.items(),
                                services_.files.currentEventID()};

@@ -79,6 +79,8 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
                     isAbsentOrTileList(domain, "persistent-others") &&
                     (domain.contains("persistent-apps") || domain.contains("persistent-others"));
   if (!good) {
+    memo.handedOut = nullptr;
+    memo.resultChanged = true;
     if (lastGoodStorage()) {
       setLastReadStatus("cached-during-read-failure");
       return *lastGoodStorage();
@@ -98,6 +100,7 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
   const bool reusable = diskEvents && registrations && memo.parsedFrom &&
                         memo.parsedFrom->diskEvents == *diskEvents &&
                         memo.parsedFrom->registrations == *registrations && memo.parsedFrom->domain == domain;
+  bool remade = !reusable;
   if (!reusable) {
     memo.parsedFrom.reset();
     memo.checkedWith.reset();
@@ -112,11 +115,14 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
       memo.checkedWith.reset();
       memo.checked = reconcileWithNativeDock(memo.parsed, *native, services.files, services.workspace);
       if (memo.parsedFrom) memo.checkedWith = native;
+      remade = true;
     }
     preferences = &memo.checked;
     setLastNativeAppURLs(std::move(native));
     setLastReadStatus("current-native-verified");
   }
+  memo.resultChanged = remade || memo.handedOut != preferences;
+  memo.handedOut = preferences;
   lastGoodStorage() = *preferences;
   return *preferences;
 }

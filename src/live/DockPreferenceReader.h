@@ -56,6 +56,10 @@ struct DockReadMemo {
   DockPreferences parsed;
   std::optional<std::vector<Url>> checkedWith;  // only for `parsed`
   DockPreferences checked;
+  // False only when the last read handed out the very result the read before it handed out, kept
+  // and unchanged, so that a caller holding a copy of that one need not copy it again.
+  bool resultChanged = true;
+  const DockPreferences* handedOut = nullptr;  // `parsed` or `checked`, as the last read handed it out
 };
 
 // As above, reusing and keeping the work in `memo`; the result is exactly what the read would give.

@@ -273,15 +273,37 @@ TEST_F(DockLiveReadTest, AKeptReadSeesChangesOnTheDiskAndInTheApplicationDatabas
 
     DockReader::DockReadMemo memo;
     const DockPreferences first = DockReader::readDockPreferences(world.services(), memo);
+    EXPECT_TRUE(memo.resultChanged);
     EXPECT_EQ(DockReader::readDockPreferences(world.services(), memo).signature, first.signature);
+    EXPECT_FALSE(memo.resultChanged);
     test.change(world);
     const DockPreferences kept = DockReader::readDockPreferences(world.services(), memo);
+    EXPECT_TRUE(memo.resultChanged);
     const DockPreferences fresh = read(world);
     EXPECT_NE(kept.signature, first.signature);
     EXPECT_EQ(kept.signature, fresh.signature);
     EXPECT_EQ(kept.entries, fresh.entries);
     EXPECT_EQ(kept.recentEntries, fresh.recentEntries);
   }
+}
+
+// A kept read says when it hands out something else than the read before it: a bad read answered
+// with the last good result, and the good read after it, each count as changed.
+TEST_F(DockLiveReadTest, AKeptReadTellsWhenItsResultChanged) {
+  DockWorld world(liveScene());
+  auto good = liveScene().dockPreferences.value();
+  auto broken = good;
+  broken["persistent-apps"] = "bad";
+  DockReader::DockReadMemo memo;
+  std::vector<bool> changed;
+  const PlistValue::Dictionary* written = nullptr;
+  for (const auto* domain : {&good, &good, &broken, &broken, &good, &good}) {
+    if (domain != written) world.writeDockPreferences(*domain);
+    written = domain;
+    DockReader::readDockPreferences(world.services(), memo);
+    changed.push_back(memo.resultChanged);
+  }
+  EXPECT_EQ(changed, (std::vector<bool>{true, false, true, true, true, false}));
 }
 
 TEST_F(DockLiveReadTest, FreshAccountWithoutPinArraysIsUnavailableWithTheParserDefaults) {
