@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <utility>
 
 #include "live/DockAccess.h"
@@ -114,13 +115,29 @@ struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
   std::uint64_t generation = 0;
   std::string status = status::notRead;
 
+  // A separation and the screenshots it came from: an unchanged pair separates alike, so the same
+  // image is handed out again, and the bars need not make their picture of it again. Captures run
+  // one at a time; the lock orders them across the threads they answer on.
+  struct Separation {
+    std::shared_ptr<const platform::CapturedImage> black;
+    std::shared_ptr<const platform::CapturedImage> white;
+    Size points;
+    std::shared_ptr<const platform::CapturedImage> image;  // nothing: the pair did not separate
+    Rect plateFrame;
+  };
+  std::mutex separationLock;
+  std::optional<Separation> lastSeparation;
+  Separation separate(std::shared_ptr<const platform::CapturedImage> black,
+                      std::shared_ptr<const platform::CapturedImage> white, Size points);
+
   // The capture, step by step on whatever thread the screen capture answers on; each end goes to
   // the main queue through finish.
   void captureAfterGeometry(std::shared_ptr<ArtworkRequest> request);
   void captureScreenshots(std::shared_ptr<ArtworkRequest> request, NativeDockGeometry geometry,
                           platform::ShareableContent content);
   void completeCapture(std::shared_ptr<ArtworkRequest> request, const NativeDockGeometry& geometry, Rect rect,
-                       const platform::CapturedImage& black, const platform::CapturedImage& white);
+                       std::shared_ptr<const platform::CapturedImage> black,
+                       std::shared_ptr<const platform::CapturedImage> white);
   void finish(std::shared_ptr<ArtworkRequest> request, std::string word,
               std::optional<NativeDockArtwork> artwork = std::nullopt);
 };
@@ -179,39 +196,63 @@ void NativeDockArtworkReader::State::captureScreenshots(std::shared_ptr<ArtworkR
   configuration.width = static_cast<int>(rect->width() * filter.pointPixelScale);
   configuration.height = static_cast<int>(rect->height() * filter.pointPixelScale);
 
-  capture.captureImage(filter, configuration,
-                       [state = shared_from_this(), request, geometry = std::move(geometry), rect = *rect,
-                        filter, configuration](platform::ScreenshotResult first) mutable {
-                         auto* black = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&first);
-                         if (!black) return state->finish(std::move(request), status::captureUnavailable);
-                         configuration.backgroundColor = platform::CaptureColor{1, 1, 1};
-                         state->services.screenCapture.captureImage(
-                             filter, configuration,
-                             [state, request, geometry = std::move(geometry), rect,
-                              black = *black](platform::ScreenshotResult second) mutable {
-                               auto* white =
-                                   std::get_if<std::shared_ptr<const platform::CapturedImage>>(&second);
-                               if (!white)
-                                 return state->finish(std::move(request), status::captureUnavailable);
-                               state->completeCapture(std::move(request), geometry, rect, *black, **white);
-                             });
-                       });
+  capture.captureImage(
+      filter, configuration,
+      [state = shared_from_this(), request, geometry = std::move(geometry), rect = *rect, filter,
+       configuration](platform::ScreenshotResult first) mutable {
+        auto* black = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&first);
+        if (!black) return state->finish(std::move(request), status::captureUnavailable);
+        configuration.backgroundColor = platform::CaptureColor{1, 1, 1};
+        state->services.screenCapture.captureImage(
+            filter, configuration,
+            [state, request, geometry = std::move(geometry), rect,
+             black = *black](platform::ScreenshotResult second) mutable {
+              auto* white = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&second);
+              if (!white) return state->finish(std::move(request), status::captureUnavailable);
+              state->completeCapture(std::move(request), geometry, rect, std::move(black), std::move(*white));
+            });
+      });
+}
+
+namespace {
+
+bool samePixels(const platform::CapturedImage& a, const platform::CapturedImage& b) {
+  return &a == &b || (a.width == b.width && a.height == b.height && a.rgba == b.rgba);
+}
+
+}  // namespace
+
+NativeDockArtworkReader::State::Separation NativeDockArtworkReader::State::separate(
+    std::shared_ptr<const platform::CapturedImage> black,
+    std::shared_ptr<const platform::CapturedImage> white, Size points) {
+  std::lock_guard lock(separationLock);
+  if (lastSeparation && lastSeparation->points == points && samePixels(*lastSeparation->black, *black) &&
+      samePixels(*lastSeparation->white, *white))
+    return *lastSeparation;
+  Separation separation{std::move(black), std::move(white), points, nullptr, Rect()};
+  const platform::CapturedImage& b = *separation.black;
+  const platform::CapturedImage& w = *separation.white;
+  if (auto foreground = extractDockForeground({b.width, b.height, b.rgba}, {w.width, w.height, w.rgba},
+                                              points.width, points.height)) {
+    separation.image = std::make_shared<const platform::CapturedImage>(
+        platform::CapturedImage{foreground->width, foreground->height, std::move(foreground->rgba)});
+    separation.plateFrame = foreground->plateFrame;
+  }
+  lastSeparation = separation;
+  return separation;
 }
 
 void NativeDockArtworkReader::State::completeCapture(std::shared_ptr<ArtworkRequest> request,
                                                      const NativeDockGeometry& geometry, Rect rect,
-                                                     const platform::CapturedImage& black,
-                                                     const platform::CapturedImage& white) {
+                                                     std::shared_ptr<const platform::CapturedImage> black,
+                                                     std::shared_ptr<const platform::CapturedImage> white) {
   NativeDockArtwork artwork;
-  std::optional<DockForeground> foreground =
-      extractDockForeground({black.width, black.height, black.rgba}, {white.width, white.height, white.rgba},
-                            rect.width(), rect.height());
-  if (foreground) {
-    artwork.image = std::make_shared<const platform::CapturedImage>(
-        platform::CapturedImage{foreground->width, foreground->height, std::move(foreground->rgba)});
-    artwork.plateFrame = foreground->plateFrame;
+  const Separation separation = separate(black, std::move(white), rect.size);
+  if (separation.image) {
+    artwork.image = separation.image;
+    artwork.plateFrame = separation.plateFrame;
   } else if (request->reduceTransparency) {
-    artwork.image = std::make_shared<const platform::CapturedImage>(black);
+    artwork.image = std::move(black);
   } else {
     return finish(std::move(request), status::captureUnavailable);
   }

@@ -48,6 +48,8 @@ struct SimDockItem {
   std::optional<Url> url;
   std::optional<std::string> bundleIdentifier;
   Rect frame;  // top-left global points
+
+  friend bool operator==(const SimDockItem&, const SimDockItem&) = default;
 };
 
 // The Dock's current tree, for tests and for the parts of the simulated Mac that draw it.
@@ -58,6 +60,8 @@ struct SimDockLayout {
   std::string orientation;  // "bottom", "left" or "right"
   double tileSize = 64;
   std::vector<SimDockItem> items;
+
+  friend bool operator==(const SimDockLayout&, const SimDockLayout&) = default;
 };
 
 // What an app tile's "AXStatusLabel" answers: its badge text, or an error. A tile without a badge

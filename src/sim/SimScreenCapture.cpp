@@ -138,14 +138,35 @@ platform::ContentFilter SimScreenCapture::desktopIndependentWindowFilter(
   return {window.windowID, window.frame, scale};
 }
 
+SimScreenCapture::DrawingInputs SimScreenCapture::drawingInputs(const Rect& rect, double scale, int width,
+                                                                int height) {
+  DrawingInputs inputs{rect, scale, std::max(width, 0), std::max(height, 0), dock_.layout(), {}, {}};
+  for (const auto& app : workspace_.runningApplications()) {
+    if (app.bundleIdentifier && !app.isTerminated) inputs.running.insert(*app.bundleIdentifier);
+  }
+  if (inputs.layout) {
+    for (const SimDockItem& item : inputs.layout->items) {
+      const bool app = item.url && item.subrole == ax::kApplicationDockItem;
+      inputs.badges.push_back(app ? dock_.badgeText(item.url->path()) : std::nullopt);
+    }
+  }
+  return inputs;
+}
+
 SimDockDrawing SimScreenCapture::dockDrawing(const Rect& rect, double scale, int width, int height) {
+  return draw(drawingInputs(rect, scale, width, height));
+}
+
+SimDockDrawing SimScreenCapture::draw(const DrawingInputs& inputs) {
+  const Rect& rect = inputs.rect;
+  const double scale = inputs.scale;
   SimDockDrawing drawing;
-  drawing.width = std::max(width, 0);
-  drawing.height = std::max(height, 0);
+  drawing.width = inputs.width;
+  drawing.height = inputs.height;
   const std::size_t pixels = std::size_t(drawing.width) * std::size_t(drawing.height);
   drawing.foreground.assign(4 * pixels, 0);
   drawing.coverage.assign(pixels, 0);
-  const auto layout = dock_.layout();
+  const auto& layout = inputs.layout;
   if (!layout || pixels == 0) return drawing;
 
   // Top-left global points to the drawing's own points, y up.
@@ -162,12 +183,9 @@ SimDockDrawing SimScreenCapture::dockDrawing(const Rect& rect, double scale, int
   const double radius = std::min(plateRect.width(), plateRect.height()) * 0.25;
   plate->fill(kit::Path::roundedRect(plateRect, radius, radius), kit::Color::sRGB(1, 1, 1));
 
-  std::set<std::string> running;
-  for (const auto& app : workspace_.runningApplications()) {
-    if (app.bundleIdentifier && !app.isTerminated) running.insert(*app.bundleIdentifier);
-  }
   const bool bottom = layout->orientation != "left" && layout->orientation != "right";
-  for (const SimDockItem& item : layout->items) {
+  for (std::size_t index = 0; index < layout->items.size(); ++index) {
+    const SimDockItem& item = layout->items[index];
     const Rect frame = local(item.frame);
     if (item.subrole == ax::kSeparatorDockItem || item.role == ax::kSeparatorRole) {
       const Rect line = bottom ? Rect(frame.midX() - 0.5, frame.minY() + 6, 1, frame.height() - 12)
@@ -183,20 +201,18 @@ SimDockDrawing SimScreenCapture::dockDrawing(const Rect& rect, double scale, int
                      kit::Color::sRGB(0, 0, 0, 0.22));
     const kit::Image icon = itemIcon(item, int(std::lround(iconRect.width() * scale)));
     foreground->drawImage(icon, iconRect, std::nullopt, kit::CompositingOperation::sourceOver, 1);
-    if (item.bundleIdentifier && running.count(*item.bundleIdentifier)) {
+    if (item.bundleIdentifier && inputs.running.count(*item.bundleIdentifier)) {
       const Rect dot = bottom ? Rect(frame.midX() - 2, frame.minY() + 1, 4, 4)
                               : Rect(layout->orientation == "left" ? frame.minX() + 1 : frame.maxX() - 5,
                                      frame.midY() - 2, 4, 4);
       foreground->fill(kit::Path::oval(dot), kit::Color::sRGB(0.05, 0.05, 0.05, 0.9));
     }
-    if (item.url && item.subrole == ax::kApplicationDockItem) {
-      if (auto badge = dock_.badgeText(item.url->path())) {
-        const double side = iconRect.width() * 0.36;
-        const Rect capsule(iconRect.maxX() - side * 0.8, iconRect.maxY() - side * 0.8, side, side);
-        foreground->fill(kit::Path::oval(capsule), kit::Color::sRGB(0.93, 0.2, 0.17));
-        foreground->drawText(*badge, kit::Font::systemFont(side * 0.6, kit::FontWeight::bold),
-                             kit::Color::sRGB(1, 1, 1), capsule.insetBy(side * 0.22, side * 0.12));
-      }
+    if (const auto& badge = inputs.badges[index]) {
+      const double side = iconRect.width() * 0.36;
+      const Rect capsule(iconRect.maxX() - side * 0.8, iconRect.maxY() - side * 0.8, side, side);
+      foreground->fill(kit::Path::oval(capsule), kit::Color::sRGB(0.93, 0.2, 0.17));
+      foreground->drawText(*badge, kit::Font::systemFont(side * 0.6, kit::FontWeight::bold),
+                           kit::Color::sRGB(1, 1, 1), capsule.insetBy(side * 0.22, side * 0.12));
     }
   }
 
@@ -241,6 +257,23 @@ std::vector<std::uint8_t> SimScreenCapture::translucentPixels(const SimDockDrawi
   return rgba;
 }
 
+std::shared_ptr<const platform::CapturedImage> SimScreenCapture::screenshot(DrawingInputs inputs,
+                                                                            double background, bool opaque) {
+  // Black and white shots of one Dock, and a second Dock window's.
+  constexpr std::size_t kKeptShots = 4;
+  {
+    std::lock_guard lock(mutex_);
+    for (const KeptShot& kept : keptShots_) {
+      if (kept.background == background && kept.opaque == opaque && kept.inputs == inputs) return kept.image;
+    }
+  }
+  auto image = std::make_shared<const platform::CapturedImage>(composite(draw(inputs), background, opaque));
+  std::lock_guard lock(mutex_);
+  keptShots_.push_back({std::move(inputs), background, opaque, image});
+  if (keptShots_.size() > kKeptShots) keptShots_.pop_front();
+  return image;
+}
+
 void SimScreenCapture::captureImage(const platform::ContentFilter& filter,
                                     const platform::StreamConfiguration& configuration,
                                     std::function<void(platform::ScreenshotResult)> completion) {
@@ -262,11 +295,11 @@ void SimScreenCapture::captureImage(const platform::ContentFilter& filter,
   if (!failing && windowShown) {
     const Rect rect = configuration.sourceRect.offsetBy(layout->listFrame.minX(), layout->listFrame.minY());
     const int height = configuration.height + (white && faults.whiteShotTaller ? 1 : 0);
-    const SimDockDrawing drawing = dockDrawing(rect, filter.pointPixelScale, configuration.width, height);
     const double ground = (configuration.backgroundColor.red + configuration.backgroundColor.green +
                            configuration.backgroundColor.blue) /
                           3;
-    result = std::make_shared<const platform::CapturedImage>(composite(drawing, ground, faults.opaquePlate));
+    result = screenshot(drawingInputs(rect, filter.pointPixelScale, configuration.width, height), ground,
+                        faults.opaquePlate);
   }
   std::function<void()> hook = white ? faults.afterSecondScreenshot : faults.afterFirstScreenshot;
   dispatch_.globalQueue(platform::QueuePriority::userInitiated)

@@ -10,10 +10,13 @@
 // come on a global queue of the Dispatch port. Faults can be injected for every call or the next one.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "platform/Dispatch.h"
@@ -84,6 +87,30 @@ class SimScreenCapture final : public platform::ScreenCapture {
                     std::function<void(platform::ScreenshotResult)> completion) override;
 
  private:
+  // Everything a drawing of the Dock is made from.
+  struct DrawingInputs {
+    Rect rect;
+    double scale = 1;
+    int width = 0;
+    int height = 0;
+    std::optional<SimDockLayout> layout;
+    std::set<std::string> running;                   // bundle identifiers
+    std::vector<std::optional<std::string>> badges;  // per item of the layout
+
+    friend bool operator==(const DrawingInputs&, const DrawingInputs&) = default;
+  };
+  struct KeptShot {
+    DrawingInputs inputs;
+    double background = 0;
+    bool opaque = false;
+    std::shared_ptr<const platform::CapturedImage> image;
+  };
+
+  DrawingInputs drawingInputs(const Rect& rect, double scale, int width, int height);
+  static SimDockDrawing draw(const DrawingInputs& inputs);
+  // The screenshot of `inputs` over `background`, drawn again only when no kept one matches.
+  std::shared_ptr<const platform::CapturedImage> screenshot(DrawingInputs inputs, double background,
+                                                            bool opaque);
   bool takeFailure(SimCaptureCall call);
 
   platform::Dispatch& dispatch_;
@@ -96,6 +123,9 @@ class SimScreenCapture final : public platform::ScreenCapture {
   std::multiset<SimCaptureCall> failures_;
   int contentRequests_ = 0;
   int screenshots_ = 0;
+  // A window server keeps a window's contents and composites screenshots from them: the Dock is drawn
+  // again only when what it draws from has changed. The last few screenshots, newest last.
+  std::deque<KeptShot> keptShots_;
 };
 
 }  // namespace velmora::sim

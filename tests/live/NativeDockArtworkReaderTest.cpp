@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 
@@ -222,6 +223,36 @@ TEST(NativeArtwork, UnderReduceTransparencyAnUnseparablePairGivesThePlainScreens
   const Rect rect = got.artwork->sourceFrame;
   const sim::SimDockDrawing drawing = t.capture().dockDrawing(rect, 1, int(rect.width()), int(rect.height()));
   EXPECT_EQ(got.artwork->image->rgba, sim::SimScreenCapture::composite(drawing, 0, true).rgba);
+}
+
+// Every half second the same Dock is captured again: an unchanged pair hands out the same image, and
+// whatever changes is separated anew, as a reader that never saw the earlier pair separates it.
+TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAnew) {
+  Artwork t;
+  const Delivery first = t.read();
+  const Delivery again = t.read();
+  ASSERT_TRUE(first.artwork && again.artwork);
+  EXPECT_EQ(again.artwork->image, first.artwork->image);
+
+  const sim::SimDockLayout layout = t.world.dock().layout().value();
+  const auto app = std::find_if(layout.items.begin(), layout.items.end(), [](const sim::SimDockItem& item) {
+    return item.url && item.subrole == "AXApplicationDockItem";
+  });
+  ASSERT_NE(app, layout.items.end());
+  t.world.dock().setBadge(app->url->path(), sim::SimDockBadge::text("7"));
+  const Delivery badged = t.read();
+  ASSERT_TRUE(badged.artwork && badged.artwork->image);
+  EXPECT_NE(badged.artwork->image->rgba, first.artwork->image->rgba);
+
+  NativeDockArtworkReader fresh(t.world.services());
+  std::optional<NativeDockArtwork> separated;
+  fresh.readNativeArtwork("bottom", [&](std::optional<NativeDockArtwork> artwork, std::string) {
+    separated = std::move(artwork);
+  });
+  t.world.dispatch.runUntilIdle();
+  ASSERT_TRUE(separated && separated->image);
+  EXPECT_EQ(badged.artwork->image->rgba, separated->image->rgba);
+  EXPECT_EQ(badged.artwork->plateFrame, separated->plateFrame);
 }
 
 TEST(NativeArtwork, ARequestInFlightDropsTheNextAndTheNextAfterItStartsAnew) {
