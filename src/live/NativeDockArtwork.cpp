@@ -79,9 +79,14 @@ bool hasTile(DockEntryKind kind) {
 
 }  // namespace
 
-ArtworkUrlKey rememberingUrlKey(platform::Files& files) {
-  auto known = std::make_shared<std::unordered_map<std::string, std::string>>();
-  return [&files, known](const Url& url) {
+ArtworkUrlKey ArtworkUrlKeys::keyFunction(platform::Files& files) {
+  // Read before the disk: a key resolved while the disk changes is not kept under the new id.
+  const std::optional<std::uint64_t> events = files.currentEventID();
+  if (!events || !known_ || keptAt_ != events) {
+    known_ = std::make_shared<std::unordered_map<std::string, std::string>>();
+    keptAt_ = events;
+  }
+  return [&files, known = known_](const Url& url) {
     auto [at, fresh] = known->try_emplace(url.absoluteString());
     if (fresh) at->second = urlComparisonKey(url, files);
     return at->second;

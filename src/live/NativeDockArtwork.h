@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Geometry.h"
@@ -37,6 +38,8 @@ struct NativeDockArtworkItem {
 struct NativeTileCut {
   Rect pixelRect;
   Size size;
+
+  friend bool operator==(const NativeTileCut&, const NativeTileCut&) = default;
 };
 
 // The picture of one tile: its pixels (premultiplied RGBA, rows from the top) and its size in points.
@@ -48,8 +51,19 @@ struct NativeTileImage {
 // How two URLs compare: by this key (urlComparisonKey, perhaps remembered between calls).
 using ArtworkUrlKey = std::function<std::string(const Url&)>;
 
-// urlComparisonKey through `files`, each URL resolved once for as long as the key function lives.
-ArtworkUrlKey rememberingUrlKey(platform::Files& files);
+// urlComparisonKey remembered between uses while the disk has had no event since: the bars compare
+// the same URLs on every artwork tick.
+class ArtworkUrlKeys {
+ public:
+  // urlComparisonKey through `files`, each URL resolved once for as long as the key function lives,
+  // and kept for later key functions while Files::currentEventID stays the same (without one, for
+  // this one alone).
+  ArtworkUrlKey keyFunction(platform::Files& files);
+
+ private:
+  std::optional<std::uint64_t> keptAt_;
+  std::shared_ptr<std::unordered_map<std::string, std::string>> known_;
+};
 
 struct NativeDockArtwork {
   // The Dock's foreground lifted off its plate or, under Reduce Transparency, the plain screenshot

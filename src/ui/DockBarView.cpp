@@ -237,7 +237,7 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
                                      const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
                                      double maxWidth, double maxHeight) {
   // Every match below compares the same URLs; each is resolved once.
-  const ArtworkUrlKey urlKey = rememberingUrlKey(application_.services().files);
+  const ArtworkUrlKey urlKey = artworkUrlKeys_.keyFunction(application_.services().files);
   std::optional<std::map<std::string, Rect>> match;
   if (artwork && artwork->orientation == dockEdgeName(edge_))
     match = artwork->matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);
@@ -275,10 +275,8 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
   for (const auto& tile : tiles_) {
     std::optional<kit::Image> image;
     if (artwork) {
-      const auto cut = artwork->nativeTileCut(tile->entry(), nativeWindows, nativeItems, urlKey);
-      const auto picture = cut ? artworkPicture(*artwork) : std::nullopt;
-      if (auto cropped = picture ? picture->cropped(cut->pixelRect) : std::nullopt)
-        image = cropped->withSize(cut->size);
+      if (const auto cut = artwork->nativeTileCut(tile->entry(), nativeWindows, nativeItems, urlKey))
+        image = tilePicture(*artwork, tile->entry().id, *cut);
     }
     tile->setNativeTileImage(std::move(image));
     tile->setNeedsDisplay(true);
@@ -309,6 +307,18 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
   placeOthersHandle(*match);
   setNeedsDisplay(true);
   return true;
+}
+
+std::optional<kit::Image> DockBarView::tilePicture(const NativeDockArtwork& artwork,
+                                                   const std::string& tileID, const NativeTileCut& cut) {
+  if (tileCuts_.from.lock() != artwork.image) tileCuts_ = {artwork.image, {}};
+  if (auto kept = tileCuts_.byTile.find(tileID); kept != tileCuts_.byTile.end() && kept->second.first == cut)
+    return kept->second.second;
+  const auto picture = artworkPicture(artwork);
+  const auto cropped = picture ? picture->cropped(cut.pixelRect) : std::nullopt;
+  std::optional<kit::Image> image = cropped ? std::optional(cropped->withSize(cut.size)) : std::nullopt;
+  tileCuts_.byTile.insert_or_assign(tileID, std::pair{cut, image});
+  return image;
 }
 
 void DockBarView::showNativeImage(const NativeDockArtwork& artwork) {

@@ -145,6 +145,9 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
 
   void build(const SurfaceConfiguration& configuration, double availableLength);
   void showNativeImage(const NativeDockArtwork& artwork);
+  // The tile's picture cut from the artwork's image; the same cut of the same image is made once.
+  std::optional<kit::Image> tilePicture(const NativeDockArtwork& artwork, const std::string& tileID,
+                                        const NativeTileCut& cut);
   void revertToOwnLayout();
   void placeOthersHandle(const std::map<std::string, Rect>& rectangles);
 
@@ -167,6 +170,14 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   Size fallbackSize_;
   std::map<std::string, Rect> fallbackFrames_;
   bool nativeArtworkApplied_ = false;
+  ArtworkUrlKeys artworkUrlKeys_;
+  // The tile pictures cut from one artwork image, by tile: every tick of an unchanged Dock hands the
+  // same image again.
+  struct TileCuts {
+    std::weak_ptr<const platform::CapturedImage> from;
+    std::map<std::string, std::pair<NativeTileCut, std::optional<kit::Image>>> byTile;
+  };
+  TileCuts tileCuts_;  // the URLs every artwork tick compares, resolved again after a disk event
   std::optional<kit::Appearance> glassAppearance_;
   std::optional<Rect> nativePlateFrame_;
   TypeSelectState search_;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "live/NativeDockArtwork.h"
+#include "model/CanonicalPath.h"
 #include "sim/SimTestSupport.h"
 
 namespace velmora {
@@ -154,6 +155,21 @@ TEST_F(Matching, RectanglesAreInTheCapturesBottomLeftPointsAndTilesAreCutAtTheIm
   EXPECT_FALSE(hasTileImage(
       artwork({item(kAlpha, "AXApplicationDockItem", 100), item(kAlpha, "AXApplicationDockItem", 180)}),
       kAlphaEntry));
+}
+
+// The bars compare the same URLs on every artwork tick; a key kept from an earlier tick must still be
+// what resolving it now would give.
+TEST_F(Matching, UrlKeysAreKeptBetweenUsesUntilTheDiskChanges) {
+  platform::Files& files = sim.services().files;
+  const Url link = Url::fileURL("/Users/tester/Links/Notes.txt");
+  ArtworkUrlKeys keys;
+  EXPECT_EQ(keys.keyFunction(files)(link), urlComparisonKey(Url::fileURL("/Users/tester/Notes.txt"), files));
+
+  // The link now points elsewhere: the next tick resolves it again.
+  sim.root().writeFileAtomically("/Users/tester/Other.txt", std::vector<std::uint8_t>{'y'});
+  ASSERT_EQ(sim.root().removeItem("/Users/tester/Links/Notes.txt"), 0);
+  sim.root().createSymlink("/Users/tester/Links/Notes.txt", "/Users/tester/Other.txt");
+  EXPECT_EQ(keys.keyFunction(files)(link), urlComparisonKey(Url::fileURL("/Users/tester/Other.txt"), files));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "kit/KitTestMac.h"
 #include "ui/BarLayout.h"
 #include "ui/VelmoraSurface.h"
@@ -112,6 +114,38 @@ TEST_F(ArtworkBar, AMatchingCaptureLaysTheTilesOverTheDocksItems) {
   expectOwnLayout();
   for (const auto& tile : bar().tiles()) EXPECT_FALSE(tile->nativeTileImage());
   EXPECT_EQ(surface->panel().frame(), panelFrameFor(bar().fallbackSize()));
+}
+
+// Every tick hands the bar an artwork; the tiles' pictures are cut again from every new image, and a
+// tile that moved is cut again from the same one.
+TEST_F(ArtworkBar, TilePicturesFollowEveryNewImageAndEveryMovedTile) {
+  const auto firstByte = [](const DockTileView& tile) {
+    return tile.nativeTileImage()->premultipliedRGBA().at(0);
+  };
+  NativeDockArtwork artwork = dockArtwork();
+  update(artwork);
+  update(artwork);
+  for (const auto& tile : bar().tiles()) EXPECT_EQ(firstByte(*tile), 200) << tile->entry().id;
+
+  const auto earlier = artwork.image;  // still held elsewhere, as by another bar
+  artwork.image = std::make_shared<platform::CapturedImage>(
+      platform::CapturedImage{300, 70, std::vector<std::uint8_t>(std::size_t(4 * 300 * 70), 90)});
+  update(artwork);
+  for (const auto& tile : bar().tiles()) EXPECT_EQ(firstByte(*tile), 90) << tile->entry().id;
+
+  // The Trash 20 points further left over a darker stripe of the same image.
+  auto striped = std::make_shared<platform::CapturedImage>(*artwork.image);
+  for (int y = 0; y < 70; ++y) {
+    for (int x = 210; x < 230; ++x) std::fill_n(&striped->rgba[std::size_t(4 * (y * 300 + x))], 4, 40);
+  }
+  artwork.image = striped;
+  update(artwork);
+  artwork.items[3].frame = artwork.items[3].frame.offsetBy(-20, 0);
+  update(artwork);
+  const auto trash = std::find_if(bar().tiles().begin(), bar().tiles().end(),
+                                  [](const auto& tile) { return tile->entry().id == "trash"; });
+  ASSERT_NE(trash, bar().tiles().end());
+  EXPECT_EQ(firstByte(**trash), 40);
 }
 
 TEST_F(ArtworkBar, ACaptureTheBarCannotUseLeavesItsOwnLayout) {
