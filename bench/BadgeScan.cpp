@@ -83,7 +83,9 @@ void BadgeScanOfSixtyItemDock(benchmark::State& state) {
   std::vector<platform::AXElement> tiles;
   auto application =
       dock.world->accessibility().createApplication(dock.world->dock().processIdentifier().value());
-  const DockTileMap walked = collectApplicationDockTiles(application, 1e12, dock.world->services()).value();
+  CanonicalPathMemo paths;
+  const DockTileMap walked =
+      collectApplicationDockTiles(application, 1e12, dock.world->services(), paths).value();
   for (const auto& [path, tile] : walked) tiles.push_back(tile);
 
   Clock::duration scans{};

@@ -838,8 +838,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
     addBadgeDiagnostics(keys, badgeSnapshot_.status,
                         collectBadgeLabels(lastDisplayedEntries_,
                                            [this](const DockEntry& entry) -> std::optional<std::string> {
-                                             DockBadgeValue value =
-                                                 badgeValueForEntry(entry, badgeSnapshot_, services_.files);
+                                             DockBadgeValue value = badgeValueForEntry(
+                                                 entry, badgeSnapshot_, services_.files, badgePaths_);
                                              if (!value.isText()) return std::nullopt;
                                              return value.string();
                                            }));

@@ -351,6 +351,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
+  CanonicalPathMemo badgePaths_;  // the diagnostics' badge labels
   std::vector<DockEntry> lastDisplayedEntries_;
   DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.

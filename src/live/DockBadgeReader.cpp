@@ -24,10 +24,11 @@ bool isLongerThanBadgeLimit(const std::string& text) {
   return text.size() > kBadgeMaximumTextLength && graphemeClusterCount(text) > kBadgeMaximumTextLength;
 }
 
-std::set<std::string> wantedPaths(const std::vector<DockEntry>& entries, platform::Files& files) {
+std::set<std::string> wantedPaths(const std::vector<DockEntry>& entries, platform::Files& files,
+                                  CanonicalPathMemo& memo) {
   std::set<std::string> paths;
   for (const auto& entry : entries) {
-    if (entry.kind == DockEntryKind::app && entry.url) paths.insert(canonicalPath(*entry.url, files));
+    if (entry.kind == DockEntryKind::app && entry.url) paths.insert(memo.canonicalPath(*entry.url, files));
   }
   return paths;
 }
@@ -52,19 +53,26 @@ DockBadgeValue badgeValueFromStatusRead(const AXValue& value, bool readSucceeded
 
 DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot,
                                   platform::Files& files) {
+  CanonicalPathMemo paths;
+  return badgeValueForEntry(entry, snapshot, files, paths);
+}
+
+DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot,
+                                  platform::Files& files, CanonicalPathMemo& paths) {
   if (entry.kind != DockEntryKind::app || !entry.url) return DockBadgeValue::none();
-  auto it = snapshot.values.find(canonicalPath(*entry.url, files));
+  auto it = snapshot.values.find(paths.canonicalPath(*entry.url, files));
   return it == snapshot.values.end() ? DockBadgeValue::unavailable() : it->second;
 }
 
 bool tileShowsApp(const AXElement& tile, const std::string& canonicalAppPath,
-                  const platform::Services& services) {
+                  const platform::Services& services, CanonicalPathMemo& paths) {
   auto url = axURL(tile, services.accessibility);
-  return url && url->isFileURL() && canonicalPath(*url, services.files) == canonicalAppPath;
+  return url && url->isFileURL() && paths.canonicalPath(*url, services.files) == canonicalAppPath;
 }
 
 std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& application, double deadline,
-                                                       const platform::Services& services) {
+                                                       const platform::Services& services,
+                                                       CanonicalPathMemo& paths) {
   const DockWalkLimits limits{.entryLimit = kTileWalkEntryLimit,
                               .counting = DockWalkCount::entries,
                               .deepestParent = kTileWalkDeepestParent,
@@ -79,8 +87,8 @@ std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& applicat
     if (!found.wanted) return DockWalkVisit::descend;
     auto url = axURL(found.element, services.accessibility);
     if (!url || !url->isFileURL()) return DockWalkVisit::descend;
-    std::string path = canonicalPath(*url, services.files);
-    if (!tiles.emplace(path, found.element).second) duplicates.insert(std::move(path));
+    const std::string& path = paths.canonicalPath(*url, services.files);
+    if (!tiles.emplace(path, found.element).second) duplicates.insert(path);
     return DockWalkVisit::skip;
   };
   if (!walkDockTree(application, limits, services, visit)) return std::nullopt;
@@ -98,8 +106,11 @@ struct DockBadgeReader::State {
   // Main thread only.
   bool inFlight = false;
 
+  CanonicalPathMemo wantedPaths;  // main thread only
+
   // On `queue` only: the tiles of the Dock process `dockProcess`, and when it was last walked.
   DockTileMap tiles;
+  CanonicalPathMemo tilePaths;
   int32_t dockProcess = -1;
   double lastScan = -std::numeric_limits<double>::infinity();
 
@@ -131,7 +142,7 @@ DockBadgeSnapshot DockBadgeReader::State::readBadgeValues(int32_t dock, const st
   bool missing = false;
   for (const auto& path : wanted) missing = missing || !tiles.contains(path);
   if ((tiles.empty() || missing) && dispatch.now() - lastScan > kBadgeWalkInterval) {
-    if (auto walked = collectApplicationDockTiles(application, deadline, services)) {
+    if (auto walked = collectApplicationDockTiles(application, deadline, services, tilePaths)) {
       std::erase_if(*walked, [&](const auto& tile) { return !wanted.contains(tile.first); });
       tiles = std::move(*walked);
     }
@@ -156,7 +167,7 @@ DockBadgeSnapshot DockBadgeReader::State::readBadgeValues(int32_t dock, const st
 DockBadgeValue DockBadgeReader::State::readCachedTile(const std::string& path, bool& partial) {
   platform::Accessibility& accessibility = services.accessibility;
   const AXElement tile = tiles.at(path);
-  if (!tileShowsApp(tile, path, services)) {
+  if (!tileShowsApp(tile, path, services, tilePaths)) {
     tiles.erase(path);
     partial = true;
     return DockBadgeValue::unavailable();
@@ -188,7 +199,7 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
   platform::requireMainThread(services.dispatch);
   if (state_->inFlight) return;
 
-  std::set<std::string> wanted = wantedPaths(entries, services.files);
+  std::set<std::string> wanted = wantedPaths(entries, services.files, state_->wantedPaths);
   const bool trusted = services.accessibility.isProcessTrusted();
   const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
   state_->inFlight = true;

@@ -19,6 +19,7 @@
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockBadgeValue.h"
 #include "live/NativeDockActivation.h"
+#include "model/CanonicalPath.h"
 #include "model/DockEntry.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
@@ -43,6 +44,9 @@ DockBadgeValue badgeValueFromStatusRead(const platform::AXValue& value, bool rea
 // has none for it. Entries of other kinds and app entries without a URL have none.
 DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot,
                                   platform::Files& files);
+// The same with the paths resolved through `paths`, for callers that ask again and again.
+DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapshot& snapshot,
+                                  platform::Files& files, CanonicalPathMemo& paths);
 
 // Canonical app path to the Dock's tile element of that app.
 using DockTileMap = std::map<std::string, platform::AXElement>;
@@ -51,14 +55,15 @@ using DockTileMap = std::map<std::string, platform::AXElement>;
 // "AXApplicationDockItem" with a file URL), on the caller's queue. An app on more than one tile is
 // left out. Nothing when the walk would examine more than 512 entries or `deadline` (Dispatch clock)
 // passes. Elements are told apart by equality, and each is given the application handle's messaging
-// timeout before it is asked.
+// timeout before it is asked. Paths are resolved through `paths`.
 std::optional<DockTileMap> collectApplicationDockTiles(const platform::AXElement& application,
-                                                       double deadline, const platform::Services& services);
+                                                       double deadline, const platform::Services& services,
+                                                       CanonicalPathMemo& paths);
 
 // The tile's "AXURL" is a file URL of the app at `canonicalAppPath`: the Dock may have moved things
 // since the tile was found.
 bool tileShowsApp(const platform::AXElement& tile, const std::string& canonicalAppPath,
-                  const platform::Services& services);
+                  const platform::Services& services, CanonicalPathMemo& paths);
 
 class DockBadgeReader {
  public:

@@ -32,21 +32,22 @@ NativeDockActivationResult pressNativeDockTile(const platform::Services& service
   AXElement application = dockApplicationElement(accessibility, dockProcess, kPressMessagingTimeout);
   if (!accessibility.isProcessTrusted()) return unavailable;
 
+  CanonicalPathMemo paths;
   std::optional<AXElement> tile;
   if (cachedTile) {
     // A handle of its own, so that the press's timeout does not become the scans'.
     tile = cachedTile->freshHandle();
     accessibility.setMessagingTimeout(*tile, kPressMessagingTimeout);
-    if (!tileShowsApp(*tile, canonicalAppPath, services)) tile.reset();
+    if (!tileShowsApp(*tile, canonicalAppPath, services, paths)) tile.reset();
   }
   if (!tile) {
     const double deadline = services.dispatch.now() + kPressWalkBudget;
-    auto tiles = collectApplicationDockTiles(application, deadline, services);
+    auto tiles = collectApplicationDockTiles(application, deadline, services, paths);
     if (!tiles) return unavailable;
     auto found = tiles->find(canonicalAppPath);
     if (found == tiles->end()) return unavailable;
     // Press only a tile that still shows this app.
-    if (!tileShowsApp(found->second, canonicalAppPath, services)) return unavailable;
+    if (!tileShowsApp(found->second, canonicalAppPath, services, paths)) return unavailable;
     tile = found->second;
   }
 

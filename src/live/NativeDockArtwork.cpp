@@ -80,17 +80,7 @@ bool hasTile(DockEntryKind kind) {
 }  // namespace
 
 ArtworkUrlKey ArtworkUrlKeys::keyFunction(platform::Files& files) {
-  // Read before the disk: a key resolved while the disk changes is not kept under the new id.
-  const std::optional<std::uint64_t> events = files.currentEventID();
-  if (!events || !known_ || keptAt_ != events) {
-    known_ = std::make_shared<std::unordered_map<std::string, std::string>>();
-    keptAt_ = events;
-  }
-  return [&files, known = known_](const Url& url) {
-    auto [at, fresh] = known->try_emplace(url.absoluteString());
-    if (fresh) at->second = urlComparisonKey(url, files);
-    return at->second;
-  };
+  return [&files, paths = paths_](const Url& url) { return paths->urlComparisonKey(url, files); };
 }
 
 std::optional<std::map<std::string, Rect>> NativeDockArtwork::matchArtworkTiles(

@@ -9,13 +9,13 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "base/Geometry.h"
 #include "base/Url.h"
 #include "live/NativeDockItem.h"
 #include "live/NativeDockWindow.h"
+#include "model/CanonicalPath.h"
 #include "model/DockEntry.h"
 #include "platform/Files.h"
 #include "platform/ScreenCapture.h"
@@ -55,14 +55,11 @@ using ArtworkUrlKey = std::function<std::string(const Url&)>;
 // the same URLs on every artwork tick.
 class ArtworkUrlKeys {
  public:
-  // urlComparisonKey through `files`, each URL resolved once for as long as the key function lives,
-  // and kept for later key functions while Files::currentEventID stays the same (without one, for
-  // this one alone).
+  // urlComparisonKey through `files` and the keys kept (CanonicalPathMemo).
   ArtworkUrlKey keyFunction(platform::Files& files);
 
  private:
-  std::optional<std::uint64_t> keptAt_;
-  std::shared_ptr<std::unordered_map<std::string, std::string>> known_;
+  std::shared_ptr<CanonicalPathMemo> paths_ = std::make_shared<CanonicalPathMemo>();
 };
 
 struct NativeDockArtwork {

@@ -15,4 +15,21 @@ std::string urlComparisonKey(const Url& url, platform::Files& files) {
   return url.isFileURL() ? canonicalPath(url, files) : url.absoluteString();
 }
 
+const std::string& CanonicalPathMemo::canonicalPath(const Url& url, platform::Files& files) {
+  // Read before the disk: a path resolved while the disk changes is not kept under the new id.
+  const std::optional<std::uint64_t> events = files.currentEventID();
+  if (!events) return unkept_ = velmora::canonicalPath(url, files);
+  if (keptAt_ != events) {
+    known_.clear();
+    keptAt_ = events;
+  }
+  auto [at, fresh] = known_.try_emplace(url.absoluteString());
+  if (fresh) at->second = velmora::canonicalPath(url, files);
+  return at->second;
+}
+
+std::string CanonicalPathMemo::urlComparisonKey(const Url& url, platform::Files& files) {
+  return url.isFileURL() ? canonicalPath(url, files) : url.absoluteString();
+}
+
 }  // namespace velmora

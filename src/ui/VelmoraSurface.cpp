@@ -83,7 +83,8 @@ VelmoraSurface::~VelmoraSurface() = default;
 
 void VelmoraSurface::applyBadges(const DockBadgeSnapshot& snapshot) {
   platform::Files& files = application_.services().files;
-  for (const auto& tile : badgeTiles_) tile->applyBadge(badgeValueForEntry(tile->entry(), snapshot, files));
+  for (const auto& tile : badgeTiles_)
+    tile->applyBadge(badgeValueForEntry(tile->entry(), snapshot, files, badgePaths_));
 }
 
 DockTileView* VelmoraSurface::tileForEntryID(std::string_view id) const {

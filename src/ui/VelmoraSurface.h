@@ -12,6 +12,7 @@
 #include "kit/Application.h"
 #include "kit/Panel.h"
 #include "live/DockBadgeSnapshot.h"
+#include "model/CanonicalPath.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Screens.h"
@@ -121,6 +122,7 @@ class VelmoraSurface {
   bool autoHide_ = false;
   std::optional<double> lastInside_;
   std::vector<std::shared_ptr<DockTileView>> badgeTiles_;
+  CanonicalPathMemo badgePaths_;  // every badge tick finds the same tiles' apps
   std::shared_ptr<DockBarView> bar_;
   std::optional<double> lastTrashRefresh_;
   std::shared_ptr<kit::ScrollView> scrollView_;
