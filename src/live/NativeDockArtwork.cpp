@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <memory>
-#include <unordered_map>
 
 #include "model/CanonicalPath.h"
 #include "platform/Accessibility.h"
@@ -78,10 +76,6 @@ bool hasTile(DockEntryKind kind) {
 }
 
 }  // namespace
-
-ArtworkUrlKey ArtworkUrlKeys::keyFunction(platform::Files& files) {
-  return [&files, paths = paths_](const Url& url) { return paths->urlComparisonKey(url, files); };
-}
 
 std::optional<std::map<std::string, Rect>> NativeDockArtwork::matchArtworkTiles(
     const std::vector<DockEntry>& entries, const std::vector<NativeDockWindow>& nativeWindows,

@@ -15,7 +15,6 @@
 #include "base/Url.h"
 #include "live/NativeDockItem.h"
 #include "live/NativeDockWindow.h"
-#include "model/CanonicalPath.h"
 #include "model/DockEntry.h"
 #include "platform/Files.h"
 #include "platform/ScreenCapture.h"
@@ -50,17 +49,6 @@ struct NativeTileImage {
 
 // How two URLs compare: by this key (urlComparisonKey, perhaps remembered between calls).
 using ArtworkUrlKey = std::function<std::string(const Url&)>;
-
-// urlComparisonKey remembered between uses while the disk has had no event since: the bars compare
-// the same URLs on every artwork tick.
-class ArtworkUrlKeys {
- public:
-  // urlComparisonKey through `files` and the keys kept (CanonicalPathMemo).
-  ArtworkUrlKey keyFunction(platform::Files& files);
-
- private:
-  std::shared_ptr<CanonicalPathMemo> paths_ = std::make_shared<CanonicalPathMemo>();
-};
 
 struct NativeDockArtwork {
   // The Dock's foreground lifted off its plate or, under Reduce Transparency, the plain screenshot

@@ -236,8 +236,11 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
                                      const std::vector<NativeDockWindow>& nativeWindows,
                                      const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
                                      double maxWidth, double maxHeight) {
-  // Every match below compares the same URLs; each is resolved once.
-  const ArtworkUrlKey urlKey = artworkUrlKeys_.keyFunction(application_.services().files);
+  // Every match below compares the same URLs; each is resolved once while the disk is unchanged.
+  platform::Files& files = application_.services().files;
+  const ArtworkUrlKey urlKey = [this, &files](const Url& url) {
+    return artworkPaths_.urlComparisonKey(url, files);
+  };
   std::optional<std::map<std::string, Rect>> match;
   if (artwork && artwork->orientation == dockEdgeName(edge_))
     match = artwork->matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);

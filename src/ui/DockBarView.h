@@ -17,6 +17,7 @@
 #include "live/NativeDockArtwork.h"
 #include "live/NativeDockItem.h"
 #include "live/NativeDockWindow.h"
+#include "model/CanonicalPath.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "ui/DockPanel.h"
@@ -170,7 +171,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   Size fallbackSize_;
   std::map<std::string, Rect> fallbackFrames_;
   bool nativeArtworkApplied_ = false;
-  ArtworkUrlKeys artworkUrlKeys_;
+  CanonicalPathMemo artworkPaths_;  // the URLs every artwork tick compares
   // The tile pictures cut from one artwork image, by tile: every tick of an unchanged Dock hands the
   // same image again.
   struct TileCuts {

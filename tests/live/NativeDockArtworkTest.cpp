@@ -157,21 +157,22 @@ TEST_F(Matching, RectanglesAreInTheCapturesBottomLeftPointsAndTilesAreCutAtTheIm
       kAlphaEntry));
 }
 
-// The bars and the badge reader compare the same URLs on every tick; a path kept from an earlier tick
-// must still be what resolving it now would give.
+// The bars and the badge reader compare the same URLs on every tick; a path or key kept from an
+// earlier tick must still be what resolving it now would give.
 TEST_F(Matching, KeptPathsAndUrlKeysLastUntilTheDiskChanges) {
   platform::Files& files = sim.services().files;
   const Url link = Url::fileURL("/Users/tester/Links/Notes.txt");
-  ArtworkUrlKeys keys;
   CanonicalPathMemo paths;
-  EXPECT_EQ(keys.keyFunction(files)(link), urlComparisonKey(Url::fileURL("/Users/tester/Notes.txt"), files));
+  EXPECT_EQ(paths.urlComparisonKey(link, files),
+            urlComparisonKey(Url::fileURL("/Users/tester/Notes.txt"), files));
   EXPECT_EQ(paths.canonicalPath(link, files), "/Users/tester/Notes.txt");
 
   // The link now points elsewhere: the next tick resolves it again.
   sim.root().writeFileAtomically("/Users/tester/Other.txt", std::vector<std::uint8_t>{'y'});
   ASSERT_EQ(sim.root().removeItem("/Users/tester/Links/Notes.txt"), 0);
   sim.root().createSymlink("/Users/tester/Links/Notes.txt", "/Users/tester/Other.txt");
-  EXPECT_EQ(keys.keyFunction(files)(link), urlComparisonKey(Url::fileURL("/Users/tester/Other.txt"), files));
+  EXPECT_EQ(paths.urlComparisonKey(link, files),
+            urlComparisonKey(Url::fileURL("/Users/tester/Other.txt"), files));
   EXPECT_EQ(paths.canonicalPath(link, files), "/Users/tester/Other.txt");
 }
 
