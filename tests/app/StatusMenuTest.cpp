@@ -20,13 +20,8 @@ namespace {
 using platform::MenuItemSnapshot;
 using platform::MenuItemState;
 using testing::DelegateWorld;
+using testing::menuTitles;
 using testing::twoDisplayScene;
-
-std::vector<std::string> titles(const std::vector<MenuItemSnapshot>& items) {
-  std::vector<std::string> result;
-  for (const auto& item : items) result.push_back(item.isSeparator ? "---" : item.title);
-  return result;
-}
 
 const MenuItemSnapshot* titled(const std::vector<MenuItemSnapshot>& items, const std::string& title) {
   for (const auto& item : items) {
@@ -138,7 +133,7 @@ TEST(StatusMenu, TheDisplayAndSizeSubmenusMarkTheCurrentChoice) {
     ASSERT_TRUE(world.openStatusMenu());
     ASSERT_TRUE(world.sim.mac.menus().openSubmenu({8}));
     const auto displays = world.statusMenuItems({8});
-    EXPECT_EQ(titles(displays),
+    EXPECT_EQ(menuTitles(displays),
               (std::vector<std::string>{"All Displays (Automatic)", "Built-in (Primary)", "External"}));
     EXPECT_EQ(displays[0].state, MenuItemState::off);
     EXPECT_EQ(displays[2].state, MenuItemState::on);

@@ -19,6 +19,7 @@ namespace {
 using platform::MenuItemSnapshot;
 using platform::MenuItemState;
 using testing::DelegateWorld;
+using testing::menuTitles;
 using testing::twoDisplayScene;
 
 constexpr const char* kSeparator = "---";
@@ -43,15 +44,9 @@ void rightClick(DelegateWorld& world, const std::string& id) {
   world.delegate->surfaces().at(1)->bar()->actions().menuAction(tile.entry(), nullptr, tile);
 }
 
-std::vector<std::string> titles(const std::vector<MenuItemSnapshot>& items) {
-  std::vector<std::string> result;
-  for (const auto& item : items) result.push_back(item.isSeparator ? kSeparator : item.title);
-  return result;
-}
-
 std::vector<std::string> shownTitles(DelegateWorld& world, const platform::MenuItemPath& level = {}) {
   auto items = world.sim.mac.menus().items(level);
-  return items ? titles(*items) : std::vector<std::string>{};
+  return items ? menuTitles(*items) : std::vector<std::string>{};
 }
 
 void keepPicture(DelegateWorld& world, const std::string& name) {
@@ -100,7 +95,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
     EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read's count went, the open menu's came";
     const auto items = *world.sim.mac.menus().items();
-    EXPECT_EQ(titles(items),
+    EXPECT_EQ(menuTitles(items),
               (std::vector<std::string>{"Keep Open", "Some Windows", "New Window", "New Private Window",
                                         kSeparator, "Options", "Empty"}));
     EXPECT_EQ(items[0].state, MenuItemState::on);
@@ -118,7 +113,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     EXPECT_FALSE(items[6].enabled);
     ASSERT_TRUE(world.sim.mac.menus().openSubmenu({5}));
     const auto options = *world.sim.mac.menus().items({5});
-    EXPECT_EQ(titles(options), (std::vector<std::string>{"Open at Login", "Show in Finder"}));
+    EXPECT_EQ(menuTitles(options), (std::vector<std::string>{"Open at Login", "Show in Finder"}));
     EXPECT_EQ(options[0].state, MenuItemState::on);
     keepPicture(world, "tile-menu-native.png");
 
@@ -234,7 +229,7 @@ TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
     world.sim.dispatch.runUntilIdle();
     const auto items = world.sim.mac.menus().items();
     ASSERT_TRUE(items.has_value());
-    EXPECT_EQ(titles(*items),
+    EXPECT_EQ(menuTitles(*items),
               (std::vector<std::string>{kNativeMenuUnavailableHeader, kSeparator, "Open", "Hide", "Quit",
                                         kSeparator, "Show in Finder", kSeparator, kPinDragHint}));
     EXPECT_FALSE((*items)[0].enabled);
@@ -307,7 +302,7 @@ TEST(TileMenus, AFoldersMenuListsItsNewestItemsAndItsStackOptionsReachTheDock) {
     EXPECT_EQ(item.imageSize.width, kFolderMenuIconSize);
     ASSERT_TRUE(world.sim.mac.menus().openSubmenu({3}));
     const auto styles = *world.sim.mac.menus().items({3});
-    EXPECT_EQ(titles(styles), (std::vector<std::string>{"Automatic", "Fan", "Grid", "List"}));
+    EXPECT_EQ(menuTitles(styles), (std::vector<std::string>{"Automatic", "Fan", "Grid", "List"}));
     EXPECT_EQ(styles[0].state, MenuItemState::on);
     EXPECT_EQ(styles[3].state, MenuItemState::off);
     keepPicture(world, "tile-menu-folder.png");

@@ -16,6 +16,7 @@
 #include "app/NormalRun.h"
 #include "app/VelmoraDelegate.h"
 #include "kit/Application.h"
+#include "platform/Menus.h"
 #include "sim/SimDockTestSupport.h"
 #include "sim/SimTestSupport.h"
 #include "ui/VelmoraSurface.h"
@@ -75,6 +76,13 @@ struct ScratchFolder {
 };
 
 // The delegate's bars as objects: equal lists mean no bar was rebuilt.
+// A shown menu's item titles, "---" for a separator.
+inline std::vector<std::string> menuTitles(const std::vector<platform::MenuItemSnapshot>& items) {
+  std::vector<std::string> result;
+  for (const auto& item : items) result.push_back(item.isSeparator ? "---" : item.title);
+  return result;
+}
+
 inline std::vector<VelmoraSurface*> surfacePointers(const VelmoraDelegate& delegate) {
   std::vector<VelmoraSurface*> pointers;
   for (const auto& surface : delegate.surfaces()) pointers.push_back(surface.get());
