@@ -21,7 +21,7 @@ namespace velmora {
 namespace {
 
 using bench::Clock;
-using bench::microsecondsPerIteration;
+using bench::PassTimes;
 
 struct HundredApps {
   HundredApps() : memory(mac.services(), mac.services().userDefaults) {
@@ -63,10 +63,7 @@ void MemoryPassOverHundredUnchangedApps(benchmark::State& state) {
   HundredApps world;
   if (world.memory.savedAppCount() != 100) state.SkipWithError("the apps were not remembered");
   const auto stored = world.mac.services().userDefaults.dataForKey(RememberedAppWindowsFormat::kKey);
-  Clock::duration passes{};
-  Clock::duration ports{};
-  std::chrono::nanoseconds answering{};
-  std::size_t calls = 0;
+  PassTimes times;
   for (auto _ : state) {
     world.mac.accessibility().clearCalls();
     world.mac.sim.dispatch.advance(AppWindowMemory::kIdleInterval);
@@ -75,19 +72,13 @@ void MemoryPassOverHundredUnchangedApps(benchmark::State& state) {
         AppWindowMemory::runningAppTargets(world.mac.services().workspace, std::nullopt), world.displays(),
         false);
     world.mac.sim.dispatch.runUntilIdle();
-    const auto middle = Clock::now();
+    const auto end = Clock::now();
     world.portReads();
-    ports += Clock::now() - middle;
-    passes += middle - start;
-    answering += world.mac.accessibility().answeringTime();
-    calls += world.mac.accessibility().callCount();
+    times.add(start, end, world.mac.accessibility());
   }
   if (world.mac.services().userDefaults.dataForKey(RememberedAppWindowsFormat::kKey) != stored)
     state.SkipWithError("the history was written again");
-  state.counters["own_us"] = microsecondsPerIteration(passes - ports - answering, state);
-  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
-  state.counters["ax_us"] = microsecondsPerIteration(answering, state);
-  state.counters["ax_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  times.report(state);
 }
 BENCHMARK(MemoryPassOverHundredUnchangedApps)->Unit(benchmark::kMicrosecond);
 

@@ -21,7 +21,7 @@ namespace velmora {
 namespace {
 
 using bench::Clock;
-using bench::microsecondsPerIteration;
+using bench::PassTimes;
 
 struct TwentyWindows {
   TwentyWindows() : manager(mac.services()) {
@@ -70,27 +70,18 @@ struct TwentyWindows {
 
 void SpacingPassOverTwentyUnchangedWindows(benchmark::State& state) {
   TwentyWindows world;
-  Clock::duration passes{};
-  Clock::duration ports{};
-  std::chrono::nanoseconds answering{};
-  std::size_t calls = 0;
+  PassTimes times;
   for (auto _ : state) {
     world.mac.sim.dispatch.advance(0.72);
     world.mac.accessibility().clearCalls();
     const auto start = Clock::now();
     world.manager.tick();
-    const auto middle = Clock::now();
+    const auto end = Clock::now();
     world.portReads();
-    ports += Clock::now() - middle;
-    passes += middle - start;
-    answering += world.mac.accessibility().answeringTime();
-    calls += world.mac.accessibility().callCount();
+    times.add(start, end, world.mac.accessibility());
     if (!world.manager.records().empty()) state.SkipWithError("a window was moved");
   }
-  state.counters["own_us"] = microsecondsPerIteration(passes - ports - answering, state);
-  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
-  state.counters["ax_us"] = microsecondsPerIteration(answering, state);
-  state.counters["ax_calls"] = static_cast<double>(calls) / static_cast<double>(state.iterations());
+  times.report(state);
 }
 BENCHMARK(SpacingPassOverTwentyUnchangedWindows)->Unit(benchmark::kMicrosecond);
 
