@@ -107,6 +107,17 @@ std::shared_ptr<SimTimer> TimerList::earliest(platform::RunLoopMode current, Rel
   return first;
 }
 
+std::optional<Nanos> TimerList::coalescedWake(platform::RunLoopMode current) const {
+  std::optional<Nanos> wake;
+  for (const auto& timer : timers_) {
+    if (!timer->isValid() || timer->isFiring() || !platform::timerFiresInMode(timer->mode(), current))
+      continue;
+    const Nanos latest = timer->fireDate() + std::min(toNanos(timer->tolerance()), timer->interval());
+    if (!wake || latest < *wake) wake = latest;
+  }
+  return wake;
+}
+
 std::shared_ptr<const std::function<void()>> TimerList::startTick(const std::shared_ptr<SimTimer>& timer) {
   timer->setFiring(true);
   return timer->block();

@@ -110,6 +110,10 @@ class TimerList {
   // The valid timer, not already firing, that fires first in `current` mode. Invalidated timers are dropped
   // on the way and their blocks handed to `released`, for the caller to destroy outside its lock.
   std::shared_ptr<SimTimer> earliest(platform::RunLoopMode current, Released& released);
+  // The latest time a run loop can sleep until without firing any timer of `current` mode later than its
+  // tolerance allows (a tolerance counts up to one interval): waking then and firing every timer already
+  // due lets timers whose windows overlap share one wake-up, as the system coalesces them.
+  std::optional<Nanos> coalescedWake(platform::RunLoopMode current) const;
   // Marks the tick of `timer` as running; its block is returned for the caller to run unlocked.
   std::shared_ptr<const std::function<void()>> startTick(const std::shared_ptr<SimTimer>& timer);
   // After a tick ran at `now`: a repeating valid timer moves to the first grid point after `now`

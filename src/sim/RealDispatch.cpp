@@ -1,5 +1,7 @@
 #include "sim/RealDispatch.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
@@ -71,7 +73,10 @@ struct RealDispatch::Workers {
     changed.wait(lock, [&] { return live == 0; });
   }
 
-  static void serve(std::shared_ptr<WorkerState> state, std::shared_ptr<Workers> workers) {
+  static void serve(std::shared_ptr<WorkerState> state, std::shared_ptr<Workers> workers, std::string label) {
+    // The queue's label, cut to what the system keeps, names the thread for anyone looking at the process.
+    label.resize(std::min<std::size_t>(label.size(), 15));
+    pthread_setname_np(pthread_self(), label.c_str());
     std::unique_lock lock(state->mutex);
     for (;;) {
       auto key = state->work.earliest();
@@ -132,7 +137,7 @@ class RealDispatch::Worker final : public platform::Queue {
         std::lock_guard countLock(workers_->mutex);
         ++workers_->live;
       }
-      std::thread(&Workers::serve, state_, workers_).detach();
+      std::thread(&Workers::serve, state_, workers_, label_).detach();
     }
     lock.unlock();
     state_->wake.notify_one();
@@ -316,7 +321,10 @@ bool RealDispatch::runUntil(std::optional<Nanos> deadline) {
     if (!released.empty()) continue;
     auto wakeAt = deadline;
     if (key) wakeAt = wakeAt ? std::min(*wakeAt, key->first) : key->first;
-    if (timer) wakeAt = wakeAt ? std::min(*wakeAt, timer->fireDate()) : timer->fireDate();
+    // Timers fire as late as their tolerances let the most of them share a wake-up: on a loaded
+    // machine every wake-up costs far more than the little work of an idle tick.
+    if (const auto timersWake = timers_.coalescedWake(mode_))
+      wakeAt = wakeAt ? std::min(*wakeAt, *timersWake) : *timersWake;
     if (wakeAt) {
       wake_.wait_until(lock, steadyTime(*wakeAt));
     } else {

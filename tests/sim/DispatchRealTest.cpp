@@ -85,6 +85,28 @@ TEST(RealDispatch, DefaultModeTimersPauseWhileTracking) {
   EXPECT_EQ(refreshTicks, 1);  // the missed ticks fire once, before the stop that was also due
 }
 
+TEST(RealDispatch, TimersWhoseTolerancesOverlapShareOneWakeUpAndNoneFiresEarly) {
+  RealDispatch dispatch;
+  const double start = dispatch.now();
+  double patientFiredAt = -1, strictFiredAt = -1;
+  bool patientFirst = false;
+  // Due at 0.05 s, but it may wait until 0.09 s; the strict one is due at 0.07 s. Woken at 0.07 s for
+  // the strict one, the patient one is due too and fires in the same wake-up, first.
+  auto patient = dispatch.scheduleTimer(0.05, false, RunLoopMode::common, [&] {
+    patientFiredAt = dispatch.now() - start;
+    patientFirst = strictFiredAt < 0;
+  });
+  patient->setTolerance(0.04);
+  dispatch.scheduleTimer(0.07, false, RunLoopMode::common, [&] {
+    strictFiredAt = dispatch.now() - start;
+    dispatch.stop();
+  });
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_TRUE(patientFirst);
+  EXPECT_GE(patientFiredAt, 0.07);
+  EXPECT_GE(strictFiredAt, 0.07);
+}
+
 TEST(RealDispatch, NestedRunLoopServesTheMainQueueButDoesNotReenterTheFiringTimer) {
   RealDispatch dispatch;
   int ticks = 0, depth = 0, deepest = 0;
