@@ -65,6 +65,10 @@ struct NativeDockArtwork {
   // when the image is the plain screenshot that carries the plate itself.
   std::optional<Rect> plateFrame;
 
+  // Equal when they hold the same image (the reader hands an unchanged capture's image out again) with
+  // the same geometry.
+  friend bool operator==(const NativeDockArtwork&, const NativeDockArtwork&) = default;
+
   // Each entry's tile rectangle in points relative to sourceFrame (origin at its bottom-left, the
   // bar's own coordinates once it has the capture's size). Separators and spacers get none. Nothing
   // unless every other entry finds exactly one item not taken by an earlier entry. File URLs compare

@@ -236,14 +236,9 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
                                      const std::vector<NativeDockWindow>& nativeWindows,
                                      const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
                                      double maxWidth, double maxHeight) {
-  // Every match below compares the same URLs; each is resolved once while the disk is unchanged.
-  platform::Files& files = application_.services().files;
-  const ArtworkUrlKey urlKey = [this, &files](const Url& url) {
-    return artworkPaths_.urlComparisonKey(url, files);
-  };
-  std::optional<std::map<std::string, Rect>> match;
-  if (artwork && artwork->orientation == dockEdgeName(edge_))
-    match = artwork->matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);
+  const ArtworkMatch* matched = artwork ? &matchArtwork(*artwork, nativeWindows, nativeItems) : nullptr;
+  static const std::optional<std::map<std::string, Rect>> kUnmatched;
+  const std::optional<std::map<std::string, Rect>>& match = matched ? matched->tiles : kUnmatched;
 
   const kit::Window* panel = window();
   const bool firstResponder = panel && panel->firstResponder() == this;
@@ -275,12 +270,11 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
     return nativeArtworkApplied_;
   }
 
-  for (const auto& tile : tiles_) {
+  for (std::size_t index = 0; index < tiles_.size(); ++index) {
+    const auto& tile = tiles_[index];
     std::optional<kit::Image> image;
-    if (artwork) {
-      if (const auto cut = artwork->nativeTileCut(tile->entry(), nativeWindows, nativeItems, urlKey))
-        image = tilePicture(*artwork, tile->entry().id, *cut);
-    }
+    if (matched && matched->cuts[index])
+      image = tilePicture(*artwork, tile->entry().id, *matched->cuts[index]);
     tile->setNativeTileImage(std::move(image));
     tile->setNeedsDisplay(true);
   }
@@ -310,6 +304,28 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
   placeOthersHandle(*match);
   setNeedsDisplay(true);
   return true;
+}
+
+const DockBarView::ArtworkMatch& DockBarView::matchArtwork(const NativeDockArtwork& artwork,
+                                                           const std::vector<NativeDockWindow>& nativeWindows,
+                                                           const std::vector<NativeDockItem>& nativeItems) {
+  platform::Files& files = application_.services().files;
+  const std::optional<std::uint64_t> diskEvent = files.currentEventID();
+  if (artworkMatch_ && diskEvent && artworkMatch_->diskEvent == diskEvent &&
+      artworkMatch_->artwork == artwork && artworkMatch_->windows == nativeWindows &&
+      artworkMatch_->items == nativeItems)
+    return *artworkMatch_;
+  // Every match below compares the same URLs; each is resolved once while the disk is unchanged.
+  const ArtworkUrlKey urlKey = [this, &files](const Url& url) {
+    return artworkPaths_.urlComparisonKey(url, files);
+  };
+  ArtworkMatch made{artwork, nativeWindows, nativeItems, diskEvent, std::nullopt, {}};
+  if (artwork.orientation == dockEdgeName(edge_))
+    made.tiles = artwork.matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);
+  made.cuts.reserve(tiles_.size());
+  for (const auto& tile : tiles_)
+    made.cuts.push_back(artwork.nativeTileCut(tile->entry(), nativeWindows, nativeItems, urlKey));
+  return artworkMatch_.emplace(std::move(made));
 }
 
 std::optional<kit::Image> DockBarView::tilePicture(const NativeDockArtwork& artwork,

@@ -178,7 +178,22 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
     std::weak_ptr<const platform::CapturedImage> from;
     std::map<std::string, std::pair<NativeTileCut, std::optional<kit::Image>>> byTile;
   };
-  TileCuts tileCuts_;  // the URLs every artwork tick compares, resolved again after a disk event
+  TileCuts tileCuts_;
+  // How one artwork matched the bar's entries (nothing for another orientation) and where each tile's
+  // picture lies in it, in the order of the tiles: made again only when the artwork, the Dock's windows
+  // or items, or the disk changed.
+  struct ArtworkMatch {
+    NativeDockArtwork artwork;
+    std::vector<NativeDockWindow> windows;
+    std::vector<NativeDockItem> items;
+    std::optional<std::uint64_t> diskEvent;
+    std::optional<std::map<std::string, Rect>> tiles;
+    std::vector<std::optional<NativeTileCut>> cuts;
+  };
+  const ArtworkMatch& matchArtwork(const NativeDockArtwork& artwork,
+                                   const std::vector<NativeDockWindow>& nativeWindows,
+                                   const std::vector<NativeDockItem>& nativeItems);
+  std::optional<ArtworkMatch> artworkMatch_;
   std::optional<kit::Appearance> glassAppearance_;
   std::optional<Rect> nativePlateFrame_;
   TypeSelectState search_;

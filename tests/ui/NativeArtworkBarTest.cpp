@@ -148,6 +148,53 @@ TEST_F(ArtworkBar, TilePicturesFollowEveryNewImageAndEveryMovedTile) {
   EXPECT_EQ(firstByte(**trash), 40);
 }
 
+// Every tick of an unchanged Dock hands the bar the same artwork, windows and items; what it matched is
+// kept, yet a minimized window or a live item that moved, or a link pointed elsewhere, shows on the
+// next tick.
+TEST_F(ArtworkBar, AKeptMatchFollowsTheDocksWindowsItemsAndLinks) {
+  auto& disk = sim.sim.mac.diskRoot();
+  ASSERT_TRUE(disk.createDirectories("/Applications/Alpha.app") &&
+              disk.createDirectories("/Applications/Beta.app"));
+  ASSERT_TRUE(disk.createSymlink("/Applications/Current.app", "/Applications/Alpha.app"));
+  const std::vector<DockEntry> entries = {
+      app("current", "/Applications/Current.app"),
+      DockEntry{"window-1", "Report", std::nullopt, std::nullopt, DockEntryKind::window},
+      DockEntry{"handoff-1", "Handoff", std::nullopt, std::nullopt, DockEntryKind::handoff}};
+  SurfaceConfiguration configuration{.entries = entries, .edge = DockEdge::bottom};
+  configuration.preferences.iconSize = 48;
+  VelmoraSurface linked(sim.app, screen, configuration);
+
+  const Rect windowFrame(480, 833, 64, 64), handoffFrame(550, 833, 64, 64);
+  NativeDockArtwork artwork = dockArtwork();
+  artwork.items = {
+      {Url::fileURL("/Applications/Alpha.app", true), "AXApplicationDockItem", Rect(410, 833, 64, 64)},
+      {std::nullopt, "AXMinimizedWindowDockItem", windowFrame},
+      {std::nullopt, "AXHandoffDockItem", handoffFrame}};
+  std::vector<NativeDockWindow> windows = {{"window-1", "Report", std::nullopt, windowFrame}};
+  std::vector<NativeDockItem> items = {
+      {"handoff-1", "Handoff", "AXHandoffDockItem", std::nullopt, handoffFrame}};
+  const auto applied = [&] {
+    linked.updateNativeArtwork(artwork, windows, items, true);
+    return linked.bar()->nativeArtworkApplied();
+  };
+  ASSERT_TRUE(applied());
+  ASSERT_TRUE(applied());
+
+  windows[0].frame = windowFrame.offsetBy(8, 0);
+  EXPECT_FALSE(applied()) << "a window that moved";
+  windows[0].frame = windowFrame;
+  ASSERT_TRUE(applied());
+
+  items[0].frame = handoffFrame.offsetBy(8, 0);
+  EXPECT_FALSE(applied()) << "a live item that moved";
+  items[0].frame = handoffFrame;
+  ASSERT_TRUE(applied());
+
+  ASSERT_TRUE(disk.remove("/Applications/Current.app"));
+  ASSERT_TRUE(disk.createSymlink("/Applications/Current.app", "/Applications/Beta.app"));
+  EXPECT_FALSE(applied()) << "a link pointed elsewhere";
+}
+
 TEST_F(ArtworkBar, ACaptureTheBarCannotUseLeavesItsOwnLayout) {
   struct Case {
     const char* what;
