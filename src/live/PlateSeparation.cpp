@@ -225,12 +225,20 @@ PassLevels passLevels(int summedDifference, const PlateEstimate& plate) {
   return {std::uint8_t((1.0 - pass) * 255.0 + 0.5), std::uint8_t(pass * plate.base * 255.0 + 0.5)};
 }
 
-DockForeground emptyForeground(const RgbaPixels& black, const Rect& frame) {
+// A foreground of the capture's size whose pixels are left unset, for a pass that writes every one.
+DockForeground unsetForeground(const RgbaPixels& black, const Rect& frame) {
   DockForeground foreground;
   foreground.width = black.width;
   foreground.height = black.height;
   foreground.rgba.resize(std::size_t{4} * std::size_t(black.width) * std::size_t(black.height));
   foreground.plateFrame = frame;
+  return foreground;
+}
+
+// A foreground all transparent, for a pass that writes only the pixels that show.
+DockForeground emptyForeground(const RgbaPixels& black, const Rect& frame) {
+  DockForeground foreground = unsetForeground(black, frame);
+  std::fill(foreground.rgba.begin(), foreground.rgba.end(), std::uint8_t{0});
   return foreground;
 }
 
@@ -473,7 +481,10 @@ __attribute__((target("avx2"))) std::size_t separateWide(const std::uint8_t* b, 
   for (; x + 8 <= end; x += 8) {
     const __m256i bp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + 4 * x));
     const __m256i clear = _mm256_cmpeq_epi32(_mm256_and_si256(bp, alphaByte), _mm256_setzero_si256());
-    if (_mm256_movemask_epi8(clear) == -1) continue;  // stays as it is: transparent
+    if (_mm256_movemask_epi8(clear) == -1) {  // transparent
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * x), _mm256_setzero_si256());
+      continue;
+    }
     const __m256i wp = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + 4 * x));
     const __m256i d = _mm256_subs_epu8(wp, bp);  // max(0, white - black) per byte
     const __m256i sum = _mm256_madd_epi16(_mm256_maddubs_epi16(d, firstThreeBytes), ones);
@@ -506,7 +517,10 @@ __attribute__((target("avx512f,avx512bw"))) std::size_t separateWidest(const std
   for (; x + 16 <= end; x += 16) {
     const __m512i bp = _mm512_loadu_si512(b + 4 * x);
     const __mmask16 clear = _mm512_testn_epi32_mask(bp, alphaByte);
-    if (clear == 0xffff) continue;  // stays as it is: transparent
+    if (clear == 0xffff) {  // transparent
+      _mm512_storeu_si512(out + 4 * x, _mm512_setzero_si512());
+      continue;
+    }
     const __m512i wp = _mm512_loadu_si512(w + 4 * x);
     const __m512i d = _mm512_subs_epu8(wp, bp);
     const __m512i sum = _mm512_madd_epi16(_mm512_maddubs_epi16(d, firstThreeBytes), ones);
@@ -533,7 +547,10 @@ std::size_t separateLanes(const std::uint8_t* b, const std::uint8_t* w, std::uin
   for (; x + 4 <= end; x += 4) {
     const __m128i bp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 4 * x));
     const __m128i clear = _mm_cmpeq_epi32(_mm_and_si128(bp, alphaByte), _mm_setzero_si128());
-    if (_mm_movemask_epi8(clear) == 0xffff) continue;  // stays as it is: transparent
+    if (_mm_movemask_epi8(clear) == 0xffff) {  // transparent
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x), _mm_setzero_si128());
+      continue;
+    }
     const __m128i wp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 4 * x));
     const __m128i d = _mm_subs_epu8(wp, bp);  // max(0, white - black) per byte
     __m128i sum = _mm_add_epi32(_mm_and_si128(d, low), _mm_and_si128(_mm_srli_epi32(d, 8), low));
@@ -601,9 +618,10 @@ int countRowFast(PlateKernel kernel, const SampleRow& sample, SampleCounts& coun
   return opaque + countRowPlainly(sample, column, counts, runs);
 }
 
-// The foreground of source rows [firstRow, endRow) into `out`, which starts out all zero: their summed
-// differences, the table lookup that stands in for a division per pixel, and their colours, many
-// pixels at a time. Runs of pixels transparent over black stay zero, unread in the white screenshot.
+// The foreground of source rows [firstRow, endRow) into `out`, every pixel of them written once (its
+// bytes start out unset): their summed differences, the table lookup that stands in for a division per
+// pixel, and their colours, many pixels at a time. Runs of pixels transparent over black become zero,
+// unread in the white screenshot.
 void separateBand(PlateKernel kernel, const RgbaPixels& black, const RgbaPixels& white, std::uint8_t* out,
                   const LevelTable& table, int firstRow, int endRow) {
   const std::size_t end = std::size_t(endRow) * std::size_t(black.width);
@@ -661,7 +679,7 @@ std::optional<DockForeground> extractDockForeground(const RgbaPixels& black, con
   };
   const auto plate = estimatePlate(countSample(black, white, takeRow, countRow), width, height);
   if (!plate) return std::nullopt;
-  DockForeground foreground = emptyForeground(black, plate->frame);
+  DockForeground foreground = unsetForeground(black, plate->frame);
   const LevelTable table = levelTable(*plate);
   inBands(threadsFor(black, threads), black.height, [&](int first, int end) {
     separateBand(kernel, black, white, foreground.rgba.data(), table, first, end);

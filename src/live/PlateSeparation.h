@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "base/PixelBytes.h"
 
 namespace velmora {
 
@@ -22,7 +23,7 @@ struct RgbaPixels {
 struct DockForeground {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;
+  PixelBytes rgba;
   Rect plateFrame;
 };
 

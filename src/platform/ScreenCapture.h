@@ -14,6 +14,7 @@
 
 #include "base/Error.h"
 #include "base/Geometry.h"
+#include "base/PixelBytes.h"
 
 namespace velmora::platform {
 
@@ -67,7 +68,7 @@ struct StreamConfiguration {
 struct CapturedImage {
   int width = 0;
   int height = 0;
-  std::vector<std::uint8_t> rgba;
+  PixelBytes rgba;
 };
 
 using ShareableContentResult = std::variant<ShareableContent, Error>;

@@ -224,7 +224,8 @@ SimDockDrawing SimScreenCapture::draw(const DrawingInputs& inputs) {
 
 platform::CapturedImage SimScreenCapture::composite(const SimDockDrawing& drawing, double background,
                                                     bool opaque) {
-  platform::CapturedImage image{drawing.width, drawing.height, drawing.foreground};
+  platform::CapturedImage image{drawing.width, drawing.height,
+                                PixelBytes(drawing.foreground.begin(), drawing.foreground.end())};
   const int level = opaque || background <= 0 ? kSimPlateBase : kSimPlateOverWhite;
   const std::size_t pixels = std::size_t(drawing.width) * std::size_t(drawing.height);
   for (std::size_t i = 0; i < pixels; ++i) {

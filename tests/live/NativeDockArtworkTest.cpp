@@ -31,7 +31,7 @@ NativeDockArtworkItem item(std::optional<Url> url, std::string subrole, double x
 // green y, so a cut shows where it came from.
 NativeDockArtwork artwork(std::vector<NativeDockArtworkItem> items) {
   auto image = std::make_shared<platform::CapturedImage>(platform::CapturedImage{1000, 180, {}});
-  image->rgba.resize(std::size_t(4 * 1000 * 180));
+  image->rgba.resize(std::size_t(4 * 1000 * 180), 0);
   for (int y = 0; y < 180; ++y) {
     for (int x = 0; x < 1000; ++x) {
       std::uint8_t* p = &image->rgba[std::size_t(4 * (y * 1000 + x))];

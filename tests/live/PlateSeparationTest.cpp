@@ -6,6 +6,7 @@
 #include <functional>
 #include <random>
 
+#include "live/PatternedAllocations.h"
 #include "live/PlateSeparation.h"
 
 namespace velmora {
@@ -250,6 +251,8 @@ TEST(PlateSeparation, FastKernelEqualsTheReferenceByteForByte) {
        {PlateKernel::automatic, PlateKernel::portable, PlateKernel::wide, PlateKernel::widest})
     if (plateKernelRuns(kernel)) kernels.push_back(kernel);
   std::uint32_t seed = 17;
+  // The output is not zeroed before the pass: every pixel must be written, transparent ones too.
+  const test::PatternedAllocations patterned;
   for (const Case& c : cases) {
     for (const Scene& scene : {noisyScene(c.width, c.height, seed++), dockScene(c.width, c.height)}) {
       const auto reference = extractDockForegroundReference(scene.black.pixels(), scene.white.pixels(),

@@ -28,7 +28,7 @@ const std::vector<DockEntry> kEntries = {
 NativeDockArtwork dockArtwork(double width = 300, std::string orientation = "bottom") {
   const Rect source(400, 830, width, 70);
   auto image = std::make_shared<platform::CapturedImage>(
-      platform::CapturedImage{int(width), 70, std::vector<std::uint8_t>(std::size_t(4 * width * 70), 200)});
+      platform::CapturedImage{int(width), 70, PixelBytes(std::size_t(4 * width * 70), 200)});
   std::vector<NativeDockArtworkItem> items;
   const double xs[] = {410, 480, 560, 630};
   for (std::size_t i = 0; i < 4; ++i) {
@@ -129,7 +129,7 @@ TEST_F(ArtworkBar, TilePicturesFollowEveryNewImageAndEveryMovedTile) {
 
   const auto earlier = artwork.image;  // still held elsewhere, as by another bar
   artwork.image = std::make_shared<platform::CapturedImage>(
-      platform::CapturedImage{300, 70, std::vector<std::uint8_t>(std::size_t(4 * 300 * 70), 90)});
+      platform::CapturedImage{300, 70, PixelBytes(std::size_t(4 * 300 * 70), 90)});
   update(artwork);
   for (const auto& tile : bar().tiles()) EXPECT_EQ(firstByte(*tile), 90) << tile->entry().id;
 
