@@ -27,6 +27,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto& simulated = *std::get<0>(mac);
+  // Nothing in a run reads the simulated Accessibility's call log, and keeping it costs every message.
+  simulated.accessibility().setCallLogEnabled(false);
   const velmora::Arguments arguments(argv, argv + argc);
 
   // A termination signal quits the application as its own terminate does, on the main queue: the

@@ -76,6 +76,9 @@ class AXElement {
   }
   // The same handle: copies of a reference, not equal elements.
   bool isSameHandle(const AXElement& other) const { return handle_ == other.handle_; }
+  // For implementations of the port: no other copy of this reference exists, so that nobody could
+  // tell handing it out again (with its timeout cleared) from handing out a new handle.
+  bool isUnshared() const { return handle_ && handle_.use_count() == 1; }
 
   friend bool operator==(const AXElement& a, const AXElement& b) {
     if (!a.handle_ || !b.handle_) return a.handle_ == b.handle_;

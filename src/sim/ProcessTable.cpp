@@ -163,8 +163,7 @@ std::vector<platform::RunningApplication> ProcessTable::runningApplications() co
 }
 
 std::uint64_t ProcessTable::changeCount() const {
-  std::lock_guard lock(mutex_);
-  return changes_;
+  return changes_.load(std::memory_order_acquire);
 }
 
 std::optional<platform::RunningApplication> ProcessTable::application(int processIdentifier) const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -92,7 +93,8 @@ class ProcessTable {
   std::optional<int> frontmostLocked() const;
 
   std::map<int, Entry> entries_;  // pids rise with launch order, so the map keeps that order
-  std::uint64_t changes_ = 0;
+  // Written under mutex_; read without it, as every Accessibility message to the Dock asks for it.
+  std::atomic<std::uint64_t> changes_{0};
   BoundedLog<SignalRecord> signalLog_;
   std::vector<int> activationOrder_;  // live pids, most recently activated last
   std::vector<std::shared_ptr<Observer>> observers_;

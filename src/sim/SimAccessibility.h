@@ -6,6 +6,8 @@
 // the handle has none) uses up that timeout and answers "cannot complete". With trust switched off
 // every call answers "API disabled". Every call is logged. Thread-safe.
 
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -57,9 +59,13 @@ class SimAccessibility final : public platform::Accessibility {
  public:
   static constexpr double kDefaultSystemTimeout = 6.0;
 
+  // How many providers can register at once: the simulated Mac has two.
+  static constexpr std::size_t kMaximumProcesses = 8;
+
   explicit SimAccessibility(platform::Dispatch& dispatch);
 
-  // Providers are not owned and must outlive their registration.
+  // Providers are not owned and must outlive their registration. More than kMaximumProcesses at once
+  // throw std::length_error.
   void addProcess(SimAccessibilityProcess* process);
   void removeProcess(SimAccessibilityProcess* process);
 
@@ -99,24 +105,38 @@ class SimAccessibility final : public platform::Accessibility {
   platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;
 
  private:
+  // The providers as registered when a message began: a copy that costs no allocation.
+  struct Processes {
+    std::array<SimAccessibilityProcess*, kMaximumProcesses> providers{};
+    std::size_t count = 0;
+  };
+  std::shared_ptr<SimAccessibilityTree> treeOf(const Processes& processes, int32_t processIdentifier);
   std::shared_ptr<SimAccessibilityTree> treeOf(int32_t processIdentifier);
   // One message: trust, the process, the latency against the timeout, then `answer` on the tree.
   template <typename Answer>
   auto message(SimAXCall::Kind kind, const platform::AXElement& element, std::string_view name,
                Answer answer);
-  void record(SimAXCall call);
+  // Counts a call, and builds it with `make` only when the log or a hook wants it: `recording` says
+  // whether one did when the call began.
+  template <typename Make>
+  void record(bool recording, Make make);
+  // Under mutex_, after the log or the hook changed.
+  void updateRecordingLocked();
 
   platform::Dispatch& dispatch_;
   mutable std::mutex mutex_;
-  std::vector<SimAccessibilityProcess*> processes_;
+  Processes processes_;
   bool trusted_ = true;
   std::size_t prompts_ = 0;
   double systemTimeout_ = kDefaultSystemTimeout;
   BoundedLog<SimAXCall> calls_;
-  std::size_t callCount_ = 0;
-  std::chrono::nanoseconds answering_{0};
+  // Every message adds to these; they are read without the lock.
+  std::atomic<std::size_t> callCount_{0};
+  std::atomic<std::chrono::nanoseconds::rep> answeringNanos_{0};
   bool logEnabled_ = true;
   std::shared_ptr<const std::function<void(const SimAXCall&)>> hook_;
+  // The log is on or a hook is set: only then are calls built with their names and times.
+  std::atomic<bool> recording_{true};
 };
 
 }  // namespace velmora::sim

@@ -175,9 +175,19 @@ double SimAccessibilityTree::latency(ObjectId object) const {
   return node && node->latency ? *node->latency : defaultLatency_;
 }
 
-AXElement SimAccessibilityTree::elementLocked(ObjectId object) const {
+std::optional<double> SimAccessibilityTree::latency(const Lock&, ObjectId object) const {
   const Node* node = find(object);
-  return AXElement(pid_, object, node ? node->hash : AXElement::defaultHash(pid_, object));
+  if (!node) return std::nullopt;
+  return node->latency ? *node->latency : defaultLatency_;
+}
+
+std::size_t SimAccessibilityTree::hashLocked(ObjectId object) const {
+  const Node* node = find(object);
+  return node ? node->hash : AXElement::defaultHash(pid_, object);
+}
+
+AXElement SimAccessibilityTree::elementLocked(ObjectId object) const {
+  return AXElement(pid_, object, hashLocked(object));
 }
 
 AXElement SimAccessibilityTree::element(ObjectId object) const {
@@ -199,33 +209,47 @@ AXValue SimAccessibilityTree::withFreshHandles(const AXValue& value) const {
   return value;
 }
 
-AXResult<AXValue> SimAccessibilityTree::copyAttributeValue(ObjectId object, std::string_view name) {
-  ComputedAttribute compute;
-  {
-    std::lock_guard lock(mutex_);
-    const Node* node = find(object);
-    if (!node) return {AXError::invalidUIElement, {}};
-    auto it = node->attributes.find(name);
-    if (it == node->attributes.end()) {
-      if (name != platform::ax::kChildren) return {AXError::attributeUnsupported, {}};
-      std::vector<AXElement> kids;
-      kids.reserve(node->children.size());
-      for (ObjectId child : node->children) kids.push_back(elementLocked(child));
-      return {AXError::success, std::move(kids)};
+AXValue SimAccessibilityTree::childrenLocked(Node& node) {
+  std::vector<AXElement>& handles = node.childHandles;
+  handles.resize(node.children.size());
+  std::vector<AXElement> kids;
+  kids.reserve(node.children.size());
+  for (std::size_t i = 0; i < node.children.size(); ++i) {
+    const ObjectId child = node.children[i];
+    const std::size_t hash = hashLocked(child);
+    AXElement& handle = handles[i];
+    if (handle.isUnshared() && handle.object() == child && handle.hash() == hash) {
+      handle.storeMessagingTimeout(0);
+    } else {
+      handle = AXElement(pid_, child, hash);
     }
-    if (!it->second.compute) {
-      const auto& answer = it->second.answer;
-      return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
-    }
-    compute = it->second.compute;
+    kids.push_back(handle);
   }
-  auto answer = compute();
-  std::lock_guard lock(mutex_);
-  return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
+  return kids;
 }
 
-AXResult<AXValue> SimAccessibilityTree::copyAttributeNames(ObjectId object) const {
-  std::lock_guard lock(mutex_);
+AXResult<AXValue> SimAccessibilityTree::copyAttributeValue(Lock& held, ObjectId object,
+                                                           std::string_view name) {
+  Node* node = find(object);
+  if (!node) return {AXError::invalidUIElement, {}};
+  auto it = node->attributes.find(name);
+  if (it == node->attributes.end()) {
+    if (name != platform::ax::kChildren) return {AXError::attributeUnsupported, {}};
+    return {AXError::success, childrenLocked(*node)};
+  }
+  if (!it->second.compute) {
+    const auto& answer = it->second.answer;
+    return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
+  }
+  ComputedAttribute compute = it->second.compute;
+  held.unlock();
+  auto answer = compute();
+  if (!answer.succeeded()) return {answer.error, {}};
+  held.lock();
+  return {answer.error, withFreshHandles(answer.value)};
+}
+
+AXResult<AXValue> SimAccessibilityTree::copyAttributeNames(const Lock&, ObjectId object) const {
   const Node* node = find(object);
   if (!node) return {AXError::invalidUIElement, {}};
   std::vector<std::string> names;
@@ -238,8 +262,7 @@ AXResult<AXValue> SimAccessibilityTree::copyAttributeNames(ObjectId object) cons
   return {AXError::success, std::move(names)};
 }
 
-AXResult<AXValue> SimAccessibilityTree::copyActionNames(ObjectId object) const {
-  std::lock_guard lock(mutex_);
+AXResult<AXValue> SimAccessibilityTree::copyActionNames(const Lock&, ObjectId object) const {
   const Node* node = find(object);
   if (!node) return {AXError::invalidUIElement, {}};
   if (node->actionNamesOverride) return *node->actionNamesOverride;
@@ -248,8 +271,8 @@ AXResult<AXValue> SimAccessibilityTree::copyActionNames(ObjectId object) const {
   return {AXError::success, std::move(names)};
 }
 
-AXResult<bool> SimAccessibilityTree::isAttributeSettable(ObjectId object, std::string_view name) const {
-  std::lock_guard lock(mutex_);
+AXResult<bool> SimAccessibilityTree::isAttributeSettable(const Lock&, ObjectId object,
+                                                         std::string_view name) const {
   const Node* node = find(object);
   if (!node) return {AXError::invalidUIElement, false};
   auto it = node->attributes.find(name);
@@ -260,39 +283,34 @@ AXResult<bool> SimAccessibilityTree::isAttributeSettable(ObjectId object, std::s
   return {AXError::success, it->second.settable};
 }
 
-AXError SimAccessibilityTree::setAttributeValue(ObjectId object, std::string_view name,
+AXError SimAccessibilityTree::setAttributeValue(Lock& held, ObjectId object, std::string_view name,
                                                 const AXValue& value) {
-  Setter setter;
-  {
-    std::lock_guard lock(mutex_);
-    Node* node = find(object);
-    if (!node) return AXError::invalidUIElement;
-    auto it = node->attributes.find(name);
-    if (it == node->attributes.end()) return AXError::attributeUnsupported;
-    Attribute& slot = it->second;
-    if (!slot.settable) return AXError::illegalArgument;
-    if (!slot.setter) {
-      slot.answer = {AXError::success, value};
-      slot.compute = nullptr;
-      return AXError::success;
-    }
-    setter = slot.setter;
+  Node* node = find(object);
+  if (!node) return AXError::invalidUIElement;
+  auto it = node->attributes.find(name);
+  if (it == node->attributes.end()) return AXError::attributeUnsupported;
+  Attribute& slot = it->second;
+  if (!slot.settable) return AXError::illegalArgument;
+  if (!slot.setter) {
+    slot.answer = {AXError::success, value};
+    slot.compute = nullptr;
+    return AXError::success;
   }
+  Setter setter = slot.setter;
+  held.unlock();
   return setter(value);
 }
 
-AXError SimAccessibilityTree::performAction(ObjectId object, std::string_view name) {
-  ActionHandler handler;
-  {
-    std::lock_guard lock(mutex_);
-    const Node* node = find(object);
-    if (!node) return AXError::invalidUIElement;
-    auto it = std::find_if(node->actions.begin(), node->actions.end(),
-                           [&](const auto& a) { return a.first == name; });
-    if (it == node->actions.end()) return AXError::actionUnsupported;
-    handler = it->second;
-  }
-  return handler ? handler() : AXError::success;
+AXError SimAccessibilityTree::performAction(Lock& held, ObjectId object, std::string_view name) {
+  const Node* node = find(object);
+  if (!node) return AXError::invalidUIElement;
+  auto it = std::find_if(node->actions.begin(), node->actions.end(),
+                         [&](const auto& a) { return a.first == name; });
+  if (it == node->actions.end()) return AXError::actionUnsupported;
+  if (!it->second) return AXError::success;
+  ActionHandler handler = it->second;
+  held.unlock();
+  return handler();
 }
 
 }  // namespace velmora::sim

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Accessibility.h"
@@ -76,14 +77,25 @@ class SimAccessibilityTree {
   // A new handle to the element (no timeout of its own).
   platform::AXElement element(ObjectId object) const;
 
-  // The calls, as SimAccessibility makes them after trust, timing and validity of the process.
-  // An unknown object answers "invalid element".
-  platform::AXResult<platform::AXValue> copyAttributeValue(ObjectId object, std::string_view name);
-  platform::AXResult<platform::AXValue> copyAttributeNames(ObjectId object) const;
-  platform::AXResult<platform::AXValue> copyActionNames(ObjectId object) const;
-  platform::AXResult<bool> isAttributeSettable(ObjectId object, std::string_view name) const;
-  platform::AXError setAttributeValue(ObjectId object, std::string_view name, const platform::AXValue& value);
-  platform::AXError performAction(ObjectId object, std::string_view name);
+  // What SimAccessibility holds through one message, so that the existence check, the latency and
+  // the answer take the tree's lock once.
+  using Lock = std::unique_lock<std::mutex>;
+  Lock lock() const { return Lock(mutex_); }
+  // The object's latency; nothing when the tree has no such object.
+  std::optional<double> latency(const Lock& held, ObjectId object) const;
+
+  // The calls, as SimAccessibility makes them after trust, timing and validity of the process, with
+  // `held` locked. They let go of it to run computed attributes, setters and action handlers, which
+  // may change the tree. An unknown object answers "invalid element".
+  platform::AXResult<platform::AXValue> copyAttributeValue(Lock& held, ObjectId object,
+                                                           std::string_view name);
+  platform::AXResult<platform::AXValue> copyAttributeNames(const Lock& held, ObjectId object) const;
+  platform::AXResult<platform::AXValue> copyActionNames(const Lock& held, ObjectId object) const;
+  platform::AXResult<bool> isAttributeSettable(const Lock& held, ObjectId object,
+                                               std::string_view name) const;
+  platform::AXError setAttributeValue(Lock& held, ObjectId object, std::string_view name,
+                                      const platform::AXValue& value);
+  platform::AXError performAction(Lock& held, ObjectId object, std::string_view name);
 
  private:
   struct Attribute {
@@ -100,6 +112,10 @@ class SimAccessibilityTree {
     std::optional<platform::AXResult<platform::AXValue>> actionNamesOverride;
     std::size_t hash = 0;
     std::optional<double> latency;
+    // The handles the last read of the children handed out, parallel to `children` where they still
+    // match. One that nobody else holds any more is handed out again: it cannot be told from a new
+    // handle, and a walk of the Dock then makes none.
+    std::vector<platform::AXElement> childHandles;
   };
 
   Node* find(ObjectId object);
@@ -109,10 +125,12 @@ class SimAccessibilityTree {
   // current hashes.
   platform::AXValue withFreshHandles(const platform::AXValue& value) const;
   platform::AXElement elementLocked(ObjectId object) const;
+  std::size_t hashLocked(ObjectId object) const;
+  platform::AXValue childrenLocked(Node& node);
 
   const int32_t pid_;
   mutable std::mutex mutex_;
-  std::map<ObjectId, Node> nodes_;
+  std::unordered_map<ObjectId, Node> nodes_;
   ObjectId nextObject_ = kApplicationObject + 1;
   double defaultLatency_ = 0;
 };

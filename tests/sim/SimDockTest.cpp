@@ -180,6 +180,19 @@ TEST(SimAccessibilityHandles, AreFreshOnEveryReadAndEqualByIdentity) {
   EXPECT_EQ(world.accessibility().setMessagingTimeout(first[1], -1), AXError::illegalArgument);
 }
 
+// A handle nobody holds any more may come back from a later read: it must then be as good as new.
+TEST(SimAccessibilityHandles, AReleasedHandleComesBackWithoutItsTimeoutAndWithTheCurrentHash) {
+  DockWorld world(testing::sceneWithPinnedApps(2));
+  DockReads read{world.accessibility()};
+  const AXElement list = read.list(world.dock().processIdentifier().value());
+  const uint64_t object = read.children(list).at(1).object();
+  EXPECT_EQ(world.accessibility().setMessagingTimeout(read.children(list).at(1), 0.08), AXError::success);
+  EXPECT_DOUBLE_EQ(read.children(list).at(1).messagingTimeout(), 0);
+
+  world.dock().tree()->setHash(object, 7);
+  EXPECT_EQ(read.children(list).at(1).hash(), 7u);
+}
+
 TEST(SimAccessibilityHandles, CollidingHashesStillTellElementsApart) {
   DockWorld world(testing::sceneWithPinnedApps(4));
   world.relaunchDock([](SimDockOptions& options) { options.itemHash = 42; });
@@ -363,6 +376,37 @@ TEST(SimAccessibilityLog, RecordsEveryCallInOrderAndRunsTheHookAfterEach) {
   EXPECT_EQ(calls[4].name, "AXChildren");
   EXPECT_EQ(calls[4].result, AXError::apiDisabled);
   EXPECT_EQ(accessibility.callCount(), 5u);
+}
+
+// Without the log, a hook still sees every call with its name, and the count goes on with neither.
+TEST(SimAccessibilityLog, AHookAloneSeesEveryCallAndTheCountGoesOnWithNeither) {
+  DockWorld world(testing::sceneWithPinnedApps(1));
+  auto& accessibility = world.accessibility();
+  AXElement app = accessibility.createApplication(world.dock().processIdentifier().value());
+  accessibility.setCallLogEnabled(false);
+  accessibility.clearCalls();
+  std::vector<SimAXCall> hooked;
+  accessibility.setCallHook([&](const SimAXCall& call) { hooked.push_back(call); });
+
+  world.dock().tree()->setDefaultLatency(0.1);
+  const double start = world.dispatch.now();
+  accessibility.setMessagingTimeout(app, 0.5);
+  EXPECT_EQ(accessibility.copyAttributeValue(app, ax::kTitle).error, AXError::success);
+  EXPECT_EQ(accessibility.performAction(app, "AXRaise"), AXError::actionUnsupported);
+  ASSERT_EQ(hooked.size(), 3u);
+  EXPECT_EQ(hooked[0].kind, SimAXCall::Kind::setMessagingTimeout);
+  EXPECT_EQ(hooked[1].name, "AXTitle");
+  EXPECT_DOUBLE_EQ(hooked[1].timeout, 0.5);
+  EXPECT_NEAR(hooked[1].startedAt, start, 1e-9);
+  EXPECT_NEAR(hooked[1].endedAt, start + 0.1, 1e-9);
+  EXPECT_EQ(hooked[2].name, "AXRaise");
+  EXPECT_EQ(hooked[2].result, AXError::actionUnsupported);
+  EXPECT_TRUE(accessibility.calls().empty());
+
+  accessibility.setCallHook(nullptr);
+  accessibility.copyAttributeValue(app, ax::kRole);
+  EXPECT_EQ(hooked.size(), 3u);
+  EXPECT_EQ(accessibility.callCount(), 4u);
 }
 
 TEST(SimAccessibilityTree, AnswersAttributesActionsAndSettableQueriesAsConfigured) {
