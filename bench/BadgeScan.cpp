@@ -2,9 +2,12 @@
 // thread, the scan on the reader's queue, the delivery on the main queue. On the simulated Mac with a
 // virtual clock and no Accessibility latency.
 //
-// "own_us" is the program's own work per scan: the scan's time less "ports_us", the time the same port
-// calls take when made directly (trust, running apps, the canonical paths, and the two reads per app of
-// a scan from the cache). It must stay well under a millisecond.
+// "own_us" is the program's own work per scan, which must stay well under a millisecond: the scan's time
+// less "sim_us", the time the simulated Mac took to answer it, counted as the calls are made: its
+// Accessibility's answers ("ax_us", from its own count) and the disk, workspace and other ports the
+// reader reaches through timed wrappers. (Repeating the scan's port calls on their own afterwards does
+// not split it: the reader keeps the canonical paths while the disk is unchanged, so the same calls
+// made directly would resolve them all again.)
 
 #include <benchmark/benchmark.h>
 
@@ -12,8 +15,8 @@
 
 #include "PerIteration.h"
 #include "SixtyItemScene.h"
+#include "TimedPorts.h"
 #include "live/DockBadgeReader.h"
-#include "model/CanonicalPath.h"
 #include "sim/SimDockTestSupport.h"
 
 namespace velmora {
@@ -43,21 +46,6 @@ struct SixtyItemDock {
     items = layout.items.size();
   }
 
-  // The port calls of one scan from the cache, made directly.
-  void portCallsOfOneScan(const std::vector<platform::AXElement>& tiles) {
-    platform::Services& services = world->services();
-    benchmark::DoNotOptimize(services.accessibility.isProcessTrusted());
-    benchmark::DoNotOptimize(services.workspace.runningApplications());
-    for (const auto& entry : entries) benchmark::DoNotOptimize(canonicalPath(*entry.url, services.files));
-    auto application = services.accessibility.createApplication(world->dock().processIdentifier().value());
-    services.accessibility.setMessagingTimeout(application, kBadgeScanMessagingTimeout);
-    for (const auto& tile : tiles) {
-      auto url = services.accessibility.copyAttributeValue(tile, ax::kURL);
-      benchmark::DoNotOptimize(canonicalPath(*url.value.url(), services.files));
-      benchmark::DoNotOptimize(services.accessibility.copyAttributeValue(tile, ax::kStatusLabel));
-    }
-  }
-
   std::unique_ptr<st::DockWorld> world;
   std::vector<DockEntry> entries;
   std::size_t items = 0;
@@ -77,29 +65,26 @@ void scanOnce(DockBadgeReader& reader, SixtyItemDock& dock, benchmark::State& st
 void BadgeScanOfSixtyItemDock(benchmark::State& state) {
   SixtyItemDock dock;
   if (dock.items != 60) state.SkipWithError("the Dock does not show 60 items");
-  DockBadgeReader reader(dock.world->services());
+  bench::TimedServices timed(dock.world->services());
+  DockBadgeReader reader(timed.services);
   scanOnce(reader, dock, state);  // the first scan walks and fills the cache
 
-  std::vector<platform::AXElement> tiles;
-  auto application =
-      dock.world->accessibility().createApplication(dock.world->dock().processIdentifier().value());
-  CanonicalPathMemo paths;
-  const DockTileMap walked =
-      collectApplicationDockTiles(application, 1e12, dock.world->services(), paths).value();
-  for (const auto& [path, tile] : walked) tiles.push_back(tile);
-
+  sim::SimAccessibility& accessibility = dock.world->accessibility();
+  accessibility.clearCalls();
+  const Clock::duration portsBefore = timed.spent;
   Clock::duration scans{};
-  Clock::duration ports{};
   for (auto _ : state) {
     auto start = Clock::now();
     scanOnce(reader, dock, state);
-    auto middle = Clock::now();
-    dock.portCallsOfOneScan(tiles);
-    ports += Clock::now() - middle;
-    scans += middle - start;
+    scans += Clock::now() - start;
   }
-  state.counters["own_us"] = microsecondsPerIteration(scans - ports, state);
-  state.counters["ports_us"] = microsecondsPerIteration(ports, state);
+  const Clock::duration ax = accessibility.answeringTime();
+  const Clock::duration simulated = timed.spent - portsBefore + ax;
+  state.counters["own_us"] = microsecondsPerIteration(scans - simulated, state);
+  state.counters["sim_us"] = microsecondsPerIteration(simulated, state);
+  state.counters["ax_us"] = microsecondsPerIteration(ax, state);
+  state.counters["ax_calls"] =
+      static_cast<double>(accessibility.callCount()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BadgeScanOfSixtyItemDock)->Unit(benchmark::kMicrosecond);
 
