@@ -38,27 +38,29 @@ SimAccessibility::SimAccessibility(platform::Dispatch& dispatch) : dispatch_(dis
 
 void SimAccessibility::addProcess(SimAccessibilityProcess* process) {
   std::lock_guard lock(mutex_);
-  if (processes_.count == processes_.providers.size())
-    throw std::length_error("too many simulated accessibility processes");
-  processes_.providers[processes_.count++] = process;
+  for (std::size_t i = 0; i < providers_.size(); ++i) {
+    if (providers_[i].load(std::memory_order_relaxed)) continue;
+    providers_[i].store(process, std::memory_order_release);
+    if (i >= providerSlots_.load(std::memory_order_relaxed))
+      providerSlots_.store(i + 1, std::memory_order_release);
+    return;
+  }
+  throw std::length_error("too many simulated accessibility processes");
 }
 
 void SimAccessibility::removeProcess(SimAccessibilityProcess* process) {
   std::lock_guard lock(mutex_);
-  auto begin = processes_.providers.begin();
-  auto end = std::remove(begin, begin + static_cast<std::ptrdiff_t>(processes_.count), process);
-  std::fill(end, processes_.providers.end(), nullptr);
-  processes_.count = static_cast<std::size_t>(end - begin);
+  for (auto& slot : providers_) {
+    if (slot.load(std::memory_order_relaxed) == process) slot.store(nullptr, std::memory_order_release);
+  }
 }
 
 void SimAccessibility::setTrusted(bool trusted) {
-  std::lock_guard lock(mutex_);
-  trusted_ = trusted;
+  trusted_.store(trusted, std::memory_order_release);
 }
 
 bool SimAccessibility::trusted() const {
-  std::lock_guard lock(mutex_);
-  return trusted_;
+  return trusted_.load(std::memory_order_acquire);
 }
 
 std::size_t SimAccessibility::promptCount() const {
@@ -67,13 +69,11 @@ std::size_t SimAccessibility::promptCount() const {
 }
 
 void SimAccessibility::setSystemMessagingTimeout(double seconds) {
-  std::lock_guard lock(mutex_);
-  systemTimeout_ = seconds;
+  systemTimeout_.store(seconds, std::memory_order_relaxed);
 }
 
 double SimAccessibility::systemMessagingTimeout() const {
-  std::lock_guard lock(mutex_);
-  return systemTimeout_;
+  return systemTimeout_.load(std::memory_order_relaxed);
 }
 
 std::vector<SimAXCall> SimAccessibility::calls() const {
@@ -126,22 +126,15 @@ void SimAccessibility::record(bool recording, Make make) {
   if (hook) (*hook)(call);
 }
 
-std::shared_ptr<SimAccessibilityTree> SimAccessibility::treeOf(const Processes& processes,
-                                                               int32_t processIdentifier) {
-  // Asked outside the lock: a provider may bring its process up or down on the way.
-  for (std::size_t i = 0; i < processes.count; ++i) {
-    if (auto tree = processes.providers[i]->accessibilityTree(processIdentifier)) return tree;
+std::shared_ptr<SimAccessibilityTree> SimAccessibility::treeOf(int32_t processIdentifier) {
+  // Asked without any lock: a provider may bring its process up or down on the way.
+  const std::size_t slots = providerSlots_.load(std::memory_order_acquire);
+  for (std::size_t i = 0; i < slots; ++i) {
+    SimAccessibilityProcess* provider = providers_[i].load(std::memory_order_acquire);
+    if (!provider) continue;
+    if (auto tree = provider->accessibilityTree(processIdentifier)) return tree;
   }
   return nullptr;
-}
-
-std::shared_ptr<SimAccessibilityTree> SimAccessibility::treeOf(int32_t processIdentifier) {
-  Processes processes;
-  {
-    std::lock_guard lock(mutex_);
-    processes = processes_;
-  }
-  return treeOf(processes, processIdentifier);
 }
 
 bool SimAccessibility::isProcessTrusted() {
@@ -152,8 +145,8 @@ bool SimAccessibility::isProcessTrustedWithOptions(bool prompt) {
   bool answer;
   {
     std::lock_guard lock(mutex_);
-    answer = trusted_;
-    if (prompt && !trusted_) ++prompts_;
+    answer = trusted_.load(std::memory_order_relaxed);
+    if (prompt && !answer) ++prompts_;
   }
   record(recording_.load(std::memory_order_relaxed), [&] {
     double now = dispatch_.now();
@@ -202,65 +195,49 @@ auto SimAccessibility::message(Kind kind, const AXElement& element, std::string_
   using Tree = SimAccessibilityTree;
   using Result = std::invoke_result_t<Answer&, Tree&, Tree::Lock&, Tree::ObjectId>;
   const auto began = std::chrono::steady_clock::now();
-  bool isTrusted;
-  double timeout;
-  bool recording;
-  Processes processes;
-  {
-    std::lock_guard lock(mutex_);
-    isTrusted = trusted_;
-    timeout = element.messagingTimeout() > 0 ? element.messagingTimeout() : systemTimeout_;
-    recording = recording_.load(std::memory_order_relaxed);
-    processes = processes_;
-  }
+  const bool recording = recording_.load(std::memory_order_relaxed);
   // The clock is read for the record only.
   const double startedAt = recording ? dispatch_.now() : 0;
+  const double timeout = element.messagingTimeout() > 0 ? element.messagingTimeout()
+                                                        : systemTimeout_.load(std::memory_order_relaxed);
 
-  auto finish = [&](Result result) {
-    answeringNanos_.fetch_add((std::chrono::steady_clock::now() - began).count(), std::memory_order_relaxed);
-    record(recording, [&] {
-      return SimAXCall{kind,
-                       element.processIdentifier(),
-                       element.object(),
-                       std::string(name),
-                       timeout,
-                       startedAt,
-                       dispatch_.now(),
-                       errorOf(result)};
-    });
-    return result;
-  };
+  Result result = [&]() -> Result {
+    if (element.isNull()) return failure<Result>(AXError::illegalArgument);
+    if (!trusted_.load(std::memory_order_acquire)) return failure<Result>(AXError::apiDisabled);
+    auto tree = treeOf(element.processIdentifier());
+    if (!tree) return failure<Result>(AXError::invalidUIElement);
+    // One hold of the tree's lock for the existence check, the latency and the answer, let go while a
+    // message that takes time is under way. It ends before the record: a hook may call into the tree.
+    Tree::Lock held = tree->lock();
+    const std::optional<double> latency = tree->latency(held, element.object());
+    if (!latency) return failure<Result>(AXError::invalidUIElement);
+    if (*latency > timeout) {
+      held.unlock();
+      dispatch_.sleepFor(timeout);
+      return failure<Result>(AXError::cannotComplete);
+    }
+    if (*latency > 0) {
+      held.unlock();
+      dispatch_.sleepFor(*latency);
+      // The process may have gone away while the message was under way.
+      if (treeOf(element.processIdentifier()) != tree) return failure<Result>(AXError::invalidUIElement);
+      held.lock();
+    }
+    return answer(*tree, held, element.object());
+  }();
 
-  if (element.isNull()) return finish(failure<Result>(AXError::illegalArgument));
-  if (!isTrusted) return finish(failure<Result>(AXError::apiDisabled));
-  auto tree = treeOf(processes, element.processIdentifier());
-  if (!tree) return finish(failure<Result>(AXError::invalidUIElement));
-
-  // One hold of the tree's lock for the existence check, the latency and the answer, unless the
-  // message takes time: then the lock is let go while it is under way.
-  Tree::Lock held = tree->lock();
-  const std::optional<double> latency = tree->latency(held, element.object());
-  if (!latency) {
-    held.unlock();
-    return finish(failure<Result>(AXError::invalidUIElement));
-  }
-  if (*latency > timeout) {
-    held.unlock();
-    dispatch_.sleepFor(timeout);
-    return finish(failure<Result>(AXError::cannotComplete));
-  }
-  if (*latency > 0) {
-    held.unlock();
-    dispatch_.sleepFor(*latency);
-    // The process may have gone away while the message was under way (and a provider with it).
-    if (treeOf(element.processIdentifier()) != tree)
-      return finish(failure<Result>(AXError::invalidUIElement));
-    held.lock();
-  }
-  Result result = answer(*tree, held, element.object());
-  // The hook, run by finish, may call into the tree.
-  if (held.owns_lock()) held.unlock();
-  return finish(std::move(result));
+  answeringNanos_.fetch_add((std::chrono::steady_clock::now() - began).count(), std::memory_order_relaxed);
+  record(recording, [&] {
+    return SimAXCall{kind,
+                     element.processIdentifier(),
+                     element.object(),
+                     std::string(name),
+                     timeout,
+                     startedAt,
+                     dispatch_.now(),
+                     errorOf(result)};
+  });
+  return result;
 }
 
 AXResult<AXValue> SimAccessibility::copyAttributeValue(const AXElement& element, std::string_view attribute) {

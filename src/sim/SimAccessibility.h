@@ -105,12 +105,6 @@ class SimAccessibility final : public platform::Accessibility {
   platform::AXError performAction(const platform::AXElement& element, std::string_view action) override;
 
  private:
-  // The providers as registered when a message began: a copy that costs no allocation.
-  struct Processes {
-    std::array<SimAccessibilityProcess*, kMaximumProcesses> providers{};
-    std::size_t count = 0;
-  };
-  std::shared_ptr<SimAccessibilityTree> treeOf(const Processes& processes, int32_t processIdentifier);
   std::shared_ptr<SimAccessibilityTree> treeOf(int32_t processIdentifier);
   // One message: trust, the process, the latency against the timeout, then `answer` on the tree.
   template <typename Answer>
@@ -124,13 +118,16 @@ class SimAccessibility final : public platform::Accessibility {
   void updateRecordingLocked();
 
   platform::Dispatch& dispatch_;
+  // A message takes no lock of its own unless the log or a hook keeps it: what it reads is atomic,
+  // changed under the lock.
   mutable std::mutex mutex_;
-  Processes processes_;
-  bool trusted_ = true;
+  // Registered providers in the slots below providerSlots_; a removed one leaves its slot empty.
+  std::array<std::atomic<SimAccessibilityProcess*>, kMaximumProcesses> providers_{};
+  std::atomic<std::size_t> providerSlots_{0};
+  std::atomic<bool> trusted_{true};
   std::size_t prompts_ = 0;
-  double systemTimeout_ = kDefaultSystemTimeout;
+  std::atomic<double> systemTimeout_{kDefaultSystemTimeout};
   BoundedLog<SimAXCall> calls_;
-  // Every message adds to these; they are read without the lock.
   std::atomic<std::size_t> callCount_{0};
   std::atomic<std::chrono::nanoseconds::rep> answeringNanos_{0};
   bool logEnabled_ = true;

@@ -14,8 +14,34 @@ using platform::AXValue;
 SimAccessibilityTree::SimAccessibilityTree(int32_t processIdentifier) : pid_(processIdentifier) {
   Node& root = nodes_[kApplicationObject];
   root.hash = AXElement::defaultHash(pid_, kApplicationObject);
-  root.attributes[std::string(platform::ax::kRole)].answer = {AXError::success,
-                                                              std::string(platform::ax::kApplicationRole)};
+  root.attributes.slot(platform::ax::kRole).answer = {AXError::success,
+                                                      std::string(platform::ax::kApplicationRole)};
+}
+
+SimAccessibilityTree::Attribute* SimAccessibilityTree::Attributes::find(std::string_view name) {
+  for (std::size_t i = 0; i < names_.size(); ++i) {
+    if (names_[i] == name) return &values_[i];
+  }
+  return nullptr;
+}
+
+const SimAccessibilityTree::Attribute* SimAccessibilityTree::Attributes::find(std::string_view name) const {
+  return const_cast<Attributes*>(this)->find(name);
+}
+
+SimAccessibilityTree::Attribute& SimAccessibilityTree::Attributes::slot(std::string_view name) {
+  if (Attribute* found = find(name)) return *found;
+  const auto at = std::lower_bound(names_.begin(), names_.end(), name);
+  const auto index = at - names_.begin();
+  names_.emplace(at, name);
+  return *values_.emplace(values_.begin() + index);
+}
+
+void SimAccessibilityTree::Attributes::erase(std::string_view name) {
+  const auto at = std::find(names_.begin(), names_.end(), name);
+  if (at == names_.end()) return;
+  values_.erase(values_.begin() + (at - names_.begin()));
+  names_.erase(at);
 }
 
 SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) {
@@ -31,9 +57,7 @@ const SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) co
 SimAccessibilityTree::Attribute& SimAccessibilityTree::attributeSlot(ObjectId object, std::string_view name) {
   Node* node = find(object);
   if (!node) throw std::out_of_range("no such accessibility object");
-  auto it = node->attributes.find(name);
-  if (it == node->attributes.end()) it = node->attributes.emplace(std::string(name), Attribute{}).first;
-  return it->second;
+  return node->attributes.slot(name);
 }
 
 SimAccessibilityTree::ObjectId SimAccessibilityTree::addNode(ObjectId parent, std::string_view role) {
@@ -44,7 +68,7 @@ SimAccessibilityTree::ObjectId SimAccessibilityTree::addNode(ObjectId parent, st
   parentNode->children.push_back(object);
   Node& node = nodes_[object];
   node.hash = AXElement::defaultHash(pid_, object);
-  node.attributes[std::string(platform::ax::kRole)].answer = {AXError::success, std::string(role)};
+  node.attributes.slot(platform::ax::kRole).answer = {AXError::success, std::string(role)};
   return object;
 }
 
@@ -103,7 +127,7 @@ void SimAccessibilityTree::setComputedAttribute(ObjectId object, std::string_vie
 void SimAccessibilityTree::removeAttribute(ObjectId object, std::string_view name) {
   std::lock_guard lock(mutex_);
   if (Node* node = find(object)) {
-    if (auto it = node->attributes.find(name); it != node->attributes.end()) node->attributes.erase(it);
+    node->attributes.erase(name);
   }
 }
 
@@ -111,9 +135,9 @@ std::optional<AXValue> SimAccessibilityTree::storedAttribute(ObjectId object, st
   std::lock_guard lock(mutex_);
   const Node* node = find(object);
   if (!node) return std::nullopt;
-  auto it = node->attributes.find(name);
-  if (it == node->attributes.end() || !it->second.answer.succeeded()) return std::nullopt;
-  return it->second.answer.value;
+  const Attribute* attribute = node->attributes.find(name);
+  if (!attribute || !attribute->answer.succeeded()) return std::nullopt;
+  return attribute->answer.value;
 }
 
 void SimAccessibilityTree::setSettable(ObjectId object, std::string_view name, bool settable, Setter setter) {
@@ -232,16 +256,16 @@ AXResult<AXValue> SimAccessibilityTree::copyAttributeValue(Lock& held, ObjectId 
                                                            std::string_view name) {
   Node* node = find(object);
   if (!node) return {AXError::invalidUIElement, {}};
-  auto it = node->attributes.find(name);
-  if (it == node->attributes.end()) {
+  const Attribute* attribute = node->attributes.find(name);
+  if (!attribute) {
     if (name != platform::ax::kChildren) return {AXError::attributeUnsupported, {}};
     return {AXError::success, childrenLocked(*node)};
   }
-  if (!it->second.compute) {
-    const auto& answer = it->second.answer;
+  if (!attribute->compute) {
+    const auto& answer = attribute->answer;
     return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
   }
-  ComputedAttribute compute = it->second.compute;
+  ComputedAttribute compute = attribute->compute;
   held.unlock();
   auto answer = compute();
   if (!answer.succeeded()) return {answer.error, {}};
@@ -252,13 +276,9 @@ AXResult<AXValue> SimAccessibilityTree::copyAttributeValue(Lock& held, ObjectId 
 AXResult<AXValue> SimAccessibilityTree::copyAttributeNames(const Lock&, ObjectId object) const {
   const Node* node = find(object);
   if (!node) return {AXError::invalidUIElement, {}};
-  std::vector<std::string> names;
-  bool hasChildren = false;
-  for (const auto& [name, attribute] : node->attributes) {
-    names.push_back(name);
-    hasChildren = hasChildren || name == platform::ax::kChildren;
-  }
-  if (!hasChildren) names.emplace_back(platform::ax::kChildren);
+  std::vector<std::string> names = node->attributes.names();
+  if (std::find(names.begin(), names.end(), platform::ax::kChildren) == names.end())
+    names.emplace_back(platform::ax::kChildren);
   return {AXError::success, std::move(names)};
 }
 
@@ -275,21 +295,21 @@ AXResult<bool> SimAccessibilityTree::isAttributeSettable(const Lock&, ObjectId o
                                                          std::string_view name) const {
   const Node* node = find(object);
   if (!node) return {AXError::invalidUIElement, false};
-  auto it = node->attributes.find(name);
-  if (it == node->attributes.end()) {
+  const Attribute* attribute = node->attributes.find(name);
+  if (!attribute) {
     return {name == platform::ax::kChildren ? AXError::success : AXError::attributeUnsupported, false};
   }
-  if (it->second.settableError) return {*it->second.settableError, false};
-  return {AXError::success, it->second.settable};
+  if (attribute->settableError) return {*attribute->settableError, false};
+  return {AXError::success, attribute->settable};
 }
 
 AXError SimAccessibilityTree::setAttributeValue(Lock& held, ObjectId object, std::string_view name,
                                                 const AXValue& value) {
   Node* node = find(object);
   if (!node) return AXError::invalidUIElement;
-  auto it = node->attributes.find(name);
-  if (it == node->attributes.end()) return AXError::attributeUnsupported;
-  Attribute& slot = it->second;
+  Attribute* found = node->attributes.find(name);
+  if (!found) return AXError::attributeUnsupported;
+  Attribute& slot = *found;
   if (!slot.settable) return AXError::illegalArgument;
   if (!slot.setter) {
     slot.answer = {AXError::success, value};

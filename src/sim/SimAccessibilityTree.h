@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -105,9 +104,24 @@ class SimAccessibilityTree {
     bool settable = false;
     Setter setter;
   };
+  // A node's attributes in name order. A Dock item has about ten, so a scan of the names (told apart
+  // by their lengths, mostly) beats a search tree, and the names lie together for it.
+  class Attributes {
+   public:
+    Attribute* find(std::string_view name);
+    const Attribute* find(std::string_view name) const;
+    // Inserted in name order when missing.
+    Attribute& slot(std::string_view name);
+    void erase(std::string_view name);
+    const std::vector<std::string>& names() const { return names_; }
+
+   private:
+    std::vector<std::string> names_;
+    std::vector<Attribute> values_;  // parallel to names_
+  };
   struct Node {
     std::vector<ObjectId> children;
-    std::map<std::string, Attribute, std::less<>> attributes;
+    Attributes attributes;
     std::vector<std::pair<std::string, ActionHandler>> actions;
     std::optional<platform::AXResult<platform::AXValue>> actionNamesOverride;
     std::size_t hash = 0;
