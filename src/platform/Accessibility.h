@@ -116,6 +116,7 @@ class AXValue {
   struct Absent {
     friend bool operator==(const Absent&, const Absent&) = default;
   };
+  // The kinds of value.
   using Storage = std::variant<Absent, bool, double, std::string, Url, Point, Size, Rect, AXElement,
                                std::vector<AXElement>, std::vector<std::string>, AXOpaqueValue>;
 
@@ -127,9 +128,24 @@ class AXValue {
       : storage_(std::forward<T>(value)) {}
   AXValue(const char* text) : storage_(std::string(text)) {}
   // Any integer type becomes a number, never a Boolean.
-  static AXValue number(double value) { return AXValue(Storage(value)); }
+  static AXValue number(double value) {
+    AXValue number;
+    number.storage_.emplace<double>(value);
+    return number;
+  }
 
-  const Storage& storage() const { return storage_; }
+  // The same value, with a text too long to be kept inline or a URL held once, so that copies share
+  // it instead of copying its characters: for values stored once and handed out again and again.
+  // Nothing a reader sees changes.
+  AXValue sharing() && {
+    if (auto* text = std::get_if<std::string>(&storage_); text && text->size() > std::string().capacity()) {
+      storage_ = std::make_shared<const std::string>(std::move(*text));
+    } else if (auto* url = std::get_if<Url>(&storage_)) {
+      storage_ = std::make_shared<const Url>(std::move(*url));
+    }
+    return std::move(*this);
+  }
+
   bool isAbsent() const { return std::holds_alternative<Absent>(storage_); }
   // A wrapped structure value: point, size or rect.
   bool isStructValue() const {
@@ -137,9 +153,15 @@ class AXValue {
            std::holds_alternative<Rect>(storage_);
   }
 
-  const std::string* string() const { return std::get_if<std::string>(&storage_); }
+  const std::string* string() const {
+    if (const auto* shared = std::get_if<SharedText>(&storage_)) return shared->get();
+    return std::get_if<std::string>(&storage_);
+  }
   // Only a URL value; a string is not turned into one here.
-  const Url* url() const { return std::get_if<Url>(&storage_); }
+  const Url* url() const {
+    if (const auto* shared = std::get_if<SharedUrl>(&storage_)) return shared->get();
+    return std::get_if<Url>(&storage_);
+  }
   std::optional<Point> point() const { return optionalOf<Point>(); }
   std::optional<Size> size() const { return optionalOf<Size>(); }
   std::optional<Rect> rect() const { return optionalOf<Rect>(); }
@@ -158,17 +180,25 @@ class AXValue {
     return std::nullopt;
   }
 
-  // Equal kinds with equal contents; elements compare as elements.
-  friend bool operator==(const AXValue& a, const AXValue& b) { return a.storage_ == b.storage_; }
+  // Equal kinds with equal contents, shared or not; elements compare as elements.
+  friend bool operator==(const AXValue& a, const AXValue& b) {
+    if (const std::string* text = a.string()) return b.string() && *b.string() == *text;
+    if (const Url* url = a.url()) return b.url() && *b.url() == *url;
+    return !b.string() && !b.url() && a.storage_ == b.storage_;
+  }
 
  private:
-  explicit AXValue(Storage storage) : storage_(std::move(storage)) {}
+  using SharedText = std::shared_ptr<const std::string>;
+  using SharedUrl = std::shared_ptr<const Url>;
   template <typename T>
   std::optional<T> optionalOf() const {
     if (auto v = std::get_if<T>(&storage_)) return *v;
     return std::nullopt;
   }
-  Storage storage_;
+  // The kinds of value, and the shared forms of texts and URLs.
+  std::variant<Absent, bool, double, std::string, Url, Point, Size, Rect, AXElement, std::vector<AXElement>,
+               std::vector<std::string>, AXOpaqueValue, SharedText, SharedUrl>
+      storage_;
 };
 
 // An answer: the error code and, on success, the value.

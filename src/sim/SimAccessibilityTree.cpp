@@ -107,7 +107,7 @@ std::vector<SimAccessibilityTree::ObjectId> SimAccessibilityTree::children(Objec
 void SimAccessibilityTree::setAttribute(ObjectId object, std::string_view name, AXValue value) {
   std::lock_guard lock(mutex_);
   Attribute& slot = attributeSlot(object, name);
-  slot.answer = {AXError::success, std::move(value)};
+  slot.answer = {AXError::success, std::move(value).sharing()};
   slot.compute = nullptr;
 }
 
@@ -121,7 +121,8 @@ void SimAccessibilityTree::setAttributeError(ObjectId object, std::string_view n
 void SimAccessibilityTree::setComputedAttribute(ObjectId object, std::string_view name,
                                                 ComputedAttribute compute) {
   std::lock_guard lock(mutex_);
-  attributeSlot(object, name).compute = std::move(compute);
+  attributeSlot(object, name).compute =
+      compute ? std::make_shared<const ComputedAttribute>(std::move(compute)) : nullptr;
 }
 
 void SimAccessibilityTree::removeAttribute(ObjectId object, std::string_view name) {
@@ -265,9 +266,9 @@ AXResult<AXValue> SimAccessibilityTree::copyAttributeValue(Lock& held, ObjectId 
     const auto& answer = attribute->answer;
     return {answer.error, answer.succeeded() ? withFreshHandles(answer.value) : AXValue()};
   }
-  ComputedAttribute compute = attribute->compute;
+  const std::shared_ptr<const ComputedAttribute> compute = attribute->compute;
   held.unlock();
-  auto answer = compute();
+  auto answer = (*compute)();
   if (!answer.succeeded()) return {answer.error, {}};
   held.lock();
   return {answer.error, withFreshHandles(answer.value)};
@@ -312,7 +313,7 @@ AXError SimAccessibilityTree::setAttributeValue(Lock& held, ObjectId object, std
   Attribute& slot = *found;
   if (!slot.settable) return AXError::illegalArgument;
   if (!slot.setter) {
-    slot.answer = {AXError::success, value};
+    slot.answer = {AXError::success, AXValue(value).sharing()};
     slot.compute = nullptr;
     return AXError::success;
   }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -99,7 +100,8 @@ class SimAccessibilityTree {
  private:
   struct Attribute {
     platform::AXResult<platform::AXValue> answer;
-    ComputedAttribute compute;
+    // Shared, so that a read takes it out from under the lock without copying what it holds.
+    std::shared_ptr<const ComputedAttribute> compute;
     std::optional<platform::AXError> settableError;
     bool settable = false;
     Setter setter;

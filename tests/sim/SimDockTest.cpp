@@ -446,6 +446,25 @@ TEST(SimAccessibilityTree, AnswersAttributesActionsAndSettableQueriesAsConfigure
   EXPECT_EQ(accessibility.isAttributeSettable(item, ax::kSize).error, AXError::cannotComplete);
 }
 
+// Stored texts and URLs are handed out shared; a reader sees them as the values that were stored.
+TEST(SimAccessibilityTree, StoredTextsAndUrlsReadBackAsTheValuesStored) {
+  DockWorld world(testing::sceneWithPinnedApps(1));
+  auto tree = world.dock().tree();
+  const auto object = world.dock().layout().value().items[1].object;
+  const Url url = Url::fileURL("/Applications/A Rather Long Application Name.app", true);
+  for (const AXValue& stored : {AXValue(std::string(40, 'x')), AXValue("short"), AXValue(url)}) {
+    tree->setAttribute(object, "AXTest", stored);
+    const AXValue read = world.accessibility().copyAttributeValue(tree->element(object), "AXTest").value;
+    EXPECT_EQ(read, stored);
+    EXPECT_EQ(stored, read);
+    EXPECT_EQ(read.string() != nullptr, stored.string() != nullptr);
+    EXPECT_NE(read, AXValue(std::string(41, 'x')));
+  }
+  EXPECT_NE(AXValue(url).sharing(), AXValue(url.absoluteString()));
+  EXPECT_NE(AXValue(url.absoluteString()).sharing(), AXValue(url));
+  EXPECT_EQ(*AXValue(url).sharing().url(), url);
+}
+
 // The main thread and the readers' queues call the Dock at once, also while it restarts.
 TEST(SimDockConcurrency, ReadersOnOtherThreadsWhileTheDockRestarts) {
   DockWorld world(testing::sceneWithPinnedApps(10));
