@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <deque>
 #include <stdexcept>
 
 namespace velmora::sim {
@@ -23,124 +24,214 @@ std::chrono::steady_clock::time_point steadyTime(Nanos nanos) {
 
 }  // namespace
 
-// The blocks of one serial queue, shared by the queue object and its worker thread so that the thread
-// can finish the blocks already due after the queue object is gone.
+// The blocks of one serial queue. Guarded by the pool's lock; shared by the queue object and the pool, so
+// that the blocks already due still run after the queue object is gone.
 struct RealDispatch::WorkerState {
-  std::mutex mutex;
-  std::condition_variable wake;
   WorkSchedule work;
   std::uint64_t nextSequence = 1;
   bool closing = false;
-  bool started = false;
+  bool running = false;  // a pool thread is running one of its blocks
+  bool ready = false;    // in the pool's ready list
+  bool pending = false;  // in the pool's list of queues with blocks
 };
 
-// Every worker of one dispatch, so that its destruction can end them and wait for them.
+// The threads that serve every serial queue, as the system's pool does: a queue runs one block at a time,
+// in order, on whichever thread is free. A thread is woken only when no other is awake to take the work,
+// so that the blocks several timers hand out at once cost one wake-up, not one per queue; a thread that
+// sleeps inside a block (sleepFor) hands the other queues to another.
 struct RealDispatch::Workers {
+  struct Sleeper {
+    std::condition_variable wake;
+    std::optional<Nanos> until;
+    bool claimed = false;
+  };
+
   std::mutex mutex;
-  std::condition_variable changed;  // a worker ended, or shutdown began (wakes sleepers)
-  int live = 0;
+  std::condition_variable changed;                    // a thread ended, or shutdown began (wakes sleepFor)
+  std::vector<std::weak_ptr<WorkerState>> queues;     // every queue, to close them at shutdown
+  std::vector<std::shared_ptr<WorkerState>> pending;  // the queues that have blocks
+  std::deque<std::shared_ptr<WorkerState>> ready;     // the queues whose next block is due
+  std::vector<Sleeper*> sleepers;                     // idle threads, the most recent last
+  int threads = 0;
+  int awake = 0;  // threads running blocks or looking for them: not idle, not in sleepFor
   bool shuttingDown = false;
-  std::vector<std::weak_ptr<WorkerState>> states;
 
   void add(const std::shared_ptr<WorkerState>& state) {
     std::lock_guard lock(mutex);
-    std::erase_if(states, [](const auto& weak) { return weak.expired(); });
+    std::erase_if(queues, [](const auto& weak) { return weak.expired(); });
     if (shuttingDown) {
       state->closing = true;
       return;
     }
-    states.push_back(state);
+    queues.push_back(state);
+  }
+
+  // Queues every block whose time has come; drops the delayed blocks of closed queues (into `dropped`,
+  // for the caller to destroy outside the lock) and forgets queues left without blocks.
+  void promoteDue(Nanos now, std::vector<PendingWork>& dropped) {
+    std::erase_if(pending, [&](const std::shared_ptr<WorkerState>& state) {
+      const auto key = state->work.earliest();
+      if (key && key->first <= now) {
+        if (!state->running && !state->ready) {
+          state->ready = true;
+          ready.push_back(state);
+        }
+        return false;
+      }
+      if (key && state->closing && !state->running && !state->ready) {
+        for (auto& work : state->work.takeAll()) dropped.push_back(std::move(work));
+      }
+      if (!state->work.empty()) return false;
+      state->pending = false;
+      return true;
+    });
+  }
+
+  std::optional<Nanos> earliestDelayed() const {
+    std::optional<Nanos> earliest;
+    for (const auto& state : pending) {
+      if (auto key = state->work.earliest(); key && (!earliest || key->first < *earliest))
+        earliest = key->first;
+    }
+    return earliest;
+  }
+
+  // Makes sure a thread will look at the work: an awake one will; otherwise the most recent idle one is
+  // woken (claimed, so that no second wake-up goes to it), else a new one is started.
+  void serveLocked(std::shared_ptr<Workers> self) {
+    if (awake > 0 || shuttingDown || pending.empty()) return;
+    ++awake;
+    if (!sleepers.empty()) {
+      Sleeper* sleeper = sleepers.back();
+      sleepers.pop_back();
+      sleeper->claimed = true;
+      sleeper->wake.notify_one();
+      return;
+    }
+    ++threads;
+    std::thread(&Workers::serve, std::move(self)).detach();
+  }
+
+  // A block's time may come before any idle thread means to wake.
+  void serveDelayedLocked(std::shared_ptr<Workers> self, Nanos due) {
+    if (awake > 0 || std::any_of(sleepers.begin(), sleepers.end(),
+                                 [&](const Sleeper* s) { return s->until && *s->until <= due; }))
+      return;
+    serveLocked(std::move(self));
+  }
+
+  void submit(const std::shared_ptr<Workers>& self, const std::shared_ptr<WorkerState>& state, Nanos due,
+              std::function<void()> block) {
+    std::unique_lock lock(mutex);
+    if (state->closing) {
+      lock.unlock();
+      return;  // `block` is destroyed outside the lock
+    }
+    state->work.push(due, state->nextSequence++, PendingWork{0, std::move(block)});
+    if (!state->pending) {
+      state->pending = true;
+      pending.push_back(state);
+    }
+    const Nanos now = steadyNow();
+    if (due > now) return serveDelayedLocked(self, due);
+    if (!state->running && !state->ready) {
+      state->ready = true;
+      ready.push_back(state);
+    }
+    serveLocked(self);
+  }
+
+  void close(const std::shared_ptr<Workers>& self, const std::shared_ptr<WorkerState>& state) {
+    std::lock_guard lock(mutex);
+    state->closing = true;
+    // An idle pool drops the closed queue's delayed blocks now rather than at their time.
+    serveLocked(self);
   }
 
   void shutdown() {
-    std::vector<std::weak_ptr<WorkerState>> all;
-    {
-      std::lock_guard lock(mutex);
-      shuttingDown = true;
-      all = states;
-    }
-    changed.notify_all();
-    for (auto& weak : all) {
-      if (auto state = weak.lock()) {
-        {
-          std::lock_guard lock(state->mutex);
-          state->closing = true;
-        }
-        state->wake.notify_all();
-      }
-    }
+    std::vector<PendingWork> dropped;
     std::unique_lock lock(mutex);
-    changed.wait(lock, [&] { return live == 0; });
+    shuttingDown = true;
+    for (auto& weak : queues) {
+      if (auto state = weak.lock()) state->closing = true;
+    }
+    for (Sleeper* sleeper : sleepers) sleeper->wake.notify_one();
+    changed.notify_all();
+    changed.wait(lock, [&] { return threads == 0; });
+    for (auto& state : pending) {
+      for (auto& work : state->work.takeAll()) dropped.push_back(std::move(work));
+    }
+    pending.clear();
+    ready.clear();
+    lock.unlock();
   }
 
-  static void serve(std::shared_ptr<WorkerState> state, std::shared_ptr<Workers> workers, std::string label) {
-    // The queue's label, cut to what the system keeps, names the thread for anyone looking at the process.
-    label.resize(std::min<std::size_t>(label.size(), 15));
-    pthread_setname_np(pthread_self(), label.c_str());
-    std::unique_lock lock(state->mutex);
+  static void serve(std::shared_ptr<Workers> pool) {
+    pthread_setname_np(pthread_self(), "velmora.queues");
+    currentPool = pool.get();
+    std::vector<PendingWork> dropped;
+    std::unique_lock lock(pool->mutex);
     for (;;) {
-      auto key = state->work.earliest();
-      if (key && key->first <= steadyNow()) {
-        auto work = state->work.take(*key);
+      pool->promoteDue(steadyNow(), dropped);
+      if (!dropped.empty()) {
+        lock.unlock();
+        dropped.clear();
+        lock.lock();
+        continue;
+      }
+      if (!pool->ready.empty()) {
+        auto state = std::move(pool->ready.front());
+        pool->ready.pop_front();
+        state->ready = false;
+        state->running = true;
+        auto work = state->work.take(*state->work.earliest());
         lock.unlock();
         work.block();
         work.block = nullptr;
         lock.lock();
+        state->running = false;
         continue;
       }
-      if (state->closing) break;
-      if (key) {
-        state->wake.wait_until(lock, steadyTime(key->first));
+      if (pool->shuttingDown) break;
+      Sleeper me;
+      me.until = pool->earliestDelayed();
+      pool->sleepers.push_back(&me);
+      --pool->awake;
+      const auto woken = [&] { return me.claimed || pool->shuttingDown; };
+      if (me.until) {
+        me.wake.wait_until(lock, steadyTime(*me.until), woken);
       } else {
-        state->wake.wait(lock);
+        me.wake.wait(lock, woken);
+      }
+      if (!me.claimed) {
+        std::erase(pool->sleepers, &me);
+        ++pool->awake;
       }
     }
-    auto dropped = state->work.takeAll();
+    --pool->awake;
+    --pool->threads;
     lock.unlock();
-    dropped.clear();
-    {
-      std::lock_guard countLock(workers->mutex);
-      --workers->live;
-    }
-    workers->changed.notify_all();
+    pool->changed.notify_all();
   }
+
+  // The pool whose thread this is, if any: its sleeps inside a block let another thread serve.
+  static thread_local Workers* currentPool;
 };
 
-// A serial queue with a worker thread of its own, started by the first block. The thread is detached:
-// dropping the queue never waits for a block in progress, and the dispatch waits for every worker.
+thread_local RealDispatch::Workers* RealDispatch::Workers::currentPool = nullptr;
+
+// A serial queue of the pool.
 class RealDispatch::Worker final : public platform::Queue {
  public:
   Worker(std::string label, std::shared_ptr<Workers> workers)
       : label_(std::move(label)), state_(std::make_shared<WorkerState>()), workers_(std::move(workers)) {
     workers_->add(state_);
   }
-  ~Worker() override {
-    {
-      std::lock_guard lock(state_->mutex);
-      state_->closing = true;
-    }
-    state_->wake.notify_all();
-  }
+  ~Worker() override { workers_->close(workers_, state_); }
 
   void async(std::function<void()> work) override { asyncAfter(0, std::move(work)); }
   void asyncAfter(double seconds, std::function<void()> work) override {
-    std::unique_lock lock(state_->mutex);
-    if (state_->closing) {
-      lock.unlock();
-      return;  // `work` is destroyed outside the lock
-    }
-    state_->work.push(steadyNow() + toNanos(seconds), state_->nextSequence++,
-                      PendingWork{0, std::move(work)});
-    if (!state_->started) {
-      state_->started = true;
-      {
-        std::lock_guard countLock(workers_->mutex);
-        ++workers_->live;
-      }
-      std::thread(&Workers::serve, state_, workers_, label_).detach();
-    }
-    lock.unlock();
-    state_->wake.notify_one();
+    workers_->submit(workers_, state_, steadyNow() + toNanos(seconds), std::move(work));
   }
   const std::string& label() const override { return label_; }
 
@@ -246,7 +337,13 @@ double RealDispatch::wallNow() const {
 void RealDispatch::sleepFor(double seconds) {
   const auto until = steadyTime(steadyNow() + toNanos(seconds));
   std::unique_lock lock(workers_->mutex);
+  const bool poolThread = Workers::currentPool == workers_.get();
+  if (poolThread) {
+    --workers_->awake;
+    workers_->serveLocked(workers_);
+  }
   workers_->changed.wait_until(lock, until, [&] { return workers_->shuttingDown; });
+  if (poolThread) ++workers_->awake;
 }
 
 void RealDispatch::submitMain(double delay, std::function<void()> block) {

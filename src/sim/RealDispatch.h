@@ -1,10 +1,10 @@
 #pragma once
 
 // Dispatch on real time for the program. The main queue and the timers belong to a run loop on the
-// thread that created this object; `run` (or `runFor`) services it there until `stop`. Each serial
-// queue and each global queue has one worker thread of its own, started with its first block. Every
-// operation is safe from any thread. An idle run loop or worker waits on a condition variable until
-// its next deadline; nothing polls. Timers honour their tolerance: the run loop sleeps until the last
+// thread that created this object; `run` (or `runFor`) services it there until `stop`. The serial queues
+// and the global ones (each serial here) share a pool of threads, started as the work needs them. Every
+// operation is safe from any thread. An idle run loop or thread waits on a condition variable until its
+// next deadline; nothing polls. Timers honour their tolerance: the run loop sleeps until the last
 // moment that fires none of them later than its tolerance allows, and then fires every timer that is due.
 
 #include <condition_variable>

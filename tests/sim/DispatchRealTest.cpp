@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,6 +52,55 @@ TEST(RealDispatch, SerialQueueHandsItsResultBackToTheMainThread) {
   EXPECT_TRUE(workOffMain);
   ASSERT_EQ(order.size(), 500u);
   for (int i = 0; i < 500; ++i) EXPECT_EQ(order[i], i);
+}
+
+// Blocks handed to several queues at once, as the timers' ticks hand them out, cost one thread's
+// wake-up: the pool's one awake thread takes them in turn.
+TEST(RealDispatch, BlocksOfSeveralQueuesHandedOutAtOnceShareOneThread) {
+  RealDispatch dispatch;
+  std::vector<std::shared_ptr<platform::Queue>> queues;
+  for (const char* label : {"Velmora.Badges", "Velmora.NativeArtwork", "Velmora.NativeItems"})
+    queues.push_back(dispatch.makeSerialQueue(label, QueuePriority::utility));
+  std::mutex mutex;
+  std::vector<std::thread::id> threads;  // guarded by `mutex`
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& queue : queues) {
+      queue->async([&] {
+        std::lock_guard lock(mutex);
+        threads.push_back(std::this_thread::get_id());
+        if (threads.size() == 9) dispatch.mainQueue().async([&] { dispatch.stop(); });
+      });
+    }
+  }
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  ASSERT_EQ(threads.size(), 9u);
+  EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), 9);
+}
+
+// A block that sleeps hands the other queues to another thread, and its own queue's next block waits
+// for it: each queue still runs one block at a time, in order.
+TEST(RealDispatch, ASleepingBlockHoldsOnlyItsOwnQueue) {
+  RealDispatch dispatch;
+  auto menus = dispatch.makeSerialQueue("Velmora.NativeMenus", QueuePriority::userInitiated);
+  auto badges = dispatch.makeSerialQueue("Velmora.Badges", QueuePriority::utility);
+  std::atomic<bool> sleeping{false}, woke{false}, badgesRanWhileAsleep{false}, nextWaited{false};
+  menus->async([&] {
+    sleeping = true;
+    dispatch.sleepFor(0.3);
+    woke = true;
+  });
+  menus->async([&] {
+    nextWaited = woke.load();
+    dispatch.mainQueue().async([&] { dispatch.stop(); });
+  });
+  badges->async([&] {
+    const double giveUp = dispatch.now() + kBound;
+    while (!sleeping && dispatch.now() < giveUp) std::this_thread::yield();
+    badgesRanWhileAsleep = !woke;
+  });
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_TRUE(badgesRanWhileAsleep);
+  EXPECT_TRUE(nextWaited);
 }
 
 TEST(RealDispatch, DelayedMainWorkRunsInTimeOrder) {
