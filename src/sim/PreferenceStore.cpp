@@ -48,6 +48,10 @@ PreferenceStore::FileRead PreferenceStore::readFileLocked(const std::string& mac
 }
 
 void PreferenceStore::reloadLocked(const std::string& name, Domain& domain) {
+  // Taken before the reads: a change made while they run is read at the next reload.
+  const std::uint64_t changes = root_.changeCount();
+  if (domain.loaded && domain.readAtChange == changes) return;
+  domain.readAtChange = changes;
   domain.file = readFileLocked(preferenceFilePath(name), &domain.file);
   domain.managed = readFileLocked(managedPreferenceFilePath(name)).values;
   domain.loaded = true;

@@ -87,6 +87,9 @@ class PreferenceStore final : public platform::Preferences {
 
   struct Domain {
     bool loaded = false;
+    // The simulated disk's change count when the files were read: while it is the same, nothing on the
+    // disk changed and they are not read again, as the preferences service keeps what it read.
+    std::uint64_t readAtChange = 0;
     FileRead file;
     PlistValue::Dictionary managed;  // from the managed file
     PlistValue::Dictionary forced;   // set in memory
