@@ -6,6 +6,7 @@
 #include <chrono>
 #include <deque>
 #include <stdexcept>
+#include <utility>
 
 namespace velmora::sim {
 
@@ -190,8 +191,11 @@ struct RealDispatch::Workers {
         work.block = nullptr;
         lock.lock();
         state->running = false;
+        if (unwokenMain && (pool->ready.empty() || steadyNow() - unwokenSince > kLongestMainDeferral))
+          wakeMain();
         continue;
       }
+      wakeMain();
       if (pool->shuttingDown) break;
       Sleeper me;
       me.until = pool->earliestDelayed();
@@ -216,9 +220,22 @@ struct RealDispatch::Workers {
 
   // The pool whose thread this is, if any: its sleeps inside a block let another thread serve.
   static thread_local Workers* currentPool;
+  // The main run loop this thread handed blocks to without waking it, and since when: it is woken
+  // once the pool has nothing else ready, so that the results of blocks run one after another cost
+  // one wake-up of the main thread, never later than kLongestMainDeferral.
+  static thread_local std::condition_variable* unwokenMain;
+  static thread_local Nanos unwokenSince;
+  static constexpr Nanos kLongestMainDeferral = 2'000'000;
+
+  static void wakeMain() {
+    if (!unwokenMain) return;
+    std::exchange(unwokenMain, nullptr)->notify_all();
+  }
 };
 
 thread_local RealDispatch::Workers* RealDispatch::Workers::currentPool = nullptr;
+thread_local std::condition_variable* RealDispatch::Workers::unwokenMain = nullptr;
+thread_local Nanos RealDispatch::Workers::unwokenSince = 0;
 
 // A serial queue of the pool.
 class RealDispatch::Worker final : public platform::Queue {
@@ -339,6 +356,7 @@ void RealDispatch::sleepFor(double seconds) {
   std::unique_lock lock(workers_->mutex);
   const bool poolThread = Workers::currentPool == workers_.get();
   if (poolThread) {
+    Workers::wakeMain();
     --workers_->awake;
     workers_->serveLocked(workers_);
   }
@@ -352,8 +370,15 @@ void RealDispatch::submitMain(double delay, std::function<void()> block) {
     lock.unlock();
     return;
   }
-  mainWork_.push(steadyNow() + toNanos(delay), nextSequence_++, PendingWork{0, std::move(block)});
+  const Nanos now = steadyNow();
+  mainWork_.push(now + toNanos(delay), nextSequence_++, PendingWork{0, std::move(block)});
   lock.unlock();
+  // A block of the pool hands its result on when the pool has nothing else ready.
+  if (Workers::currentPool == workers_.get() && (!Workers::unwokenMain || Workers::unwokenMain == &wake_)) {
+    if (!Workers::unwokenMain) Workers::unwokenSince = now;
+    Workers::unwokenMain = &wake_;
+    return;
+  }
   wake_.notify_all();
 }
 
