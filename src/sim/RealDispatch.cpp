@@ -88,9 +88,12 @@ struct RealDispatch::Workers {
     });
   }
 
+  // When the next delayed block comes due. A queue being run is left to the thread running it, which
+  // looks again when its block ends: waiting for its next block here would spin while that thread sleeps.
   std::optional<Nanos> earliestDelayed() const {
     std::optional<Nanos> earliest;
     for (const auto& state : pending) {
+      if (state->running || state->ready) continue;
       if (auto key = state->work.earliest(); key && (!earliest || key->first < *earliest))
         earliest = key->first;
     }

@@ -21,10 +21,13 @@ using platform::RunLoopMode;
 
 constexpr double kBound = 10;
 
-double threadCpuSeconds() {
+double cpuSeconds(clockid_t clock) {
   timespec ts{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  clock_gettime(clock, &ts);
   return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+double threadCpuSeconds() {
+  return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
 }
 
 TEST(RealDispatch, SerialQueueHandsItsResultBackToTheMainThread) {
@@ -98,9 +101,12 @@ TEST(RealDispatch, ASleepingBlockHoldsOnlyItsOwnQueue) {
     while (!sleeping && dispatch.now() < giveUp) std::this_thread::yield();
     badgesRanWhileAsleep = !woke;
   });
+  const double cpuStart = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
   EXPECT_TRUE(dispatch.runFor(kBound));
   EXPECT_TRUE(badgesRanWhileAsleep);
   EXPECT_TRUE(nextWaited);
+  // The thread that ran the other queue waits without spinning for the sleeper's next block.
+  EXPECT_LT(cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart, 0.1);
 }
 
 TEST(RealDispatch, DelayedMainWorkRunsInTimeOrder) {
