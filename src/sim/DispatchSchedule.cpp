@@ -9,6 +9,12 @@ namespace velmora::sim {
 namespace {
 constexpr double kLongestDelaySeconds = 1e10;      // about 300 years
 constexpr Nanos kShortestTimerInterval = 100'000;  // 0.1 ms, as run-loop timers clamp it
+
+// A valid timer, not already firing, that fires in `current` mode.
+bool mayFire(const SimTimer& timer, platform::RunLoopMode current) {
+  return timer.isValid() && !timer.isFiring() && platform::timerFiresInMode(timer.mode(), current);
+}
+
 }  // namespace
 
 const char* globalQueueLabel(platform::QueuePriority priority) {
@@ -98,7 +104,7 @@ std::shared_ptr<SimTimer> TimerList::earliest(platform::RunLoopMode current, Rel
       it = timers_.erase(it);
       continue;
     }
-    if (!timer->isFiring() && platform::timerFiresInMode(timer->mode(), current) &&
+    if (mayFire(*timer, current) &&
         (!first || runsBefore(timer->fireDate(), timer->sequence(), first->fireDate(), first->sequence()))) {
       first = timer;
     }
@@ -110,8 +116,7 @@ std::shared_ptr<SimTimer> TimerList::earliest(platform::RunLoopMode current, Rel
 std::optional<Nanos> TimerList::coalescedWake(platform::RunLoopMode current) const {
   std::optional<Nanos> wake;
   for (const auto& timer : timers_) {
-    if (!timer->isValid() || timer->isFiring() || !platform::timerFiresInMode(timer->mode(), current))
-      continue;
+    if (!mayFire(*timer, current)) continue;
     const Nanos latest = timer->fireDate() + std::min(toNanos(timer->tolerance()), timer->interval());
     if (!wake || latest < *wake) wake = latest;
   }
