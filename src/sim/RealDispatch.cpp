@@ -100,10 +100,11 @@ struct RealDispatch::Workers {
     return earliest;
   }
 
-  // Makes sure a thread will look at the work: an awake one will; otherwise the most recent idle one is
-  // woken (claimed, so that no second wake-up goes to it), else a new one is started.
+  // Makes sure a thread will look at work another thread could take: an awake one will; otherwise the
+  // most recent idle one is woken (claimed, so that no second wake-up goes to it), else a new one is
+  // started. A queue being run is left to the thread running it.
   void serveLocked(std::shared_ptr<Workers> self) {
-    if (awake > 0 || shuttingDown || pending.empty()) return;
+    if (awake > 0 || shuttingDown || (ready.empty() && !earliestDelayed())) return;
     ++awake;
     if (!sleepers.empty()) {
       Sleeper* sleeper = sleepers.back();
@@ -224,8 +225,9 @@ struct RealDispatch::Workers {
   // The pool whose thread this is, if any: its sleeps inside a block let another thread serve.
   static thread_local Workers* currentPool;
   // The main run loop this thread handed blocks to without waking it, and since when: it is woken
-  // once the pool has nothing else ready, so that the results of blocks run one after another cost
-  // one wake-up of the main thread, never later than kLongestMainDeferral.
+  // when the pool has nothing else ready, or when a block ends more than kLongestMainDeferral after the
+  // first was handed over, so that the results of blocks run one after another cost one wake-up of
+  // the main thread.
   static thread_local std::condition_variable* unwokenMain;
   static thread_local Nanos unwokenSince;
   static constexpr Nanos kLongestMainDeferral = 2'000'000;
