@@ -126,6 +126,14 @@ void SimAccessibility::record(bool recording, Make make) {
   if (hook) (*hook)(call);
 }
 
+void SimAccessibility::recordInstant(Kind kind, int32_t processIdentifier,
+                                     SimAccessibilityTree::ObjectId object, double timeout, AXError result) {
+  record(recording_.load(std::memory_order_relaxed), [&] {
+    const double now = dispatch_.now();
+    return SimAXCall{kind, processIdentifier, object, {}, timeout, now, now, result};
+  });
+}
+
 std::shared_ptr<SimAccessibilityTree> SimAccessibility::treeOf(int32_t processIdentifier) {
   // Asked without any lock: a provider may bring its process up or down on the way.
   const std::size_t slots = providerSlots_.load(std::memory_order_acquire);
@@ -148,11 +156,7 @@ bool SimAccessibility::isProcessTrustedWithOptions(bool prompt) {
     answer = trusted_.load(std::memory_order_relaxed);
     if (prompt && !answer) ++prompts_;
   }
-  record(recording_.load(std::memory_order_relaxed), [&] {
-    double now = dispatch_.now();
-    return SimAXCall{
-        Kind::isProcessTrusted, 0, 0, {}, 0, now, now, answer ? AXError::success : AXError::apiDisabled};
-  });
+  recordInstant(Kind::isProcessTrusted, 0, 0, 0, answer ? AXError::success : AXError::apiDisabled);
   return answer;
 }
 
@@ -162,10 +166,7 @@ AXElement SimAccessibility::createApplication(int32_t processIdentifier) {
   AXElement element =
       tree ? tree->element(object)
            : AXElement(processIdentifier, object, AXElement::defaultHash(processIdentifier, object));
-  record(recording_.load(std::memory_order_relaxed), [&] {
-    double now = dispatch_.now();
-    return SimAXCall{Kind::createApplication, processIdentifier, object, {}, 0, now, now, AXError::success};
-  });
+  recordInstant(Kind::createApplication, processIdentifier, object, 0, AXError::success);
   return element;
 }
 
@@ -176,17 +177,7 @@ AXError SimAccessibility::setMessagingTimeout(const AXElement& element, double s
   } else {
     element.storeMessagingTimeout(seconds);
   }
-  record(recording_.load(std::memory_order_relaxed), [&] {
-    double now = dispatch_.now();
-    return SimAXCall{Kind::setMessagingTimeout,
-                     element.processIdentifier(),
-                     element.object(),
-                     {},
-                     seconds,
-                     now,
-                     now,
-                     result};
-  });
+  recordInstant(Kind::setMessagingTimeout, element.processIdentifier(), element.object(), seconds, result);
   return result;
 }
 

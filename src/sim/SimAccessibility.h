@@ -114,6 +114,9 @@ class SimAccessibility final : public platform::Accessibility {
   // whether one did when the call began.
   template <typename Make>
   void record(bool recording, Make make);
+  // The record of a call answered at once, with no attribute name.
+  void recordInstant(SimAXCall::Kind kind, int32_t processIdentifier, SimAccessibilityTree::ObjectId object,
+                     double timeout, platform::AXError result);
   // Under mutex_, after the log or the hook changed.
   void updateRecordingLocked();
 
