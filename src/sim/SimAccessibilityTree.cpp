@@ -86,11 +86,6 @@ void SimAccessibilityTree::removeNode(ObjectId object) {
   }
 }
 
-bool SimAccessibilityTree::contains(ObjectId object) const {
-  std::lock_guard lock(mutex_);
-  return find(object) != nullptr;
-}
-
 void SimAccessibilityTree::setChildren(ObjectId object, std::vector<ObjectId> children) {
   std::lock_guard lock(mutex_);
   Node* node = find(object);
@@ -192,12 +187,6 @@ void SimAccessibilityTree::setLatency(ObjectId object, std::optional<double> sec
 void SimAccessibilityTree::setDefaultLatency(double seconds) {
   std::lock_guard lock(mutex_);
   defaultLatency_ = seconds;
-}
-
-double SimAccessibilityTree::latency(ObjectId object) const {
-  std::lock_guard lock(mutex_);
-  const Node* node = find(object);
-  return node && node->latency ? *node->latency : defaultLatency_;
 }
 
 std::optional<double> SimAccessibilityTree::latency(const Lock&, ObjectId object) const {

@@ -43,7 +43,6 @@ class SimAccessibilityTree {
   // Removes the node and everything below it, and every mention in a child list; handles to them
   // then answer "invalid element".
   void removeNode(ObjectId object);
-  bool contains(ObjectId object) const;
   // Children in order; repeats and cycles are allowed, for walks that must cope with them.
   void setChildren(ObjectId object, std::vector<ObjectId> children);
   std::vector<ObjectId> children(ObjectId object) const;
@@ -72,7 +71,6 @@ class SimAccessibilityTree {
   // Seconds each message to this element takes; unset nodes take the tree's latency.
   void setLatency(ObjectId object, std::optional<double> seconds);
   void setDefaultLatency(double seconds);
-  double latency(ObjectId object) const;
 
   // A new handle to the element (no timeout of its own).
   platform::AXElement element(ObjectId object) const;
