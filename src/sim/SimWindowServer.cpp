@@ -28,7 +28,12 @@ double area(const Rect& rect) {
 
 SimWindowServer::SimWindowServer(platform::Dispatch& dispatch, SimScreens& screens, int ownProcessIdentifier,
                                  std::string ownName)
-    : dispatch_(dispatch), screens_(screens), ownPID_(ownProcessIdentifier), ownName_(std::move(ownName)) {}
+    : dispatch_(dispatch),
+      screens_(screens),
+      ownPID_(ownProcessIdentifier),
+      ownName_(std::move(ownName)),
+      // As after a login, the pointer rests at the middle of the main display.
+      pointer_{screens.primaryFrame().midX(), screens.primaryFrame().midY()} {}
 
 void SimWindowServer::setClient(Client* client) {
   std::lock_guard lock(mutex_);

@@ -103,6 +103,9 @@ TEST_F(ServerFixture, ListReadsCanBeMadeToFailAndAreCounted) {
 }
 
 TEST_F(ServerFixture, InputGoesWhereItWouldOnAMac) {
+  // As after a login: in the middle of the main display, away from every edge a Dock could use.
+  EXPECT_EQ(server.mouseLocation(), (Point{720, 450}));
+
   const int panel = ownWindow(Rect(100, 100, 300, 60), 3);
   const int passThrough = ownWindow(Rect(100, 100, 50, 50), 101);
   server.updateWindow(passThrough,
