@@ -245,6 +245,7 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
   if (barHoldsStill(allowRelayout, application_.pressedMouseButtons() != 0,
                     DockPinDragSession::isPinDragActive, firstResponder)) {
     if (!artwork) {
+      artworkShown_.reset();
       nativeImage_->setImage(std::nullopt);
       nativeImage_->setHidden(true);
       background_->setHidden(false);
@@ -269,6 +270,13 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
     }
     return nativeArtworkApplied_;
   }
+  // Every tick of an unchanged Dock brings the same match: the bar already shows it, and only the bar
+  // itself moves its tiles, handles and picture.
+  if (matched && artworkShown_ && artworkShown_->match == artworkMatchMade_ &&
+      artworkShown_->maxWidth == maxWidth && artworkShown_->maxHeight == maxHeight &&
+      artworkShown_->bounds == bounds() && artworkShown_->frame == frame())
+    return true;
+  artworkShown_.reset();
 
   for (std::size_t index = 0; index < tiles_.size(); ++index) {
     const auto& tile = tiles_[index];
@@ -303,6 +311,7 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
   }
   placeOthersHandle(*match);
   setNeedsDisplay(true);
+  artworkShown_ = ArtworkShown{artworkMatchMade_, maxWidth, maxHeight, frame(), bounds()};
   return true;
 }
 
@@ -319,6 +328,7 @@ const DockBarView::ArtworkMatch& DockBarView::matchArtwork(const NativeDockArtwo
   const ArtworkUrlKey urlKey = [this, &files](const Url& url) {
     return artworkPaths_.urlComparisonKey(url, files);
   };
+  ++artworkMatchMade_;
   ArtworkMatch made{artwork, nativeWindows, nativeItems, diskEvent, std::nullopt, {}};
   if (artwork.orientation == dockEdgeName(edge_))
     made.tiles = artwork.matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);

@@ -194,6 +194,16 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
                                    const std::vector<NativeDockWindow>& nativeWindows,
                                    const std::vector<NativeDockItem>& nativeItems);
   std::optional<ArtworkMatch> artworkMatch_;
+  std::uint64_t artworkMatchMade_ = 0;  // counts the matches made, so that one is known again
+  // The match the bar last laid itself out on, for the largest size and bar geometry it had then.
+  struct ArtworkShown {
+    std::uint64_t match;
+    double maxWidth;
+    double maxHeight;
+    Rect frame;
+    Rect bounds;
+  };
+  std::optional<ArtworkShown> artworkShown_;
   std::optional<kit::Appearance> glassAppearance_;
   std::optional<Rect> nativePlateFrame_;
   TypeSelectState search_;

@@ -195,6 +195,37 @@ TEST_F(ArtworkBar, AKeptMatchFollowsTheDocksWindowsItemsAndLinks) {
   EXPECT_FALSE(applied()) << "a link pointed elsewhere";
 }
 
+// An unchanged tick finds the bar as the last one laid it out; whatever moved it meanwhile, or made it
+// leave the artwork, has it laid out on the artwork again.
+TEST_F(ArtworkBar, TheSameArtworkAgainPutsBackWhateverMovedTheBar) {
+  const NativeDockArtwork artwork = dockArtwork();
+  const auto expectLaidOut = [&](const char* after) {
+    EXPECT_TRUE(bar().nativeArtworkApplied()) << after;
+    EXPECT_EQ(bar().frame().size, Size(300, 70)) << after;
+    EXPECT_EQ(bar().tiles().front()->frame(), Rect(10, 3, 64, 64)) << after;
+    EXPECT_TRUE(bar().tiles().front()->drawsNativeArtwork()) << after;
+    EXPECT_FALSE(bar().nativeImage().isHidden()) << after;
+  };
+  update(artwork);
+  update(artwork);
+  expectLaidOut("an unchanged tick");
+
+  bar().setFrameSize(Size(320, 80));
+  update(artwork);
+  expectLaidOut("the bar resized");
+
+  const Size ownSize = bar().fallbackSize();
+  EXPECT_FALSE(bar().applyNativeArtwork(artwork, {}, {}, true, 100, 100));
+  EXPECT_EQ(bar().frame().size, ownSize);
+  update(artwork);
+  expectLaidOut("a display too small for the capture");
+
+  update(std::nullopt, false);
+  EXPECT_FALSE(bar().nativeArtworkApplied());
+  update(artwork);
+  expectLaidOut("the artwork dropped while the bar held still");
+}
+
 TEST_F(ArtworkBar, ACaptureTheBarCannotUseLeavesItsOwnLayout) {
   struct Case {
     const char* what;
