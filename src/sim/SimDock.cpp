@@ -1,6 +1,7 @@
 #include "sim/SimDock.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -156,6 +157,7 @@ struct SimDock::ItemSpec {
 struct SimDock::BadgeBoard {
   std::mutex mutex;
   std::map<std::string, SimDockBadge, std::less<>> badges;
+  std::atomic<std::uint64_t> changes{0};
 
   platform::AXResult<AXValue> answer(std::string_view key) {
     std::lock_guard lock(mutex);
@@ -257,6 +259,7 @@ void SimDock::launchLocked() {
       parent = tree_->addNode(parent, ax::kGroupRole);
   }
   layout_ = SimDockLayout{};
+  ++layoutChanges_;
   layout_.processIdentifier = pid_;
   auto listParent = SimAccessibilityTree::kApplicationObject;
   for (int level = 0; level < options_.listDepth; ++level)
@@ -275,6 +278,7 @@ void SimDock::terminateLocked() {
   itemKeys_.clear();
   menus_->forgetOpenMenu();
   layout_ = SimDockLayout{};
+  ++layoutChanges_;
   if (layoutObserver_) layoutObserver_(nullptr);
 }
 
@@ -323,6 +327,7 @@ std::vector<std::string> SimDock::pressLog() const {
 void SimDock::setBadge(std::string_view appPath, SimDockBadge badge) {
   std::lock_guard lock(badges_->mutex);
   badges_->badges.insert_or_assign(appKey(appPath), std::move(badge));
+  ++badges_->changes;
 }
 
 std::optional<std::string> SimDock::badgeText(std::string_view appPath) const {
@@ -417,6 +422,19 @@ std::optional<SimDockLayout> SimDock::layout() {
   if (!running_) return std::nullopt;
   followProcessesLocked();
   return layout_;
+}
+
+std::optional<SimDock::Window> SimDock::window() {
+  std::lock_guard lock(mutex_);
+  if (!running_) return std::nullopt;
+  followProcessesLocked();
+  return Window{layout_.processIdentifier, layout_.listFrame};
+}
+
+std::uint64_t SimDock::drawingChangeCount() {
+  std::lock_guard lock(mutex_);
+  if (running_) followProcessesLocked();
+  return layoutChanges_ + badges_->changes;
 }
 
 void SimDock::readPreferencesLocked() {
@@ -626,6 +644,7 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
   if (options_.itemHash) tree.setHash(layout.list, *options_.itemHash);
 
   layout_ = std::move(layout);
+  ++layoutChanges_;
   itemKeys_ = std::move(keys);
   if (options_.customize) options_.customize(tree, layout_);
   if (layoutObserver_) layoutObserver_(&layout_);

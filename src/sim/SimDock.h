@@ -167,6 +167,15 @@ class SimDock final : public SimAccessibilityProcess {
   int launchCount() const;
   // Its tree brought up to date with the running applications; nullopt while it is away.
   std::optional<SimDockLayout> layout();
+  // Where its window lies (the item list's frame) and whose it is, without copying the layout.
+  struct Window {
+    int32_t processIdentifier = 0;
+    Rect frame;
+  };
+  std::optional<Window> window();
+  // Rises whenever what the Dock draws may have changed: its layout, its running indicators (the tree
+  // follows the processes), a badge, a launch or a quit.
+  std::uint64_t drawingChangeCount();
   // The live tree, for tests that change it directly.
   std::shared_ptr<SimAccessibilityTree> tree();
   // Presses the Dock received, in order, by item title.
@@ -278,6 +287,7 @@ class SimDock final : public SimAccessibilityProcess {
   std::vector<std::string> presses_;
   struct BadgeBoard;
   std::shared_ptr<BadgeBoard> badges_;  // shared with the tiles' status-label answers
+  std::uint64_t layoutChanges_ = 0;
   std::map<std::string, platform::AXError, std::less<>> pressResults_;
   std::vector<SimDockActivation> activations_;
   LayoutObserver layoutObserver_;

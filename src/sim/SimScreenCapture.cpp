@@ -49,8 +49,8 @@ kit::Image itemIcon(const SimDockItem& item, int pixels) {
 }  // namespace
 
 SimScreenCapture::SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, SimScreens& screens,
-                                   platform::Workspace& workspace)
-    : dispatch_(dispatch), dock_(dock), screens_(screens), workspace_(workspace) {}
+                                   ProcessTable& processes)
+    : dispatch_(dispatch), dock_(dock), screens_(screens), processes_(processes) {}
 
 void SimScreenCapture::setAllowed(bool allowed) {
   std::lock_guard lock(mutex_);
@@ -104,12 +104,12 @@ void SimScreenCapture::getShareableContent(bool, bool,
   platform::ShareableContentResult result = captureError("no shareable content");
   if (!failing) {
     platform::ShareableContent content;
-    if (auto layout = dock_.layout()) {
-      const platform::ShareableWindow dock{kDockWindowID, layout->processIdentifier, kDockBundleIdentifier,
-                                           std::string("Dock"), layout->listFrame};
+    if (auto window = dock_.window()) {
+      const platform::ShareableWindow dock{kDockWindowID, window->processIdentifier, kDockBundleIdentifier,
+                                           std::string("Dock"), window->frame};
       // The Dock also owns a window without that title, which a capture must not take.
-      content.windows.push_back({kBackdropWindowID, layout->processIdentifier, kDockBundleIdentifier,
-                                 std::string("Fullscreen Backdrop"), layout->listFrame});
+      content.windows.push_back({kBackdropWindowID, window->processIdentifier, kDockBundleIdentifier,
+                                 std::string("Fullscreen Backdrop"), window->frame});
       if (dockWindows >= 1) content.windows.push_back(dock);
       if (dockWindows >= 2) {
         platform::ShareableWindow second = dock;
@@ -141,7 +141,7 @@ platform::ContentFilter SimScreenCapture::desktopIndependentWindowFilter(
 SimScreenCapture::DrawingInputs SimScreenCapture::drawingInputs(const Rect& rect, double scale, int width,
                                                                 int height) {
   DrawingInputs inputs{rect, scale, std::max(width, 0), std::max(height, 0), dock_.layout(), {}, {}};
-  for (const auto& app : workspace_.runningApplications()) {
+  for (const auto& app : processes_.runningApplications()) {
     if (app.bundleIdentifier && !app.isTerminated) inputs.running.insert(*app.bundleIdentifier);
   }
   if (inputs.layout) {
@@ -258,19 +258,24 @@ std::vector<std::uint8_t> SimScreenCapture::translucentPixels(const SimDockDrawi
   return rgba;
 }
 
-std::shared_ptr<const platform::CapturedImage> SimScreenCapture::screenshot(DrawingInputs inputs,
+std::shared_ptr<const platform::CapturedImage> SimScreenCapture::screenshot(const Rect& rect, double scale,
+                                                                            int width, int height,
                                                                             double background, bool opaque) {
   // Black and white shots of one Dock, and a second Dock window's.
   constexpr std::size_t kKeptShots = 4;
+  // Counted before the drawing is gathered: a change meanwhile makes the next shot draw again.
+  const ShotKey key{rect,       scale, width, height, dock_.drawingChangeCount(), processes_.changeCount(),
+                    background, opaque};
   {
     std::lock_guard lock(mutex_);
     for (const KeptShot& kept : keptShots_) {
-      if (kept.background == background && kept.opaque == opaque && kept.inputs == inputs) return kept.image;
+      if (kept.key == key) return kept.image;
     }
   }
-  auto image = std::make_shared<const platform::CapturedImage>(composite(draw(inputs), background, opaque));
+  auto image = std::make_shared<const platform::CapturedImage>(
+      composite(draw(drawingInputs(rect, scale, width, height)), background, opaque));
   std::lock_guard lock(mutex_);
-  keptShots_.push_back({std::move(inputs), background, opaque, image});
+  keptShots_.push_back({key, image});
   if (keptShots_.size() > kKeptShots) keptShots_.pop_front();
   return image;
 }
@@ -290,17 +295,17 @@ void SimScreenCapture::captureImage(const platform::ContentFilter& filter,
   const bool failing =
       takeFailure(white ? SimCaptureCall::secondScreenshot : SimCaptureCall::firstScreenshot) || !allowed;
   platform::ScreenshotResult result = captureError("no screenshot");
-  const auto layout = dock_.layout();
+  const auto window = dock_.window();
   const bool windowShown =
-      layout && (filter.windowID == kDockWindowID || filter.windowID == kSecondDockWindowID);
+      window && (filter.windowID == kDockWindowID || filter.windowID == kSecondDockWindowID);
   if (!failing && windowShown) {
-    const Rect rect = configuration.sourceRect.offsetBy(layout->listFrame.minX(), layout->listFrame.minY());
+    const Rect rect = configuration.sourceRect.offsetBy(window->frame.minX(), window->frame.minY());
     const int height = configuration.height + (white && faults.whiteShotTaller ? 1 : 0);
     const double ground = (configuration.backgroundColor.red + configuration.backgroundColor.green +
                            configuration.backgroundColor.blue) /
                           3;
-    result = screenshot(drawingInputs(rect, filter.pointPixelScale, configuration.width, height), ground,
-                        faults.opaquePlate);
+    result =
+        screenshot(rect, filter.pointPixelScale, configuration.width, height, ground, faults.opaquePlate);
   }
   std::function<void()> hook = white ? faults.afterSecondScreenshot : faults.afterFirstScreenshot;
   dispatch_.globalQueue(platform::QueuePriority::userInitiated)

@@ -21,7 +21,7 @@
 
 #include "platform/Dispatch.h"
 #include "platform/ScreenCapture.h"
-#include "platform/Workspace.h"
+#include "sim/ProcessTable.h"
 #include "sim/SimDock.h"
 #include "sim/SimScreens.h"
 
@@ -59,8 +59,7 @@ struct SimDockDrawing {
 
 class SimScreenCapture final : public platform::ScreenCapture {
  public:
-  SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, SimScreens& screens,
-                   platform::Workspace& workspace);
+  SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, SimScreens& screens, ProcessTable& processes);
 
   void setAllowed(bool allowed);
   void setFaults(SimCaptureFaults faults);
@@ -96,27 +95,37 @@ class SimScreenCapture final : public platform::ScreenCapture {
     std::optional<SimDockLayout> layout;
     std::set<std::string> running;                   // bundle identifiers
     std::vector<std::optional<std::string>> badges;  // per item of the layout
-
-    friend bool operator==(const DrawingInputs&, const DrawingInputs&) = default;
   };
-  struct KeptShot {
-    DrawingInputs inputs;
+  // A screenshot is known again by what it shows and the changes it was taken after, without
+  // gathering the drawing's inputs every half second.
+  struct ShotKey {
+    Rect rect;
+    double scale = 1;
+    int width = 0;
+    int height = 0;
+    std::uint64_t dockChanges = 0;
+    std::uint64_t processChanges = 0;
     double background = 0;
     bool opaque = false;
+
+    friend bool operator==(const ShotKey&, const ShotKey&) = default;
+  };
+  struct KeptShot {
+    ShotKey key;
     std::shared_ptr<const platform::CapturedImage> image;
   };
 
   DrawingInputs drawingInputs(const Rect& rect, double scale, int width, int height);
   static SimDockDrawing draw(const DrawingInputs& inputs);
-  // The screenshot of `inputs` over `background`, drawn again only when no kept one matches.
-  std::shared_ptr<const platform::CapturedImage> screenshot(DrawingInputs inputs, double background,
-                                                            bool opaque);
+  // The screenshot of `rect` over `background`, drawn again only when no kept one matches.
+  std::shared_ptr<const platform::CapturedImage> screenshot(const Rect& rect, double scale, int width,
+                                                            int height, double background, bool opaque);
   bool takeFailure(SimCaptureCall call);
 
   platform::Dispatch& dispatch_;
   SimDock& dock_;
   SimScreens& screens_;
-  platform::Workspace& workspace_;
+  ProcessTable& processes_;
   mutable std::mutex mutex_;
   bool allowed_ = true;
   SimCaptureFaults faults_;

@@ -55,7 +55,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       appWindows_(std::make_unique<SimAppWindows>(dispatch_, processes_, windowServer_, screens_,
                                                   process_.processIdentifier())),
       accessibility_(std::make_unique<SimAccessibility>(dispatch_)),
-      screenCapture_(std::make_unique<SimScreenCapture>(dispatch_, *dock_, screens_, workspace_)),
+      screenCapture_(std::make_unique<SimScreenCapture>(dispatch_, *dock_, screens_, processes_)),
       services_{dispatch_,      preferences_,    files_,          process_,           workspace_,
                 notifications_, *accessibility_, launchServices_, dragPasteboard_,    screens_,
                 windowServer_,  windowServer_,   application_,    mainBundle_,        userDefaults_,

@@ -244,6 +244,23 @@ TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAne
   ASSERT_TRUE(badged.artwork && badged.artwork->image);
   EXPECT_NE(badged.artwork->image->rgba, first.artwork->image->rgba);
 
+  // An app that quits takes its running indicator away.
+  sim::ProcessTable& processes = t.world.mac->processTable();
+  const auto running = processes.runningApplications();
+  const auto pinned =
+      std::find_if(running.begin(), running.end(), [&](const platform::RunningApplication& a) {
+        return std::any_of(layout.items.begin(), layout.items.end(), [&](const sim::SimDockItem& item) {
+          return item.bundleIdentifier && item.bundleIdentifier == a.bundleIdentifier;
+        });
+      });
+  ASSERT_NE(pinned, running.end());
+  processes.terminate(pinned->processIdentifier);
+  const Delivery quit = t.read();
+  ASSERT_TRUE(quit.artwork && quit.artwork->image);
+  EXPECT_NE(quit.artwork->image->rgba, badged.artwork->image->rgba);
+  processes.launch(*pinned);
+  EXPECT_EQ(t.read().artwork->image->rgba, badged.artwork->image->rgba);
+
   NativeDockArtworkReader fresh(t.world.services());
   std::optional<NativeDockArtwork> separated;
   fresh.readNativeArtwork("bottom", [&](std::optional<NativeDockArtwork> artwork, std::string) {
