@@ -84,7 +84,7 @@ std::optional<PlistValue> PreferenceStore::copyValue(std::string_view key, std::
     value = mergedValueLocked(domain, key);
     copyNumber = ++domain.copies;
   }
-  afterCopy(std::string(applicationID), copyNumber);
+  afterCopy(applicationID, copyNumber);
   return value;
 }
 
@@ -116,17 +116,17 @@ PlistValue::Dictionary PreferenceStore::copyMultiple(const std::optional<std::ve
     }
     copyNumber = ++domain.copies;
   }
-  afterCopy(std::string(applicationID), copyNumber);
+  afterCopy(applicationID, copyNumber);
   return result;
 }
 
-void PreferenceStore::afterCopy(const std::string& domain, int copyNumber) {
+void PreferenceStore::afterCopy(std::string_view domain, int copyNumber) {
   CopyHook hook;
   {
     std::lock_guard lock(mutex_);
     hook = copyHook_;
   }
-  if (hook) hook(domain, copyNumber);
+  if (hook) hook(std::string(domain), copyNumber);
 }
 
 void PreferenceStore::setValue(std::string_view key, std::optional<PlistValue> value,

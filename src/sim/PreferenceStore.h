@@ -106,7 +106,7 @@ class PreferenceStore final : public platform::Preferences {
   FileRead readFileLocked(const std::string& macPath, const FileRead* previous = nullptr) const;
   std::optional<PlistValue> mergedValueLocked(const Domain& domain, std::string_view key) const;
   bool writePendingLocked(const std::string& name, Domain& domain);
-  void afterCopy(const std::string& domain, int copyNumber);
+  void afterCopy(std::string_view domain, int copyNumber);
 
   const DiskRoot& root_;
   const std::string homeFolder_;
