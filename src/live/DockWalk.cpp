@@ -1,6 +1,9 @@
 #include "live/DockWalk.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <memory_resource>
 #include <unordered_set>
 #include <utility>
 
@@ -48,14 +51,18 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
                                                    const DockWalkVisitor& visit) {
   platform::Accessibility& accessibility = services.accessibility;
   const double timeout = root.messagingTimeout();
-  std::vector<Entry> work{{root, 0, std::nullopt}};
-  std::unordered_set<AXElement, platform::AXElementHash> examined;
-  std::vector<AXElement> collected;
-  // A Dock's tree has a few dozen elements: room for them from the start spares growing step by step.
+  // A Dock's tree has a few dozen elements: room for them from the start spares growing step by step,
+  // and the walk's own bookkeeping for them fits on the stack, so that it asks the heap for none.
   constexpr std::size_t kUsualElements = 64;
+  std::array<std::byte, 8192> stack;
+  std::pmr::monotonic_buffer_resource arena(stack.data(), stack.size());
+  std::pmr::vector<Entry> work(&arena);
+  std::pmr::unordered_set<AXElement, platform::AXElementHash> examined(&arena);
+  std::vector<AXElement> collected;
   work.reserve(kUsualElements);
   examined.reserve(kUsualElements);
   collected.reserve(kUsualElements);
+  work.push_back({root, 0, std::nullopt});
 
   for (std::size_t index = 0; index < work.size();) {
     if (limitReached(limits, index, examined.size(), work.size())) return std::nullopt;
@@ -70,17 +77,18 @@ std::optional<std::vector<AXElement>> walkDockTree(const AXElement& root, const 
     if (timeout > 0 && !entry.element.isSameHandle(root))
       accessibility.setMessagingTimeout(entry.element, timeout);
 
-    std::optional<std::string> subrole;
+    platform::AXResult<platform::AXValue> subroleRead;
+    const std::string* subrole = nullptr;
     bool wanted = false;
     if (!limits.subroles.empty()) {
-      auto read = accessibility.copyAttributeValue(entry.element, ax::kSubrole);
-      if (const std::string* text = read.succeeded() ? read.value.string() : nullptr) subrole = *text;
+      subroleRead = accessibility.copyAttributeValue(entry.element, ax::kSubrole);
+      if (subroleRead.succeeded()) subrole = subroleRead.value.string();
       wanted = subrole &&
                std::find(limits.subroles.begin(), limits.subroles.end(), *subrole) != limits.subroles.end();
     }
-    const DockWalkVisit decision = visit ? visit({entry.element, entry.depth, subrole ? &*subrole : nullptr,
-                                                  wanted, position, entry.parent})
-                                         : defaultVisit(limits, wanted);
+    const DockWalkVisit decision =
+        visit ? visit({entry.element, entry.depth, subrole, wanted, position, entry.parent})
+              : defaultVisit(limits, wanted);
     switch (decision) {
       case DockWalkVisit::fail:
         return std::nullopt;
