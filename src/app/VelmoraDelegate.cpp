@@ -698,12 +698,11 @@ void VelmoraDelegate::updatePresenceAndSpacing() {
   const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
   for (const auto& surface : std::vector(surfaces_)) surface->updateVisibility(keepVisible, hidden);
 
-  updateWindowSpacing();
+  updateWindowSpacing(hidden);
 }
 
-void VelmoraDelegate::updateWindowSpacing() {
-  windowSpace_.setWindowSpaceEnabled(settings_.boolForKey(SettingKey::reserveSpace) &&
-                                     !settings_.boolForKey(SettingKey::manuallyHidden));
+void VelmoraDelegate::updateWindowSpacing(bool manuallyHidden) {
+  windowSpace_.setWindowSpaceEnabled(settings_.boolForKey(SettingKey::reserveSpace) && !manuallyHidden);
   const std::vector<platform::Screen> screens = services_.screens.screens();
   const double top = screens.empty() ? 0 : screens.front().frame.maxY();
   std::vector<ReservedStrip> strips;

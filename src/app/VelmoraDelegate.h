@@ -280,7 +280,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
   // (the fixture alone in a test build), the displays and whether a button is down.
   void placementTick(bool testBuild);
-  void updateWindowSpacing();
+  // `manuallyHidden`: the setting as the presence tick just read it.
+  void updateWindowSpacing(bool manuallyHidden);
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What every bar hands up, as the delegate answers it.
