@@ -134,9 +134,20 @@ std::optional<Rect> VelmoraSurface::visiblePlateScreenRect() const {
   if (!bar_) return std::nullopt;
   const std::optional<Rect> plate = bar_->plateFrame();
   if (!plate) return std::nullopt;
+  // A bar without a superview is the root of its panel's views: its own geometry and the panel's
+  // origin are all the conversion reads.
+  const bool root = bar_->superview() == nullptr;
+  const Point panelOrigin = panel_->frame().origin;
+  if (root && plateOnScreen_ && plateOnScreen_->plate == *plate &&
+      plateOnScreen_->barFrame == bar_->frame() && plateOnScreen_->barBounds == bar_->bounds() &&
+      plateOnScreen_->panelOrigin == panelOrigin)
+    return plateOnScreen_->rect;
   const Rect visible = plate->intersection(bar_->visibleRect());
-  if (visible.isNull() || visible.isEmpty()) return std::nullopt;
-  return panel_->convertRectToScreen(bar_->convertRectToView(visible, nullptr));
+  std::optional<Rect> rect;
+  if (!visible.isNull() && !visible.isEmpty())
+    rect = panel_->convertRectToScreen(bar_->convertRectToView(visible, nullptr));
+  if (root) plateOnScreen_ = PlateOnScreen{*plate, bar_->frame(), bar_->bounds(), panelOrigin, rect};
+  return rect;
 }
 
 // Visibility.

@@ -126,6 +126,16 @@ class VelmoraSurface {
   std::shared_ptr<DockBarView> bar_;
   std::optional<double> lastTrashRefresh_;
   std::shared_ptr<kit::ScrollView> scrollView_;
+  // The last plate rectangle worked out for a bar that is its panel's content view, and what it came
+  // from: every presence tick asks again, and the conversion walks the toolkit's transforms.
+  struct PlateOnScreen {
+    Rect plate;
+    Rect barFrame;
+    Rect barBounds;
+    Point panelOrigin;
+    std::optional<Rect> rect;
+  };
+  mutable std::optional<PlateOnScreen> plateOnScreen_;
   // The named image each Trash tile shows, so that a listing that finds the Trash as it was leaves
   // the tile alone.
   std::vector<std::pair<const DockTileView*, std::string>> trashImageNames_;

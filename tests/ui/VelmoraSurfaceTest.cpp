@@ -113,6 +113,11 @@ TEST_F(SurfaceFixture, ABarThatFitsIsThePanelsContentCentredAboveTheBottomAndSho
   tick();
   EXPECT_TRUE(shown());
   EXPECT_EQ(bar.visibleBarScreenRect(), Rect(537, 4, 366, 72));
+  // Asked again on every tick, it follows the panel and the bar.
+  bar.panel().setFrameOrigin({600, 10});
+  EXPECT_EQ(bar.visibleBarScreenRect(), Rect(600, 10, 366, 72));
+  bar.bar()->setFrameSize({300, 72});
+  EXPECT_EQ(bar.visibleBarScreenRect(), Rect(600, 10, 300, 72));
 
   // A display without a UUID is named by its localized name.
   EXPECT_EQ(build(1, DockEdge::left).screenID(), "Side");
