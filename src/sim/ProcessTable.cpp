@@ -156,6 +156,7 @@ void ProcessTable::notify(const std::vector<Change>& changes) {
 std::vector<platform::RunningApplication> ProcessTable::runningApplications() const {
   std::lock_guard lock(mutex_);
   std::vector<platform::RunningApplication> running;
+  running.reserve(entries_.size());
   for (const auto& [pid, entry] : entries_) {
     if (!entry.application.isTerminated) running.push_back(entry.application);
   }
