@@ -106,7 +106,12 @@ struct DockBadgeReader::State {
   // Main thread only.
   bool inFlight = false;
 
-  CanonicalPathMemo wantedPaths;  // main thread only
+  // Main thread only: the app paths of the entries last asked for, kept while those entries and the
+  // disk are as they were, since every tick asks for the same ones.
+  CanonicalPathMemo wantedPaths;
+  std::vector<DockEntry> wantedEntries;
+  std::optional<std::uint64_t> wantedAtDiskEvent;
+  std::shared_ptr<const std::set<std::string>> wanted;
 
   // On `queue` only: the tiles of the Dock process `dockProcess`, and when it was last walked.
   DockTileMap tiles;
@@ -199,23 +204,32 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
   platform::requireMainThread(services.dispatch);
   if (state_->inFlight) return;
 
-  std::set<std::string> wanted = wantedPaths(entries, services.files, state_->wantedPaths);
+  // Read before the paths: a change made meanwhile makes the next tick work them out again.
+  const std::optional<std::uint64_t> diskEvent = services.files.currentEventID();
+  if (!state_->wanted || !diskEvent || diskEvent != state_->wantedAtDiskEvent ||
+      entries != state_->wantedEntries) {
+    state_->wanted = std::make_shared<const std::set<std::string>>(
+        wantedPaths(entries, services.files, state_->wantedPaths));
+    state_->wantedEntries = entries;
+    state_->wantedAtDiskEvent = diskEvent;
+  }
+  std::shared_ptr<const std::set<std::string>> wanted = state_->wanted;
   const bool trusted = services.accessibility.isProcessTrusted();
   const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
   state_->inFlight = true;
   // The blocks keep the state alive, so work already queued finishes even if the reader goes.
   state_->queue->async([state = state_, wanted = std::move(wanted), trusted, dock,
                         completion = std::move(completion)]() mutable {
-    DockBadgeSnapshot scanned = state->scanBadges(wanted, trusted, dock);
+    DockBadgeSnapshot scanned = state->scanBadges(*wanted, trusted, dock);
     state->services.dispatch.mainQueue().async([state, wanted = std::move(wanted), trusted,
                                                 scanned = std::move(scanned),
-                                                completion = std::move(completion)] {
+                                                completion = std::move(completion)]() mutable {
       state->inFlight = false;
       // Trust withdrawn while the scan ran: what it read is no longer ours to show.
       if (trusted && !state->services.accessibility.isProcessTrusted()) {
-        completion(everyPathUnavailable(wanted, "permission-required"));
+        completion(everyPathUnavailable(*wanted, "permission-required"));
       } else {
-        completion(scanned);
+        completion(std::move(scanned));
       }
     });
   });

@@ -123,6 +123,15 @@ TEST(BadgeReader, ReadsTheWantedAppsIntoASnapshotKeyedByCanonicalPath) {
     w.dock().setBadge(kAlpha, badge);
     EXPECT_EQ(badgeValueForEntry(entries[0], w.refresh(entries), w.world.services().files), expected);
   }
+
+  // The same entries after a link was pointed elsewhere ask for the app it names now.
+  const std::vector<DockEntry> linked{appEntry(kAlphaLink, "Alpha")};
+  EXPECT_EQ(w.refresh(linked).values.count(kAlpha), 1u);
+  auto& disk = w.world.mac->diskRoot();
+  ASSERT_TRUE(disk.remove(kAlphaLink) && disk.createSymlink(kAlphaLink, kGamma));
+  const DockBadgeSnapshot relinked = w.refresh(linked);
+  EXPECT_EQ(relinked.values.count(kGamma), 1u);
+  EXPECT_EQ(relinked.values.count(kAlpha), 0u);
 }
 
 TEST(BadgeReader, AFailedReadIsUnavailableAndEvictsTheTileUntilAWalkFindsItAgain) {
