@@ -135,7 +135,7 @@ struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
   void captureAfterGeometry(std::shared_ptr<ArtworkRequest> request);
   void captureScreenshots(std::shared_ptr<ArtworkRequest> request, NativeDockGeometry geometry,
                           platform::ShareableContent content);
-  void completeCapture(std::shared_ptr<ArtworkRequest> request, const NativeDockGeometry& geometry, Rect rect,
+  void completeCapture(std::shared_ptr<ArtworkRequest> request, NativeDockGeometry geometry, Rect rect,
                        std::shared_ptr<const platform::CapturedImage> black,
                        std::shared_ptr<const platform::CapturedImage> white);
   void finish(std::shared_ptr<ArtworkRequest> request, std::string word,
@@ -196,22 +196,24 @@ void NativeDockArtworkReader::State::captureScreenshots(std::shared_ptr<ArtworkR
   configuration.width = static_cast<int>(rect->width() * filter.pointPixelScale);
   configuration.height = static_cast<int>(rect->height() * filter.pointPixelScale);
 
-  capture.captureImage(
-      filter, configuration,
-      [state = shared_from_this(), request, geometry = std::move(geometry), rect = *rect, filter,
-       configuration](platform::ScreenshotResult first) mutable {
-        auto* black = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&first);
-        if (!black) return state->finish(std::move(request), status::captureUnavailable);
-        configuration.backgroundColor = platform::CaptureColor{1, 1, 1};
-        state->services.screenCapture.captureImage(
-            filter, configuration,
-            [state, request, geometry = std::move(geometry), rect,
-             black = *black](platform::ScreenshotResult second) mutable {
-              auto* white = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&second);
-              if (!white) return state->finish(std::move(request), status::captureUnavailable);
-              state->completeCapture(std::move(request), geometry, rect, std::move(black), std::move(*white));
-            });
-      });
+  capture.captureImage(filter, configuration,
+                       [state = shared_from_this(), request, geometry = std::move(geometry), rect = *rect,
+                        filter, configuration](platform::ScreenshotResult first) mutable {
+                         auto* black = std::get_if<std::shared_ptr<const platform::CapturedImage>>(&first);
+                         if (!black) return state->finish(std::move(request), status::captureUnavailable);
+                         configuration.backgroundColor = platform::CaptureColor{1, 1, 1};
+                         state->services.screenCapture.captureImage(
+                             filter, configuration,
+                             [state, request, geometry = std::move(geometry), rect,
+                              black = *black](platform::ScreenshotResult second) mutable {
+                               auto* white =
+                                   std::get_if<std::shared_ptr<const platform::CapturedImage>>(&second);
+                               if (!white)
+                                 return state->finish(std::move(request), status::captureUnavailable);
+                               state->completeCapture(std::move(request), std::move(geometry), rect,
+                                                      std::move(black), std::move(*white));
+                             });
+                       });
 }
 
 namespace {
@@ -243,7 +245,7 @@ NativeDockArtworkReader::State::Separation NativeDockArtworkReader::State::separ
 }
 
 void NativeDockArtworkReader::State::completeCapture(std::shared_ptr<ArtworkRequest> request,
-                                                     const NativeDockGeometry& geometry, Rect rect,
+                                                     NativeDockGeometry geometry, Rect rect,
                                                      std::shared_ptr<const platform::CapturedImage> black,
                                                      std::shared_ptr<const platform::CapturedImage> white) {
   NativeDockArtwork artwork;
@@ -265,7 +267,7 @@ void NativeDockArtworkReader::State::completeCapture(std::shared_ptr<ArtworkRequ
   if (!dock || *dock != request->dockProcess) return finish(std::move(request), status::layoutChanging);
 
   artwork.sourceFrame = rect;
-  artwork.items = geometry.items;
+  artwork.items = std::move(geometry.items);
   artwork.orientation = request->orientation;
   artwork.dockPID = request->dockProcess;
   finish(std::move(request), status::current, std::move(artwork));

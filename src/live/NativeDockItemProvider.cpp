@@ -78,10 +78,10 @@ std::optional<NativeDockItem> readItem(const AXElement& element, std::string tok
   item.url = urlOfRead(accessibility.copyAttributeValue(element, ax::kURL));
   std::optional<std::string> title = readStringAttribute(element, ax::kTitle, accessibility);
   if (!title) title = readStringAttribute(element, ax::kDescription, accessibility);
-  item.title = title.value_or(kUntitledItem);
+  item.title = std::move(title).value_or(kUntitledItem);
   const std::optional<std::string> role = readStringAttribute(element, ax::kRole, accessibility);
   if (std::optional<std::string> subrole = readStringAttribute(element, ax::kSubrole, accessibility)) {
-    item.subrole = *subrole;
+    item.subrole = std::move(*subrole);
   } else if (role && *role == ax::kSeparatorRole) {
     item.subrole = ax::kSeparatorDockItem;
   }
