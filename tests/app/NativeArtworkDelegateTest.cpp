@@ -58,6 +58,15 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_EQ(&externalBar(world), bar);
     EXPECT_TRUE(bar->usesNativeArtwork());
 
+    // Reduce Transparency reaches a bar that shows an unchanged capture, and leaves it again.
+    world.sim.mac.workspace().setDisplayOptions({.reduceTransparency = true});
+    world.sim.dispatch.advance(0.5);
+    ASSERT_TRUE(bar->usesNativeArtwork());
+    EXPECT_EQ(bar->bar()->background().material(), kit::VisualEffectMaterial::windowBackground);
+    world.sim.mac.workspace().setDisplayOptions({});
+    world.sim.dispatch.advance(0.5);
+    EXPECT_NE(bar->bar()->background().material(), kit::VisualEffectMaterial::windowBackground);
+
     // Screen Recording withdrawn: the bars draw themselves again.
     capture.setAllowed(false);
     world.sim.dispatch.advance(0.5);
