@@ -45,8 +45,9 @@ struct HundredApps {
   }
   void pass() {
     mac.sim.dispatch.advance(AppWindowMemory::kIdleInterval);
-    memory.refreshPlacements(AppWindowMemory::runningAppTargets(mac.services().workspace, std::nullopt),
-                             displays(), false);
+    memory.refreshPlacements(
+        [&] { return AppWindowMemory::runningAppTargets(mac.services().workspace, std::nullopt); },
+        [&] { return displays(); }, false);
     mac.sim.dispatch.runUntilIdle();
   }
   // The tick's own reads of the workspace and the screens, made directly.
@@ -69,8 +70,8 @@ void MemoryPassOverHundredUnchangedApps(benchmark::State& state) {
     world.mac.sim.dispatch.advance(AppWindowMemory::kIdleInterval);
     const auto start = Clock::now();
     world.memory.refreshPlacements(
-        AppWindowMemory::runningAppTargets(world.mac.services().workspace, std::nullopt), world.displays(),
-        false);
+        [&] { return AppWindowMemory::runningAppTargets(world.mac.services().workspace, std::nullopt); },
+        [&] { return world.displays(); }, false);
     world.mac.sim.dispatch.runUntilIdle();
     const auto end = Clock::now();
     world.portReads();

@@ -313,15 +313,20 @@ bool VelmoraDelegate::windowMemoryRuleHolds() {
 void VelmoraDelegate::placementTick(bool testBuild) {
   AppWindowMemory& memory = windowMemory();
   memory.setWindowMemoryEnabled(windowMemoryRuleHolds());
-  auto targets = AppWindowMemory::runningAppTargets(services_.workspace, ownBundleIdentifier());
-  if (testBuild) {
-    std::erase_if(targets, [](const PlacementAppTarget& target) {
-      return target.bundleID != kPlacementFixtureBundleIdentifier;
-    });
-  }
-  auto displays = AppWindowMemory::placementDisplays(
-      services_.screens, [this](const platform::Screen& screen) { return displayIdentifier(screen); });
-  memory.refreshPlacements(std::move(targets), std::move(displays), application_.pressedMouseButtons() != 0);
+  const auto targets = [&] {
+    auto running = AppWindowMemory::runningAppTargets(services_.workspace, ownBundleIdentifier());
+    if (testBuild) {
+      std::erase_if(running, [](const PlacementAppTarget& target) {
+        return target.bundleID != kPlacementFixtureBundleIdentifier;
+      });
+    }
+    return running;
+  };
+  const auto displays = [&] {
+    return AppWindowMemory::placementDisplays(
+        services_.screens, [this](const platform::Screen& screen) { return displayIdentifier(screen); });
+  };
+  memory.refreshPlacements(targets, displays, application_.pressedMouseButtons() != 0);
 }
 
 // Native artwork.

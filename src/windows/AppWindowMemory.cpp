@@ -56,8 +56,9 @@ std::vector<PlacementAppTarget> AppWindowMemory::runningAppTargets(
   return targets;
 }
 
-void AppWindowMemory::refreshPlacements(std::vector<PlacementAppTarget> targets,
-                                        std::vector<PlacementDisplay> displays, bool mouseDown) {
+void AppWindowMemory::refreshPlacements(const std::function<std::vector<PlacementAppTarget>()>& gatherTargets,
+                                        const std::function<std::vector<PlacementDisplay>()>& gatherDisplays,
+                                        bool mouseDown) {
   platform::requireMainThread(services_.dispatch);
   const bool trusted = services_.accessibility.isProcessTrusted();
   if (trusted != lastTrusted_) {
@@ -78,6 +79,7 @@ void AppWindowMemory::refreshPlacements(std::vector<PlacementAppTarget> targets,
   }
   if (inFlight_) return;
 
+  std::vector<PlacementAppTarget> targets = gatherTargets();
   // The texts sort, not the numbers: process 12 of an app comes before its process 7.
   std::vector<std::string> texts;
   texts.reserve(targets.size());
@@ -94,6 +96,7 @@ void AppWindowMemory::refreshPlacements(std::vector<PlacementAppTarget> targets,
   lastRequest_ = now;
   lastProcessSignature_ = std::move(signature);
   inFlight_ = true;
+  std::vector<PlacementDisplay> displays = gatherDisplays();
   const int64_t generation = queued_->currentGeneration();
   queue_->async([queued = queued_, generation, targets = std::move(targets), mouseDown,
                  displays = std::move(displays), alive = std::weak_ptr<bool>(alive_), self = this,

@@ -69,9 +69,11 @@ class AppWindowMemory {
   static std::vector<PlacementAppTarget> runningAppTargets(platform::Workspace& workspace,
                                                            const std::optional<std::string>& excluding);
   // Schedules a pass when the service is on and trusted, none is in flight, and the running
-  // processes changed, restores are pending or the last pass is kIdleInterval old.
-  void refreshPlacements(std::vector<PlacementAppTarget> targets, std::vector<PlacementDisplay> displays,
-                         bool mouseDown);
+  // processes changed, restores are pending or the last pass is kIdleInterval old. The targets and
+  // displays are gathered only when they are looked at: most ticks of a service that is off or
+  // waiting need neither.
+  void refreshPlacements(const std::function<std::vector<PlacementAppTarget>()>& targets,
+                         const std::function<std::vector<PlacementDisplay>()>& displays, bool mouseDown);
   // At quit: off, without writing anything.
   void disableWindowMemory();
   // Off, then the history erased in memory and in the store; `completion` runs on the main thread

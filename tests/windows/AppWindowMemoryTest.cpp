@@ -11,6 +11,10 @@ namespace {
 
 using RememberedAppWindowsFormat::kKey;
 
+auto targets(std::vector<PlacementAppTarget> list) {
+  return [list = std::move(list)] { return list; };
+}
+
 // Two displays side by side; the placement tick's work, step by step on the virtual clock.
 struct MemoryWorld {
   MemoryWorld() : mac(twoDisplays()), memory(mac.services(), mac.services().userDefaults) {
@@ -27,10 +31,16 @@ struct MemoryWorld {
       return *mac.services().screens.displayUUIDString(*screen.screenNumber);
     });
   }
+  auto running() {
+    return [&] { return AppWindowMemory::runningAppTargets(mac.services().workspace, std::nullopt); };
+  }
+  auto gathersDisplays() {
+    return [&] { return displays(); };
+  }
   // One placement tick, then what it set off on the queue and the main queue.
   void tick(bool mouseDown = false) {
-    memory.refreshPlacements(AppWindowMemory::runningAppTargets(mac.services().workspace, std::nullopt),
-                             displays(), mouseDown);
+    memory.refreshPlacements(
+        running(), [&] { return displays(); }, mouseDown);
     mac.sim.dispatch.runUntilIdle();
   }
   // Ticks every 0.5 s for `seconds`.
@@ -185,15 +195,15 @@ TEST(AppWindowMemory, PassesAreScheduledByChangeTimeTrustAndNeverTwice) {
 
   // A tick while a pass runs is dropped; the flag clears once its result is in.
   world.mac.sim.dispatch.advance(1.5);
-  world.memory.refreshPlacements({{"local.qa.Editor", 1}}, world.displays(), false);
+  world.memory.refreshPlacements(targets({{"local.qa.Editor", 1}}), world.gathersDisplays(), false);
   EXPECT_TRUE(world.memory.inFlight());
-  world.memory.refreshPlacements({{"local.qa.Editor", 2}}, world.displays(), false);
+  world.memory.refreshPlacements(targets({{"local.qa.Editor", 2}}), world.gathersDisplays(), false);
   world.mac.sim.dispatch.runUntilIdle();
   EXPECT_FALSE(world.memory.inFlight());
 
   // A result of an older generation is discarded.
   world.mac.sim.dispatch.advance(1.5);
-  world.memory.refreshPlacements({}, world.displays(), false);
+  world.memory.refreshPlacements(targets({}), world.gathersDisplays(), false);
   world.memory.setWindowMemoryEnabled(false);
   world.memory.setWindowMemoryEnabled(true);
   world.mac.sim.dispatch.runUntilIdle();
@@ -202,6 +212,42 @@ TEST(AppWindowMemory, PassesAreScheduledByChangeTimeTrustAndNeverTwice) {
   world.memory.disableWindowMemory();
   EXPECT_EQ(world.memory.status(), "disabled");
   EXPECT_FALSE(world.memory.enabled());
+}
+
+// The tick runs every half second whatever the service does; it gathers the running apps only when
+// a pass may follow, and the displays only for a pass that does.
+TEST(AppWindowMemory, ATickGathersWhatAPassNeedsOnlyWhenOneMayRun) {
+  MemoryWorld world;
+  world.mac.addWindow(world.mac.launch("Editor"), Rect(100, 100, 400, 300));
+  int targetReads = 0;
+  int displayReads = 0;
+  const auto tick = [&] {
+    world.memory.refreshPlacements(
+        [&] {
+          ++targetReads;
+          return AppWindowMemory::runningAppTargets(world.mac.services().workspace, std::nullopt);
+        },
+        [&] {
+          ++displayReads;
+          return world.displays();
+        },
+        false);
+    world.mac.sim.dispatch.runUntilIdle();
+  };
+  world.memory.setWindowMemoryEnabled(false);
+  tick();
+  world.memory.setWindowMemoryEnabled(true);
+  world.mac.accessibility().setTrusted(false);
+  tick();
+  EXPECT_EQ(std::pair(targetReads, displayReads), std::pair(0, 0)) << "off, then untrusted";
+  world.mac.accessibility().setTrusted(true);
+  tick();
+  EXPECT_EQ(std::pair(targetReads, displayReads), std::pair(1, 1)) << "a pass";
+  EXPECT_EQ(world.passes(), 1);
+  world.mac.sim.dispatch.advance(0.5);
+  tick();
+  EXPECT_EQ(std::pair(targetReads, displayReads), std::pair(2, 1)) << "the same apps, soon after";
+  EXPECT_EQ(world.passes(), 1);
 }
 
 TEST(AppWindowMemory, ADamagedStoredValueIsLeftUntilTheFirstWriteAndClearingForgetsEverything) {
