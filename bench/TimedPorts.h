@@ -96,6 +96,10 @@ class TimedWorkspace final : public platform::Workspace, TimedPort {
   std::vector<platform::RunningApplication> runningApplications() override {
     return timed([&] { return inner_.runningApplications(); });
   }
+  std::vector<platform::RunningApplication> runningApplicationsWithBundleIdentifier(
+      std::string_view bundleIdentifier) override {
+    return timed([&] { return inner_.runningApplicationsWithBundleIdentifier(bundleIdentifier); });
+  }
   std::optional<platform::RunningApplication> frontmostApplication() override {
     return timed([&] { return inner_.frontmostApplication(); });
   }

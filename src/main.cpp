@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   auto& simulated = *std::get<0>(mac);
-  // Nothing in a run reads the simulated Accessibility's call log, and keeping it costs every message.
+  // Nothing in a run reads the simulated Accessibility's call log or its answering time, and keeping
+  // them costs every message.
   simulated.accessibility().setCallLogEnabled(false);
+  simulated.accessibility().setAnsweringTimed(false);
   const velmora::Arguments arguments(argv, argv + argc);
 
   // A termination signal quits the application as its own terminate does, on the main queue: the

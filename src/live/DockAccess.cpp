@@ -12,14 +12,13 @@ namespace ax = platform::ax;
 
 std::optional<platform::RunningApplication> findDockApplication(platform::Workspace& workspace,
                                                                 DockProcessRule rule) {
-  auto running = workspace.runningApplications();
-  for (auto& app : running) {
-    if (app.bundleIdentifier != platform::kDockBundleIdentifier) continue;
+  // Asked by identifier first: the full list, every app copied, is wanted only for the path rule.
+  for (auto& app : workspace.runningApplicationsWithBundleIdentifier(platform::kDockBundleIdentifier)) {
     if (rule == DockProcessRule::firstRunning && app.isTerminated) continue;
     return std::move(app);
   }
   if (rule != DockProcessRule::firstListedOrAtBundlePath) return std::nullopt;
-  for (auto& app : running) {
+  for (auto& app : workspace.runningApplications()) {
     if (isAtDockBundlePath(app)) return std::move(app);
   }
   return std::nullopt;

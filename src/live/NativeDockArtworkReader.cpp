@@ -40,8 +40,8 @@ std::optional<NativeDockGeometry> readDockGeometry(std::int32_t dockProcess,
   std::optional<Rect> listFrame;
   std::vector<AXElement> children;
   const auto walked = walkDockTree(application, limits, services, [&](const DockWalkElement& examined) {
-    const std::optional<std::string> role = readStringAttribute(examined.element, ax::kRole, accessibility);
-    if (!role || *role != ax::kListRole) return DockWalkVisit::descend;
+    if (!stringAttributeIsOneOf(examined.element, ax::kRole, {ax::kListRole}, accessibility))
+      return DockWalkVisit::descend;
     const std::optional<Rect> frame = readElementFrame(examined.element, accessibility);
     if (!frame) return DockWalkVisit::descend;
     auto read = accessibility.copyAttributeValue(examined.element, ax::kChildren);
@@ -59,8 +59,7 @@ std::optional<NativeDockGeometry> readDockGeometry(std::int32_t dockProcess,
   for (const AXElement& child : children) {
     if (!reads.inTime()) return std::nullopt;
     accessibility.setMessagingTimeout(child, kNativeArtworkMessagingTimeout);
-    const std::optional<std::string> role = readStringAttribute(child, ax::kRole, accessibility);
-    if (!role || *role != ax::kDockItemRole) continue;
+    if (!stringAttributeIsOneOf(child, ax::kRole, {ax::kDockItemRole}, accessibility)) continue;
     const std::optional<Rect> frame = readElementFrame(child, accessibility);
     if (!frame || !(frame->width() > 0) || !(frame->height() > 0)) continue;
     NativeDockArtworkItem item;

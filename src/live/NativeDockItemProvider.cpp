@@ -39,21 +39,20 @@ std::optional<std::vector<AXElement>> collectDockItemElements(int32_t dockProces
 
   std::vector<AXElement> items;
   auto walked = walkDockTree(application, limits, services, [&](const DockWalkElement& examined) {
-    const std::optional<std::string> role = readStringAttribute(examined.element, ax::kRole, accessibility);
-    if (!role || *role != ax::kListRole) return DockWalkVisit::descend;
+    if (!stringAttributeIsOneOf(examined.element, ax::kRole, {ax::kListRole}, accessibility))
+      return DockWalkVisit::descend;
     auto children = accessibility.copyAttributeValue(examined.element, ax::kChildren);
     const std::vector<AXElement>* list = children.succeeded() ? children.value.elements() : nullptr;
     if (!list || list->size() >= kNativeItemListChildLimit) return DockWalkVisit::descend;
 
     for (const AXElement& child : *list) {
       accessibility.setMessagingTimeout(child, kNativeItemMessagingTimeout);
-      const std::optional<std::string> childRole = readStringAttribute(child, ax::kRole, accessibility);
-      if (childRole && (*childRole == ax::kDockItemRole || *childRole == ax::kSeparatorRole))
+      if (stringAttributeIsOneOf(child, ax::kRole, {ax::kDockItemRole, ax::kSeparatorRole}, accessibility))
         items.push_back(child);
     }
     for (const AXElement& item : items) {
-      const std::optional<std::string> subrole = readStringAttribute(item, ax::kSubrole, accessibility);
-      if (subrole && *subrole == ax::kTrashDockItem) return DockWalkVisit::finish;
+      if (stringAttributeIsOneOf(item, ax::kSubrole, {ax::kTrashDockItem}, accessibility))
+        return DockWalkVisit::finish;
     }
     return DockWalkVisit::fail;
   });
@@ -79,10 +78,10 @@ std::optional<NativeDockItem> readItem(const AXElement& element, std::string tok
   std::optional<std::string> title = readStringAttribute(element, ax::kTitle, accessibility);
   if (!title) title = readStringAttribute(element, ax::kDescription, accessibility);
   item.title = std::move(title).value_or(kUntitledItem);
-  const std::optional<std::string> role = readStringAttribute(element, ax::kRole, accessibility);
+  const bool separator = stringAttributeIsOneOf(element, ax::kRole, {ax::kSeparatorRole}, accessibility);
   if (std::optional<std::string> subrole = readStringAttribute(element, ax::kSubrole, accessibility)) {
     item.subrole = std::move(*subrole);
-  } else if (role && *role == ax::kSeparatorRole) {
+  } else if (separator) {
     item.subrole = ax::kSeparatorDockItem;
   }
   return item;

@@ -2,7 +2,9 @@
 
 // Small pieces the live item and minimized-window readers share.
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,6 +21,16 @@ inline std::optional<std::string> readStringAttribute(const platform::AXElement&
   auto read = accessibility.copyAttributeValue(element, attribute);
   const std::string* text = read.succeeded() ? read.value.string() : nullptr;
   return text ? std::optional(*text) : std::nullopt;
+}
+
+// Whether a string attribute reads as one of `expected`, without a copy of the text: the walks ask
+// every element's role only to compare it.
+inline bool stringAttributeIsOneOf(const platform::AXElement& element, std::string_view attribute,
+                                   std::initializer_list<std::string_view> expected,
+                                   platform::Accessibility& accessibility) {
+  auto read = accessibility.copyAttributeValue(element, attribute);
+  const std::string* text = read.succeeded() ? read.value.string() : nullptr;
+  return text && std::find(expected.begin(), expected.end(), *text) != expected.end();
 }
 
 }  // namespace velmora

@@ -77,6 +77,14 @@ class Workspace {
 
   // NSWorkspace.runningApplications, in launch order.
   virtual std::vector<RunningApplication> runningApplications() = 0;
+  // NSRunningApplication.runningApplications(withBundleIdentifier:): those of them with the identifier.
+  virtual std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(
+      std::string_view bundleIdentifier) {
+    auto running = runningApplications();
+    std::erase_if(running,
+                  [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });
+    return running;
+  }
 
   // NSWorkspace.frontmostApplication: the application that receives key events; nullopt when none does.
   virtual std::optional<RunningApplication> frontmostApplication() = 0;

@@ -163,6 +163,17 @@ std::vector<platform::RunningApplication> ProcessTable::runningApplications() co
   return running;
 }
 
+std::vector<platform::RunningApplication> ProcessTable::runningApplications(
+    std::string_view bundleIdentifier) const {
+  std::lock_guard lock(mutex_);
+  std::vector<platform::RunningApplication> running;
+  for (const auto& [pid, entry] : entries_) {
+    if (!entry.application.isTerminated && entry.application.bundleIdentifier == bundleIdentifier)
+      running.push_back(entry.application);
+  }
+  return running;
+}
+
 std::uint64_t ProcessTable::changeCount() const {
   return changes_.load(std::memory_order_acquire);
 }

@@ -71,6 +71,8 @@ class ProcessTable {
 
   // Live processes in launch order.
   std::vector<platform::RunningApplication> runningApplications() const;
+  // Only those with the bundle identifier.
+  std::vector<platform::RunningApplication> runningApplications(std::string_view bundleIdentifier) const;
   // Rises with every change to the processes, so that a reader can tell cheaply that nothing changed.
   std::uint64_t changeCount() const;
   // Any process ever launched, terminated ones included.

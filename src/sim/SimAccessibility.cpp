@@ -96,6 +96,10 @@ std::chrono::nanoseconds SimAccessibility::answeringTime() const {
   return std::chrono::nanoseconds(answeringNanos_.load(std::memory_order_relaxed));
 }
 
+void SimAccessibility::setAnsweringTimed(bool timed) {
+  answeringTimed_.store(timed, std::memory_order_relaxed);
+}
+
 void SimAccessibility::setCallLogEnabled(bool enabled) {
   std::lock_guard lock(mutex_);
   logEnabled_ = enabled;
@@ -185,7 +189,8 @@ template <typename Answer>
 auto SimAccessibility::message(Kind kind, const AXElement& element, std::string_view name, Answer answer) {
   using Tree = SimAccessibilityTree;
   using Result = std::invoke_result_t<Answer&, Tree&, Tree::Lock&, Tree::ObjectId>;
-  const auto began = std::chrono::steady_clock::now();
+  const bool timed = answeringTimed_.load(std::memory_order_relaxed);
+  const auto began = timed ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point();
   const bool recording = recording_.load(std::memory_order_relaxed);
   // The clock is read for the record only.
   const double startedAt = recording ? dispatch_.now() : 0;
@@ -217,7 +222,8 @@ auto SimAccessibility::message(Kind kind, const AXElement& element, std::string_
     return answer(*tree, held, element.object());
   }();
 
-  answeringNanos_.fetch_add((std::chrono::steady_clock::now() - began).count(), std::memory_order_relaxed);
+  if (timed)
+    answeringNanos_.fetch_add((std::chrono::steady_clock::now() - began).count(), std::memory_order_relaxed);
   record(recording, [&] {
     return SimAXCall{kind,
                      element.processIdentifier(),

@@ -87,6 +87,8 @@ class SimAccessibility final : public platform::Accessibility {
   // Real time spent answering messages since the last clearCalls, latency sleeps included: what
   // benchmarks subtract to leave the caller's own work.
   std::chrono::nanoseconds answeringTime() const;
+  // On by default; off, no message reads the clock for answeringTime, which then stays where it is.
+  void setAnsweringTimed(bool timed);
   // Runs after each call is logged, outside every lock (it may restart the Dock or revoke trust).
   void setCallHook(std::function<void(const SimAXCall&)> hook);
 
@@ -133,6 +135,7 @@ class SimAccessibility final : public platform::Accessibility {
   BoundedLog<SimAXCall> calls_;
   std::atomic<std::size_t> callCount_{0};
   std::atomic<std::chrono::nanoseconds::rep> answeringNanos_{0};
+  std::atomic<bool> answeringTimed_{true};
   bool logEnabled_ = true;
   std::shared_ptr<const std::function<void(const SimAXCall&)>> hook_;
   // The log is on or a hook is set: only then are calls built with their names and times.

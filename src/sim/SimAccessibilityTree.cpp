@@ -45,13 +45,16 @@ void SimAccessibilityTree::Attributes::erase(std::string_view name) {
 }
 
 SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) {
-  auto it = nodes_.find(object);
-  return it == nodes_.end() ? nullptr : &it->second;
+  return const_cast<Node*>(std::as_const(*this).find(object));
 }
 
 const SimAccessibilityTree::Node* SimAccessibilityTree::find(ObjectId object) const {
+  if (foundNode_ && foundObject_ == object) return foundNode_;
   auto it = nodes_.find(object);
-  return it == nodes_.end() ? nullptr : &it->second;
+  if (it == nodes_.end()) return nullptr;
+  foundObject_ = object;
+  foundNode_ = const_cast<Node*>(&it->second);
+  return foundNode_;
 }
 
 SimAccessibilityTree::Attribute& SimAccessibilityTree::attributeSlot(ObjectId object, std::string_view name) {
@@ -74,6 +77,7 @@ SimAccessibilityTree::ObjectId SimAccessibilityTree::addNode(ObjectId parent, st
 
 void SimAccessibilityTree::removeNode(ObjectId object) {
   std::lock_guard lock(mutex_);
+  foundNode_ = nullptr;
   std::vector<ObjectId> doomed{object};
   for (std::size_t i = 0; i < doomed.size(); ++i) {
     auto it = nodes_.find(doomed[i]);

@@ -145,6 +145,10 @@ class SimAccessibilityTree {
   const int32_t pid_;
   mutable std::mutex mutex_;
   std::unordered_map<ObjectId, Node> nodes_;
+  // The node found last: a message looks its element up for the latency and again for the answer.
+  // Nodes stay where they are until erased, so only removeNode forgets it.
+  mutable ObjectId foundObject_ = 0;
+  mutable Node* foundNode_ = nullptr;
   ObjectId nextObject_ = kApplicationObject + 1;
   double defaultLatency_ = 0;
 };

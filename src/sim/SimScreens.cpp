@@ -16,6 +16,7 @@ std::vector<SimDisplay> SimScreens::displaysOfScene(const std::vector<SceneDispl
 std::vector<platform::Screen> SimScreens::screens() {
   std::lock_guard lock(mutex_);
   std::vector<platform::Screen> screens;
+  screens.reserve(displays_.size());
   for (const auto& display : displays_) {
     screens.push_back(
         {display.frame, display.visibleFrame, display.name, display.screenNumber, display.scale});

@@ -106,6 +106,11 @@ std::vector<platform::RunningApplication> SimWorkspace::runningApplications() {
   return processes_.runningApplications();
 }
 
+std::vector<platform::RunningApplication> SimWorkspace::runningApplicationsWithBundleIdentifier(
+    std::string_view bundleIdentifier) {
+  return processes_.runningApplications(bundleIdentifier);
+}
+
 bool SimWorkspace::accessibilityDisplayShouldReduceMotion() {
   return displayOptions().reduceMotion;
 }

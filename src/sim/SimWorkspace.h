@@ -36,6 +36,8 @@ class SimWorkspace final : public platform::Workspace {
 
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override;
   std::vector<platform::RunningApplication> runningApplications() override;
+  std::vector<platform::RunningApplication> runningApplicationsWithBundleIdentifier(
+      std::string_view bundleIdentifier) override;
   std::optional<platform::RunningApplication> frontmostApplication() override;
   bool activate(int processIdentifier) override;
   bool hide(int processIdentifier) override;
