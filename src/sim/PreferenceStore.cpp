@@ -55,6 +55,7 @@ void PreferenceStore::reloadLocked(const std::string& name, Domain& domain) {
   domain.file = readFileLocked(preferenceFilePath(name), &domain.file);
   domain.managed = readFileLocked(managedPreferenceFilePath(name)).values;
   domain.loaded = true;
+  revision_.fetch_add(1, std::memory_order_release);
 }
 
 PreferenceStore::Domain& PreferenceStore::domainLocked(std::string_view name) {
@@ -137,6 +138,7 @@ void PreferenceStore::setValue(std::string_view key, std::optional<PlistValue> v
   if (!isUsableDomainName(applicationID)) return;
   Domain& domain = domainLocked(applicationID);
   domain.pending.insert_or_assign(std::string(key), std::move(value));
+  revision_.fetch_add(1, std::memory_order_release);
 }
 
 bool PreferenceStore::writePendingLocked(const std::string& name, Domain& domain) {
@@ -197,6 +199,7 @@ void PreferenceStore::setForcedValue(std::string_view domainName, std::string_vi
   } else if (auto it = domain.forced.find(key); it != domain.forced.end()) {
     domain.forced.erase(it);
   }
+  revision_.fetch_add(1, std::memory_order_release);
 }
 
 void PreferenceStore::failNextSynchronizes(std::string_view domain, int count) {
@@ -212,6 +215,7 @@ void PreferenceStore::setSynchronizeAlwaysFails(std::string_view domain, bool al
 void PreferenceStore::setCopyHook(CopyHook hook) {
   std::lock_guard lock(mutex_);
   copyHook_ = std::move(hook);
+  hasCopyHook_.store(static_cast<bool>(copyHook_), std::memory_order_release);
 }
 
 std::vector<PreferenceStore::LogEntry> PreferenceStore::log() const {

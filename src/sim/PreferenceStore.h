@@ -66,9 +66,15 @@ class PreferenceStore final : public platform::Preferences {
   using CopyHook = std::function<void(const std::string& domain, int copyNumber)>;
   void setCopyHook(CopyHook hook);
 
+  // Rises with every change to what a copy of some domain may answer (a set, a read of the files, a
+  // forced value): while it stays the same, every copy answers what it answered before.
+  std::uint64_t revision() const { return revision_.load(std::memory_order_acquire); }
+  // Whether a copy hook is set, so that every copy must reach the store.
+  bool hasCopyHook() const { return hasCopyHook_.load(std::memory_order_acquire); }
+
   std::vector<LogEntry> log() const;
   // Calls through the Preferences port (copies, sets, synchronizes, forced tests) of any domain, the
-  // user defaults' included.
+  // user defaults' included, but for the reads they answer from their own cache.
   std::size_t callCount() const { return calls_; }
   void clearLog();
   // Whether the domain has sets that no synchronize has written yet.
@@ -116,7 +122,9 @@ class PreferenceStore final : public platform::Preferences {
   std::map<std::string, Domain, std::less<>> domains_;
   BoundedLog<LogEntry> log_;
   CopyHook copyHook_;
+  std::atomic<bool> hasCopyHook_ = false;
   std::atomic<std::size_t> calls_ = 0;
+  std::atomic<std::uint64_t> revision_ = 0;  // raised under mutex_
 };
 
 }  // namespace velmora::sim

@@ -59,6 +59,7 @@ SimUserDefaults::SimUserDefaults(PreferenceStore& store, std::string domain)
 void SimUserDefaults::registerDefaults(const PlistValue::Dictionary& defaults) {
   std::lock_guard lock(mutex_);
   for (const auto& [key, value] : defaults) registered_.insert_or_assign(key, value);
+  kept_.clear();
 }
 
 PlistValue::Dictionary SimUserDefaults::registeredDefaults() const {
@@ -67,10 +68,29 @@ PlistValue::Dictionary SimUserDefaults::registeredDefaults() const {
 }
 
 std::optional<PlistValue> SimUserDefaults::object(std::string_view key) {
-  if (auto stored = store_.copyValue(key, domain_)) return stored;
+  // Read before the copy: a change the copy misses raises it past what the answer is kept under. A
+  // copy hook wants to see every copy.
+  const std::uint64_t revision = store_.revision();
+  const bool keep = !store_.hasCopyHook();
+  if (keep) {
+    std::lock_guard lock(mutex_);
+    if (keptAt_ == revision) {
+      if (auto it = kept_.find(key); it != kept_.end()) return it->second;
+    }
+  }
+  std::optional<PlistValue> value = store_.copyValue(key, domain_);
   std::lock_guard lock(mutex_);
-  if (auto it = registered_.find(key); it != registered_.end()) return it->second;
-  return std::nullopt;
+  if (!value) {
+    if (auto it = registered_.find(key); it != registered_.end()) value = it->second;
+  }
+  if (keep) {
+    if (keptAt_ != revision) {
+      kept_.clear();
+      keptAt_ = revision;
+    }
+    kept_.insert_or_assign(std::string(key), value);
+  }
+  return value;
 }
 
 bool SimUserDefaults::boolForKey(std::string_view key) {

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "platform/UserDefaults.h"
 #include "sim/PreferenceStore.h"
@@ -11,7 +16,9 @@ namespace velmora::sim {
 // UserDefaults.standard of the program on the simulated Mac: its own domain in the preference store,
 // so a real property-list file ("<home>/Library/Preferences/<domain>.plist") that every set writes
 // through at once. Registered defaults stay in memory. Thread-safe. The store's log shows every write
-// and removal, and a test may put raw values of any type into the domain through the store.
+// and removal, and a test may put raw values of any type into the domain through the store. Reads are
+// kept, as the process's own copy of its defaults, until the store or the registered defaults change:
+// the program reads a few settings many times a second.
 class SimUserDefaults final : public platform::UserDefaults {
  public:
   SimUserDefaults(PreferenceStore& store, std::string domain);
@@ -34,6 +41,13 @@ class SimUserDefaults final : public platform::UserDefaults {
   const std::string domain_;
   mutable std::mutex mutex_;
   PlistValue::Dictionary registered_;
+  // What object() answered for each key since the store's revision `keptAt_`.
+  struct KeyHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+  };
+  std::unordered_map<std::string, std::optional<PlistValue>, KeyHash, std::equal_to<>> kept_;
+  std::uint64_t keptAt_ = 0;
 };
 
 }  // namespace velmora::sim

@@ -211,6 +211,38 @@ TEST(SimUserDefaults, TypedReadsConvertAsFoundationDoes) {
   EXPECT_EQ(defaults.integerForKey("absent"), 0);
 }
 
+// The defaults keep what they read, so each kind of change to the domain must reach the next read.
+TEST(SimUserDefaults, AKeptReadFollowsEveryChangeOfTheDomain) {
+  SimTestMac sim;
+  auto& store = sim.mac.preferenceStore();
+  auto& defaults = sim.services().userDefaults;
+  const std::string domain = sim.mac.userDefaults().domain();
+  EXPECT_FALSE(defaults.boolForKey("manuallyHidden"));
+  EXPECT_FALSE(defaults.boolForKey("manuallyHidden"));
+
+  // Another writer of the file, seen once the domain is synchronized.
+  const auto bytes = PlistValue(PlistValue::Dictionary{{"manuallyHidden", true}}).toBinary();
+  ASSERT_TRUE(sim.mac.diskRoot().writeFileAtomically(store.preferenceFilePath(domain), bytes));
+  EXPECT_FALSE(defaults.boolForKey("manuallyHidden")) << "read before the file again";
+  store.synchronize(domain);
+  EXPECT_TRUE(defaults.boolForKey("manuallyHidden"));
+
+  store.setForcedValue(domain, "manuallyHidden", PlistValue(false));
+  EXPECT_FALSE(defaults.boolForKey("manuallyHidden"));
+  store.setForcedValue(domain, "manuallyHidden", std::nullopt);
+  EXPECT_TRUE(defaults.boolForKey("manuallyHidden"));
+  defaults.registerDefaults({{"reserveSpace", true}});
+  EXPECT_TRUE(defaults.boolForKey("reserveSpace"));
+  defaults.registerDefaults({{"reserveSpace", false}});
+  EXPECT_FALSE(defaults.boolForKey("reserveSpace"));
+
+  int copies = 0;
+  store.setCopyHook([&](const std::string&, int) { ++copies; });
+  defaults.boolForKey("manuallyHidden");
+  defaults.boolForKey("manuallyHidden");
+  EXPECT_EQ(copies, 2) << "a copy hook sees every read";
+}
+
 TEST(SimAlerts, ScriptedAnswersThenTheResponderThenTheFirstButton) {
   SimTestMac sim;
   auto& alerts = sim.services().alerts;
