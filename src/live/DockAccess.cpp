@@ -41,11 +41,18 @@ AXElement dockApplicationElement(platform::Accessibility& accessibility, int32_t
   return application;
 }
 
+const Url* urlInRead(const platform::AXResult<platform::AXValue>& read, std::optional<Url>& parsed) {
+  if (!read.succeeded()) return nullptr;
+  if (const Url* url = read.value.url()) return url;
+  if (const std::string* text = read.value.string()) parsed = Url::parse(*text);
+  return parsed ? &*parsed : nullptr;
+}
+
 std::optional<Url> urlOfRead(const platform::AXResult<platform::AXValue>& read) {
-  if (!read.succeeded()) return std::nullopt;
-  if (const Url* url = read.value.url()) return *url;
-  if (const std::string* text = read.value.string()) return Url::parse(*text);
-  return std::nullopt;
+  std::optional<Url> parsed;
+  const Url* url = urlInRead(read, parsed);
+  if (url && !parsed) return *url;
+  return parsed;
 }
 
 std::optional<Url> axURL(const AXElement& element, platform::Accessibility& accessibility) {

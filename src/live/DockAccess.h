@@ -42,6 +42,8 @@ platform::AXElement dockApplicationElement(platform::Accessibility& accessibilit
 // The URL in an "AXURL" read: a URL value as it is, a string that parses as one; otherwise (a failed
 // read, no value, another type) nothing.
 std::optional<Url> urlOfRead(const platform::AXResult<platform::AXValue>& read);
+// The same URL without a copy: the one the read holds, or one parsed from its text into `parsed`.
+const Url* urlInRead(const platform::AXResult<platform::AXValue>& read, std::optional<Url>& parsed);
 
 // The element's "AXURL", as urlOfRead takes it.
 std::optional<Url> axURL(const platform::AXElement& element, platform::Accessibility& accessibility);

@@ -66,7 +66,10 @@ DockBadgeValue badgeValueForEntry(const DockEntry& entry, const DockBadgeSnapsho
 
 bool tileShowsApp(const AXElement& tile, const std::string& canonicalAppPath,
                   const platform::Services& services, CanonicalPathMemo& paths) {
-  auto url = axURL(tile, services.accessibility);
+  // Compared where the read holds it: a tile's URL is asked twice a second.
+  const auto read = services.accessibility.copyAttributeValue(tile, ax::kURL);
+  std::optional<Url> parsed;
+  const Url* url = urlInRead(read, parsed);
   return url && url->isFileURL() && paths.canonicalPath(*url, services.files) == canonicalAppPath;
 }
 
@@ -85,7 +88,9 @@ std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& applicat
   // An app tile without a file URL is walked into like any other element.
   auto visit = [&](const DockWalkElement& found) {
     if (!found.wanted) return DockWalkVisit::descend;
-    auto url = axURL(found.element, services.accessibility);
+    const auto read = services.accessibility.copyAttributeValue(found.element, ax::kURL);
+    std::optional<Url> parsed;
+    const Url* url = urlInRead(read, parsed);
     if (!url || !url->isFileURL()) return DockWalkVisit::descend;
     const std::string& path = paths.canonicalPath(*url, services.files);
     if (!tiles.emplace(path, found.element).second) duplicates.insert(path);
