@@ -336,9 +336,15 @@ bool VelmoraDelegate::artworkRelayoutAllowed() const {
 }
 
 void VelmoraDelegate::updateNativeArtworkOnSurfaces(bool allowRelayout) {
+  const std::vector<NativeDockWindow>& windows = nativeWindowSnapshot_.windows;
+  const std::vector<NativeDockItem>& items = nativeItems_.items();
+  if (artworkInputsNumber_ == 0 || artworkInputs_.artwork != nativeArtwork_ ||
+      artworkInputs_.windows != windows || artworkInputs_.items != items) {
+    artworkInputs_ = {nativeArtwork_, windows, items};
+    ++artworkInputsNumber_;
+  }
   for (const auto& surface : std::vector(surfaces_)) {
-    surface->updateNativeArtwork(nativeArtwork_, nativeWindowSnapshot_.windows, nativeItems_.items(),
-                                 allowRelayout);
+    surface->updateNativeArtwork(nativeArtwork_, windows, items, allowRelayout, artworkInputsNumber_);
   }
 }
 

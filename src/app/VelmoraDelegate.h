@@ -348,6 +348,14 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DockStackController stacks_;
   NativeDockArtworkReader artworkReader_;
   std::optional<NativeDockArtwork> nativeArtwork_;
+  // What the surfaces were last handed, numbered: every bar would otherwise compare it again each tick.
+  struct ArtworkInputs {
+    std::optional<NativeDockArtwork> artwork;
+    std::vector<NativeDockWindow> windows;
+    std::vector<NativeDockItem> items;
+  };
+  ArtworkInputs artworkInputs_;
+  std::uint64_t artworkInputsNumber_ = 0;
   std::string nativeArtworkStatus_ = NativeArtworkStatus::notRead;
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;

@@ -235,8 +235,9 @@ std::optional<kit::Image> artworkPicture(const NativeDockArtwork& artwork) {
 bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
                                      const std::vector<NativeDockWindow>& nativeWindows,
                                      const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
-                                     double maxWidth, double maxHeight) {
-  const ArtworkMatch* matched = artwork ? &matchArtwork(*artwork, nativeWindows, nativeItems) : nullptr;
+                                     double maxWidth, double maxHeight, std::optional<std::uint64_t> inputs) {
+  const ArtworkMatch* matched =
+      artwork ? &matchArtwork(*artwork, nativeWindows, nativeItems, inputs) : nullptr;
   static const std::optional<std::map<std::string, Rect>> kUnmatched;
   const std::optional<std::map<std::string, Rect>>& match = matched ? matched->tiles : kUnmatched;
 
@@ -317,19 +318,24 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
 
 const DockBarView::ArtworkMatch& DockBarView::matchArtwork(const NativeDockArtwork& artwork,
                                                            const std::vector<NativeDockWindow>& nativeWindows,
-                                                           const std::vector<NativeDockItem>& nativeItems) {
+                                                           const std::vector<NativeDockItem>& nativeItems,
+                                                           std::optional<std::uint64_t> inputs) {
   platform::Files& files = application_.services().files;
   const std::optional<std::uint64_t> diskEvent = files.currentEventID();
-  if (artworkMatch_ && diskEvent && artworkMatch_->diskEvent == diskEvent &&
-      artworkMatch_->artwork == artwork && artworkMatch_->windows == nativeWindows &&
-      artworkMatch_->items == nativeItems)
-    return *artworkMatch_;
+  if (artworkMatch_ && diskEvent && artworkMatch_->diskEvent == diskEvent) {
+    if (inputs && artworkMatch_->inputs == inputs) return *artworkMatch_;
+    if (artworkMatch_->artwork == artwork && artworkMatch_->windows == nativeWindows &&
+        artworkMatch_->items == nativeItems) {
+      artworkMatch_->inputs = inputs;
+      return *artworkMatch_;
+    }
+  }
   // Every match below compares the same URLs; each is resolved once while the disk is unchanged.
   const ArtworkUrlKey urlKey = [this, &files](const Url& url) {
     return artworkPaths_.urlComparisonKey(url, files);
   };
   ++artworkMatchMade_;
-  ArtworkMatch made{artwork, nativeWindows, nativeItems, diskEvent, std::nullopt, {}};
+  ArtworkMatch made{artwork, nativeWindows, nativeItems, diskEvent, inputs, std::nullopt, {}};
   if (artwork.orientation == dockEdgeName(edge_))
     made.tiles = artwork.matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);
   made.cuts.reserve(tiles_.size());

@@ -84,10 +84,12 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   // themselves, and it reverts to its own layout when the artwork cannot be used (absent, another
   // orientation, an incomplete match, larger than maxWidth x maxHeight). While the bar holds still
   // only a picture for the same layout is taken, or the picture dropped. Gives nativeArtworkApplied.
+  // A caller that numbers what it hands in (the same number for the same artwork, windows and items)
+  // passes the number as `inputs`, and spares the bar comparing them again.
   bool applyNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
                           const std::vector<NativeDockWindow>& nativeWindows,
                           const std::vector<NativeDockItem>& nativeItems, bool allowRelayout, double maxWidth,
-                          double maxHeight);
+                          double maxHeight, std::optional<std::uint64_t> inputs = std::nullopt);
 
   // Sets the background, glass, border and plate for the current appearance and display options.
   void applyAppearance();
@@ -187,12 +189,14 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
     std::vector<NativeDockWindow> windows;
     std::vector<NativeDockItem> items;
     std::optional<std::uint64_t> diskEvent;
+    std::optional<std::uint64_t> inputs;
     std::optional<std::map<std::string, Rect>> tiles;
     std::vector<std::optional<NativeTileCut>> cuts;
   };
   const ArtworkMatch& matchArtwork(const NativeDockArtwork& artwork,
                                    const std::vector<NativeDockWindow>& nativeWindows,
-                                   const std::vector<NativeDockItem>& nativeItems);
+                                   const std::vector<NativeDockItem>& nativeItems,
+                                   std::optional<std::uint64_t> inputs);
   std::optional<ArtworkMatch> artworkMatch_;
   std::uint64_t artworkMatchMade_ = 0;  // counts the matches made, so that one is known again
   // The match the bar last laid itself out on, for the largest size and bar geometry it had then.

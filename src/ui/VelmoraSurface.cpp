@@ -114,10 +114,12 @@ bool VelmoraSurface::usesNativeArtwork() const {
 
 void VelmoraSurface::updateNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
                                          const std::vector<NativeDockWindow>& nativeWindows,
-                                         const std::vector<NativeDockItem>& nativeItems, bool allowRelayout) {
+                                         const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
+                                         std::optional<std::uint64_t> inputs) {
   if (!bar_ || panel_->contentView() != bar_.get()) return;
-  const bool applied = bar_->applyNativeArtwork(artwork, nativeWindows, nativeItems, allowRelayout,
-                                                screenFrame_.width() - 32, screenFrame_.height() - 32);
+  const bool applied =
+      bar_->applyNativeArtwork(artwork, nativeWindows, nativeItems, allowRelayout, screenFrame_.width() - 32,
+                               screenFrame_.height() - 32, inputs);
   if (panel_->hasShadow() == applied) panel_->setHasShadow(!applied);
   if (surfaceMayMovePanel(allowRelayout, application_.pressedMouseButtons() != 0,
                           DockPinDragSession::isPinDragActive)) {

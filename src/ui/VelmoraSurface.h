@@ -87,10 +87,12 @@ class VelmoraSurface {
   bool usesNativeArtwork() const;
   // Hands an artwork result (or its absence) to the bar, gives the panel a shadow only while the bar
   // draws itself and, with relayout allowed and nothing held, places the panel for the bar's new
-  // size. Nothing for a bar inside a scroll view.
+  // size. Nothing for a bar inside a scroll view. `inputs` numbers what is handed in, as the bar's
+  // applyNativeArtwork takes it.
   void updateNativeArtwork(const std::optional<NativeDockArtwork>& artwork,
                            const std::vector<NativeDockWindow>& nativeWindows,
-                           const std::vector<NativeDockItem>& nativeItems, bool allowRelayout);
+                           const std::vector<NativeDockItem>& nativeItems, bool allowRelayout,
+                           std::optional<std::uint64_t> inputs = std::nullopt);
   // The visible part of the bar's plate in global screen coordinates; absent while the panel is out,
   // without a bar, or when nothing of the plate is visible. Window spacing keeps it clear.
   std::optional<Rect> visibleBarScreenRect() const;

@@ -35,6 +35,25 @@ VelmoraSurface& externalBar(DelegateWorld& world) {
   return *world.delegate->surfaces().at(kExternal);
 }
 
+// Each tick hands the bars the same artwork, windows and items when the Dock is unchanged, and they
+// keep what they show; a change of the Dock's drawing alone (a badge) must still reach them.
+TEST(NativeArtworkDelegate, ABadgeDrawnByTheDockReachesABarShowingTheLastCapture) {
+  DelegateWorld world(sim::defaultScene());
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(1.0);
+    VelmoraSurface& bar = externalBar(world);
+    ASSERT_TRUE(bar.usesNativeArtwork());
+    ASSERT_TRUE(bar.bar()->nativeImage().image());
+    const std::vector<std::uint8_t> before = bar.bar()->nativeImage().image()->premultipliedRGBA();
+    world.sim.mac.dock().setBadge("/System/Applications/Mail.app", sim::SimDockBadge::text("7"));
+    world.sim.dispatch.advance(0.5);
+    ASSERT_EQ(&externalBar(world), &bar);
+    ASSERT_TRUE(bar.usesNativeArtwork());
+    ASSERT_TRUE(bar.bar()->nativeImage().image());
+    EXPECT_NE(bar.bar()->nativeImage().image()->premultipliedRGBA(), before);
+  });
+}
+
 TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDrawing) {
   DelegateWorld world(sim::defaultScene());
   sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
