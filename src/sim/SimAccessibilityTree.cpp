@@ -19,8 +19,14 @@ SimAccessibilityTree::SimAccessibilityTree(int32_t processIdentifier) : pid_(pro
 }
 
 SimAccessibilityTree::Attribute* SimAccessibilityTree::Attributes::find(std::string_view name) {
+  // Names are short and mostly told apart by their length or first letters: compared in place, as a
+  // call to the library's comparison for each costs more than the comparison.
   for (std::size_t i = 0; i < names_.size(); ++i) {
-    if (names_[i] == name) return &values_[i];
+    const std::string& candidate = names_[i];
+    if (candidate.size() != name.size()) continue;
+    std::size_t at = 0;
+    while (at < name.size() && candidate[at] == name[at]) ++at;
+    if (at == name.size()) return &values_[i];
   }
   return nullptr;
 }
