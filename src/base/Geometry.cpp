@@ -6,62 +6,6 @@
 
 namespace velmora {
 
-Rect Rect::null() {
-  constexpr double inf = std::numeric_limits<double>::infinity();
-  return Rect(inf, inf, 0, 0);
-}
-
-bool Rect::isNull() const {
-  return std::isinf(origin.x) || std::isinf(origin.y);
-}
-
-bool Rect::isEmpty() const {
-  return isNull() || size.width == 0 || size.height == 0;
-}
-
-Rect Rect::standardized() const {
-  if (isNull()) return null();
-  Rect r = *this;
-  if (r.size.width < 0) {
-    r.origin.x += r.size.width;
-    r.size.width = -r.size.width;
-  }
-  if (r.size.height < 0) {
-    r.origin.y += r.size.height;
-    r.size.height = -r.size.height;
-  }
-  return r;
-}
-
-double Rect::minX() const {
-  return standardized().origin.x;
-}
-double Rect::minY() const {
-  return standardized().origin.y;
-}
-double Rect::maxX() const {
-  Rect r = standardized();
-  return r.origin.x + r.size.width;
-}
-double Rect::maxY() const {
-  Rect r = standardized();
-  return r.origin.y + r.size.height;
-}
-double Rect::midX() const {
-  Rect r = standardized();
-  return r.origin.x + r.size.width / 2;
-}
-double Rect::midY() const {
-  Rect r = standardized();
-  return r.origin.y + r.size.height / 2;
-}
-double Rect::width() const {
-  return std::fabs(size.width);
-}
-double Rect::height() const {
-  return std::fabs(size.height);
-}
-
 bool Rect::contains(Point p) const {
   if (isNull()) return false;
   Rect r = standardized();
@@ -128,13 +72,6 @@ Rect Rect::integral() const {
   double x = std::floor(r.minX());
   double y = std::floor(r.minY());
   return Rect(x, y, std::ceil(r.maxX()) - x, std::ceil(r.maxY()) - y);
-}
-
-bool operator==(const Rect& a, const Rect& b) {
-  if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
-  Rect x = a.standardized();
-  Rect y = b.standardized();
-  return x.origin == y.origin && x.size == y.size;
 }
 
 }  // namespace velmora

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <limits>
+
 namespace velmora {
 
 struct Point {
@@ -25,21 +28,37 @@ struct Rect {
   constexpr Rect(Point o, Size s) : origin(o), size(s) {}
   constexpr Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
 
-  static Rect null();
+  static Rect null() {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    return Rect(inf, inf, 0, 0);
+  }
 
-  double minX() const;
-  double midX() const;
-  double maxX() const;
-  double minY() const;
-  double midY() const;
-  double maxY() const;
-  double width() const;   // absolute width
-  double height() const;  // absolute height
+  // Inline: every layout, hit test and comparison asks them, many times per tick.
+  double minX() const { return standardized().origin.x; }
+  double midX() const { return minX() + width() / 2; }
+  double maxX() const { return minX() + width(); }
+  double minY() const { return standardized().origin.y; }
+  double midY() const { return minY() + height() / 2; }
+  double maxY() const { return minY() + height(); }
+  double width() const { return std::fabs(size.width); }    // absolute width
+  double height() const { return std::fabs(size.height); }  // absolute height
 
-  bool isNull() const;
+  bool isNull() const { return std::isinf(origin.x) || std::isinf(origin.y); }
   // Null, or zero width or height.
-  bool isEmpty() const;
-  Rect standardized() const;
+  bool isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
+  Rect standardized() const {
+    if (isNull()) return null();
+    Rect r = *this;
+    if (r.size.width < 0) {
+      r.origin.x += r.size.width;
+      r.size.width = -r.size.width;
+    }
+    if (r.size.height < 0) {
+      r.origin.y += r.size.height;
+      r.size.height = -r.size.height;
+    }
+    return r;
+  }
 
   // Min edges inclusive, max edges exclusive.
   bool contains(Point p) const;
@@ -56,7 +75,12 @@ struct Rect {
   // The smallest rectangle with whole-number edges that holds this one (CGRectIntegral); null stays null.
   Rect integral() const;
 
-  friend bool operator==(const Rect& a, const Rect& b);
+  friend bool operator==(const Rect& a, const Rect& b) {
+    if (a.isNull() || b.isNull()) return a.isNull() && b.isNull();
+    const Rect x = a.standardized();
+    const Rect y = b.standardized();
+    return x.origin == y.origin && x.size == y.size;
+  }
 };
 
 }  // namespace velmora
