@@ -717,6 +717,7 @@ void VelmoraDelegate::updateWindowSpacing(bool manuallyHidden) {
   const std::vector<platform::Screen> screens = services_.screens.screens();
   const double top = screens.empty() ? 0 : screens.front().frame.maxY();
   std::vector<ReservedStrip> strips;
+  strips.reserve(surfaces_.size());
   for (const auto& surface : surfaces_) {
     if (!surface->panel().isVisible() || surface->nativeDockPresent) continue;
     if (auto strip = reservedStrip(surface->screenID(), surface->edge(), surface->screenFrame(),
