@@ -1,6 +1,6 @@
 #pragma once
 
-// Small pieces the live item and minimized-window readers share.
+// Small pieces the live item and minimized-window readers share, and the window managers with them.
 
 #include <algorithm>
 #include <cstdlib>

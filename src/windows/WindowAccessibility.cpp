@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "live/NativeReaderSupport.h"
+
 namespace velmora {
 
 using platform::AXElement;
@@ -81,9 +83,7 @@ std::optional<Rect> WindowAccessibility::writeFrame(const AXElement& element, co
 
 bool WindowAccessibility::stringAttributeEquals(const AXElement& element, std::string_view attribute,
                                                 std::string_view expected) {
-  auto answer = accessibility_.copyAttributeValue(element, attribute);
-  const std::string* text = answer.succeeded() ? answer.value.string() : nullptr;
-  return text && *text == expected;
+  return stringAttributeIsOneOf(element, attribute, {expected}, accessibility_);
 }
 
 bool WindowAccessibility::isSettable(const AXElement& element, std::string_view attribute) {
