@@ -46,6 +46,10 @@ class StubWorkspace final : public velmora::platform::Workspace {
     return Url::fileURL("/Applications/" + std::string(bundleIdentifier.substr(12)) + ".app", true);
   }
   std::vector<velmora::platform::RunningApplication> runningApplications() override { return {}; }
+  std::vector<velmora::platform::RunningApplication> runningApplicationsWithBundleIdentifier(
+      std::string_view) override {
+    return {};
+  }
   std::optional<velmora::platform::RunningApplication> frontmostApplication() override {
     return std::nullopt;
   }

@@ -79,12 +79,7 @@ class Workspace {
   virtual std::vector<RunningApplication> runningApplications() = 0;
   // NSRunningApplication.runningApplications(withBundleIdentifier:): those of them with the identifier.
   virtual std::vector<RunningApplication> runningApplicationsWithBundleIdentifier(
-      std::string_view bundleIdentifier) {
-    auto running = runningApplications();
-    std::erase_if(running,
-                  [&](const RunningApplication& app) { return app.bundleIdentifier != bundleIdentifier; });
-    return running;
-  }
+      std::string_view bundleIdentifier) = 0;
 
   // NSWorkspace.frontmostApplication: the application that receives key events; nullopt when none does.
   virtual std::optional<RunningApplication> frontmostApplication() = 0;

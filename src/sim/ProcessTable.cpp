@@ -154,22 +154,23 @@ void ProcessTable::notify(const std::vector<Change>& changes) {
 }
 
 std::vector<platform::RunningApplication> ProcessTable::runningApplications() const {
-  std::lock_guard lock(mutex_);
-  std::vector<platform::RunningApplication> running;
-  running.reserve(entries_.size());
-  for (const auto& [pid, entry] : entries_) {
-    if (!entry.application.isTerminated) running.push_back(entry.application);
-  }
-  return running;
+  return runningApplicationsWith(std::nullopt);
 }
 
 std::vector<platform::RunningApplication> ProcessTable::runningApplications(
     std::string_view bundleIdentifier) const {
+  return runningApplicationsWith(bundleIdentifier);
+}
+
+std::vector<platform::RunningApplication> ProcessTable::runningApplicationsWith(
+    std::optional<std::string_view> bundleIdentifier) const {
   std::lock_guard lock(mutex_);
   std::vector<platform::RunningApplication> running;
+  if (!bundleIdentifier) running.reserve(entries_.size());
   for (const auto& [pid, entry] : entries_) {
-    if (!entry.application.isTerminated && entry.application.bundleIdentifier == bundleIdentifier)
-      running.push_back(entry.application);
+    if (entry.application.isTerminated) continue;
+    if (bundleIdentifier && entry.application.bundleIdentifier != *bundleIdentifier) continue;
+    running.push_back(entry.application);
   }
   return running;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "platform/Workspace.h"
@@ -87,6 +88,10 @@ class ProcessTable {
     platform::RunningApplication application;
     std::shared_ptr<SignalHandler> handler;
   };
+
+  // The live processes, only those with the bundle identifier when one is given.
+  std::vector<platform::RunningApplication> runningApplicationsWith(
+      std::optional<std::string_view> bundleIdentifier) const;
 
   mutable std::mutex mutex_;
   int nextProcessIdentifier_;
