@@ -122,6 +122,7 @@ PlistValue::Dictionary PreferenceStore::copyMultiple(const std::optional<std::ve
 }
 
 void PreferenceStore::afterCopy(std::string_view domain, int copyNumber) {
+  if (!hasCopyHook()) return;
   CopyHook hook;
   {
     std::lock_guard lock(mutex_);
