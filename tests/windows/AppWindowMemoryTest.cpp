@@ -39,8 +39,7 @@ struct MemoryWorld {
   }
   // One placement tick, then what it set off on the queue and the main queue.
   void tick(bool mouseDown = false) {
-    memory.refreshPlacements(
-        running(), [&] { return displays(); }, mouseDown);
+    memory.refreshPlacements(running(), gathersDisplays(), mouseDown);
     mac.sim.dispatch.runUntilIdle();
   }
   // Ticks every 0.5 s for `seconds`.
