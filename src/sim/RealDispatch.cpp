@@ -39,20 +39,27 @@ struct RealDispatch::WorkerState {
 // The threads that serve every serial queue, as the system's pool does: a queue runs one block at a time,
 // in order, on whichever thread is free. A thread is woken only when no other is awake to take the work,
 // so that the blocks several timers hand out at once cost one wake-up, not one per queue; a thread that
-// sleeps inside a block (sleepFor) hands the other queues to another.
+// sleeps inside a block (sleepFor) hands the other queues to another. Threads are woken after the lock is
+// given back, so that the woken one does not at once sleep again on the lock.
 struct RealDispatch::Workers {
+  // An idle thread's wake-up. Shared, so that a waker that has let go of the lock can still signal a
+  // thread that has meanwhile woken by itself and gone.
   struct Sleeper {
     std::condition_variable wake;
     std::optional<Nanos> until;
     bool claimed = false;
   };
+  using Wake = std::shared_ptr<Sleeper>;
+  static void signal(const Wake& wake) {
+    if (wake) wake->wake.notify_one();
+  }
 
   std::mutex mutex;
   std::condition_variable changed;                    // a thread ended, or shutdown began (wakes sleepFor)
   std::vector<std::weak_ptr<WorkerState>> queues;     // every queue, to close them at shutdown
   std::vector<std::shared_ptr<WorkerState>> pending;  // the queues that have blocks
   std::deque<std::shared_ptr<WorkerState>> ready;     // the queues whose next block is due
-  std::vector<Sleeper*> sleepers;                     // idle threads, the most recent last
+  std::vector<Wake> sleepers;                         // idle threads, the most recent last
   int threads = 0;
   int awake = 0;  // threads running blocks or looking for them: not idle, not in sleepFor
   bool shuttingDown = false;
@@ -101,28 +108,29 @@ struct RealDispatch::Workers {
   }
 
   // Makes sure a thread will look at work another thread could take: an awake one will; otherwise the
-  // most recent idle one is woken (claimed, so that no second wake-up goes to it), else a new one is
-  // started. A queue being run is left to the thread running it.
-  void serveLocked(std::shared_ptr<Workers> self) {
-    if (awake > 0 || shuttingDown || (ready.empty() && !earliestDelayed())) return;
+  // most recent idle one is claimed (so that no second wake-up goes to it) and returned, for the caller
+  // to signal once it has let go of the lock; else a new one is started. A queue being run is left to
+  // the thread running it.
+  [[nodiscard]] Wake serveLocked(std::shared_ptr<Workers> self) {
+    if (awake > 0 || shuttingDown || (ready.empty() && !earliestDelayed())) return nullptr;
     ++awake;
     if (!sleepers.empty()) {
-      Sleeper* sleeper = sleepers.back();
+      Wake sleeper = std::move(sleepers.back());
       sleepers.pop_back();
       sleeper->claimed = true;
-      sleeper->wake.notify_one();
-      return;
+      return sleeper;
     }
     ++threads;
     std::thread(&Workers::serve, std::move(self)).detach();
+    return nullptr;
   }
 
   // A block's time may come before any idle thread means to wake.
-  void serveDelayedLocked(std::shared_ptr<Workers> self, Nanos due) {
+  [[nodiscard]] Wake serveDelayedLocked(std::shared_ptr<Workers> self, Nanos due) {
     if (awake > 0 || std::any_of(sleepers.begin(), sleepers.end(),
-                                 [&](const Sleeper* s) { return s->until && *s->until <= due; }))
-      return;
-    serveLocked(std::move(self));
+                                 [&](const Wake& s) { return s->until && *s->until <= due; }))
+      return nullptr;
+    return serveLocked(std::move(self));
   }
 
   void submit(const std::shared_ptr<Workers>& self, const std::shared_ptr<WorkerState>& state, Nanos due,
@@ -137,20 +145,27 @@ struct RealDispatch::Workers {
       state->pending = true;
       pending.push_back(state);
     }
-    const Nanos now = steadyNow();
-    if (due > now) return serveDelayedLocked(self, due);
-    if (!state->running && !state->ready) {
-      state->ready = true;
-      ready.push_back(state);
+    Wake wake;
+    if (const Nanos now = steadyNow(); due > now) {
+      wake = serveDelayedLocked(self, due);
+    } else {
+      if (!state->running && !state->ready) {
+        state->ready = true;
+        ready.push_back(state);
+      }
+      wake = serveLocked(self);
     }
-    serveLocked(self);
+    lock.unlock();
+    signal(wake);
   }
 
   void close(const std::shared_ptr<Workers>& self, const std::shared_ptr<WorkerState>& state) {
-    std::lock_guard lock(mutex);
+    std::unique_lock lock(mutex);
     state->closing = true;
     // An idle pool drops the closed queue's delayed blocks now rather than at their time.
-    serveLocked(self);
+    const Wake wake = serveLocked(self);
+    lock.unlock();
+    signal(wake);
   }
 
   void shutdown() {
@@ -160,7 +175,7 @@ struct RealDispatch::Workers {
     for (auto& weak : queues) {
       if (auto state = weak.lock()) state->closing = true;
     }
-    for (Sleeper* sleeper : sleepers) sleeper->wake.notify_one();
+    for (const Wake& sleeper : sleepers) signal(sleeper);
     changed.notify_all();
     changed.wait(lock, [&] { return threads == 0; });
     for (auto& state : pending) {
@@ -175,12 +190,21 @@ struct RealDispatch::Workers {
     pthread_setname_np(pthread_self(), "velmora.queues");
     currentPool = pool.get();
     std::vector<PendingWork> dropped;
+    const Wake me = std::make_shared<Sleeper>();
     std::unique_lock lock(pool->mutex);
     for (;;) {
       pool->promoteDue(steadyNow(), dropped);
       if (!dropped.empty()) {
         lock.unlock();
         dropped.clear();
+        lock.lock();
+        continue;
+      }
+      // Looked at once the queue whose block just ended is promoted again: a block that hands its queue
+      // the next step has not left the pool with nothing ready.
+      if (unwokenMain && (pool->ready.empty() || steadyNow() - unwokenSince > kLongestMainDeferral)) {
+        lock.unlock();
+        wakeMain();
         lock.lock();
         continue;
       }
@@ -195,24 +219,21 @@ struct RealDispatch::Workers {
         work.block = nullptr;
         lock.lock();
         state->running = false;
-        if (unwokenMain && (pool->ready.empty() || steadyNow() - unwokenSince > kLongestMainDeferral))
-          wakeMain();
         continue;
       }
-      wakeMain();
       if (pool->shuttingDown) break;
-      Sleeper me;
-      me.until = pool->earliestDelayed();
-      pool->sleepers.push_back(&me);
+      me->claimed = false;
+      me->until = pool->earliestDelayed();
+      pool->sleepers.push_back(me);
       --pool->awake;
-      const auto woken = [&] { return me.claimed || pool->shuttingDown; };
-      if (me.until) {
-        me.wake.wait_until(lock, steadyTime(*me.until), woken);
+      const auto woken = [&] { return me->claimed || pool->shuttingDown; };
+      if (me->until) {
+        me->wake.wait_until(lock, steadyTime(*me->until), woken);
       } else {
-        me.wake.wait(lock, woken);
+        me->wake.wait(lock, woken);
       }
-      if (!me.claimed) {
-        std::erase(pool->sleepers, &me);
+      if (!me->claimed) {
+        std::erase(pool->sleepers, me);
         ++pool->awake;
       }
     }
@@ -225,9 +246,9 @@ struct RealDispatch::Workers {
   // The pool whose thread this is, if any: its sleeps inside a block let another thread serve.
   static thread_local Workers* currentPool;
   // The main run loop this thread handed blocks to without waking it, and since when: it is woken
-  // when the pool has nothing else ready, or when a block ends more than kLongestMainDeferral after the
-  // first was handed over, so that the results of blocks run one after another cost one wake-up of
-  // the main thread.
+  // when the pool has nothing else ready, or when it looks for its next block more than
+  // kLongestMainDeferral after the first was handed over, so that the results of blocks run one after
+  // another cost one wake-up of the main thread.
   static thread_local std::condition_variable* unwokenMain;
   static thread_local Nanos unwokenSince;
   static constexpr Nanos kLongestMainDeferral = 2'000'000;
@@ -358,12 +379,16 @@ double RealDispatch::wallNow() const {
 
 void RealDispatch::sleepFor(double seconds) {
   const auto until = steadyTime(steadyNow() + toNanos(seconds));
-  std::unique_lock lock(workers_->mutex);
   const bool poolThread = Workers::currentPool == workers_.get();
+  if (poolThread) Workers::wakeMain();
+  std::unique_lock lock(workers_->mutex);
   if (poolThread) {
-    Workers::wakeMain();
     --workers_->awake;
-    workers_->serveLocked(workers_);
+    if (const Workers::Wake wake = workers_->serveLocked(workers_)) {
+      lock.unlock();
+      Workers::signal(wake);
+      lock.lock();
+    }
   }
   workers_->changed.wait_until(lock, until, [&] { return workers_->shuttingDown; });
   if (poolThread) ++workers_->awake;

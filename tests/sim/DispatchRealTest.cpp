@@ -80,6 +80,31 @@ TEST(RealDispatch, BlocksOfSeveralQueuesHandedOutAtOnceShareOneThread) {
   EXPECT_EQ(std::count(threads.begin(), threads.end(), threads.front()), 9);
 }
 
+// A reader whose step hands its own queue the next one, as a capture answers on the queue that asked
+// for it, has not finished when that step ends: the main thread wakes for the results once, after the
+// last step, and not in between (the next step gives it a millisecond to show up early).
+TEST(RealDispatch, ResultsOfAChainOnOneQueueWakeTheMainThreadOnceAtItsEnd) {
+  RealDispatch dispatch;
+  auto& queue = dispatch.globalQueue(QueuePriority::userInitiated);
+  std::atomic<int> resultsRun{0};
+  std::atomic<bool> earlyResult{false};
+  queue.async([&] {
+    dispatch.mainQueue().async([&] { ++resultsRun; });
+    queue.async([&] {
+      const double until = dispatch.now() + 0.001;
+      while (resultsRun == 0 && dispatch.now() < until) std::this_thread::yield();
+      earlyResult = resultsRun > 0;
+      dispatch.mainQueue().async([&] {
+        ++resultsRun;
+        dispatch.stop();
+      });
+    });
+  });
+  EXPECT_TRUE(dispatch.runFor(kBound));
+  EXPECT_EQ(resultsRun, 2);
+  EXPECT_FALSE(earlyResult);
+}
+
 // A block that sleeps hands the other queues to another thread, and its own queue's next block waits
 // for it: each queue still runs one block at a time, in order.
 TEST(RealDispatch, ASleepingBlockHoldsOnlyItsOwnQueue) {
