@@ -55,6 +55,7 @@ std::optional<NativeDockGeometry> readDockGeometry(std::int32_t dockProcess,
 
   const BoundedDockReads reads(services, deadline);
   NativeDockGeometry geometry{*listFrame, {}};
+  geometry.items.reserve(children.size());
   bool sawTrash = false;
   for (const AXElement& child : children) {
     if (!reads.inTime()) return std::nullopt;
