@@ -10,6 +10,21 @@ if(VELMORA_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# The functions that the idle run's ticks execute lie side by side in the program, in the order of
+# cmake/HotFunctions.txt (written by scripts/hot-functions): a wake-up of the idle run then touches a
+# few pages of code, not a page for nearly every function it calls, and on a virtual machine the
+# first touch of each page after a sleep costs more than the work on it. It takes a section per
+# function and lld; without lld the program is laid out as the linker likes.
+include(CheckLinkerFlag)
+check_linker_flag(CXX -fuse-ld=lld VELMORA_HAVE_LLD)
+if(VELMORA_HAVE_LLD)
+  add_compile_options(-ffunction-sections)
+  add_link_options(-fuse-ld=lld)
+  set(VELMORA_HOT_FUNCTIONS ${PROJECT_SOURCE_DIR}/cmake/HotFunctions.txt)
+else()
+  message(STATUS "lld not found: the idle run's functions are not laid out together")
+endif()
+
 # velmora_library(<folder> [DEPS <targets>...]) builds every .cpp of the current folder into velmora_<folder>.
 function(velmora_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
