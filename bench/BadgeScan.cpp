@@ -71,7 +71,7 @@ void BadgeScanOfSixtyItemDock(benchmark::State& state) {
 
   sim::SimAccessibility& accessibility = dock.world->accessibility();
   accessibility.clearCalls();
-  const Clock::duration portsBefore = timed.spent;
+  const Clock::duration portsBefore = timed.spent.total();
   Clock::duration scans{};
   for (auto _ : state) {
     auto start = Clock::now();
@@ -79,7 +79,7 @@ void BadgeScanOfSixtyItemDock(benchmark::State& state) {
     scans += Clock::now() - start;
   }
   const Clock::duration ax = accessibility.answeringTime();
-  const Clock::duration simulated = timed.spent - portsBefore + ax;
+  const Clock::duration simulated = timed.spent.total() - portsBefore + ax;
   state.counters["own_us"] = microsecondsPerIteration(scans - simulated, state);
   state.counters["sim_us"] = microsecondsPerIteration(simulated, state);
   state.counters["ax_us"] = microsecondsPerIteration(ax, state);

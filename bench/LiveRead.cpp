@@ -36,7 +36,7 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
   if (mac.dock().layout()->items.size() != 60) state.SkipWithError("the Dock does not show 60 items");
   const platform::Services& services = mac.services();
 
-  Clock::duration filesSpent{};
+  bench::SpentTime filesSpent;
   bench::TimedFiles files(services.files, filesSpent);
   Clock::duration read{};
   Clock::duration preferences{};
@@ -57,10 +57,10 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
     state.SkipWithError("the read was not verified");
 
   Clock::duration ax = mac.accessibility().answeringTime();
-  state.counters["own_us"] = microsecondsPerIteration(read - ax - preferences - filesSpent, state);
+  state.counters["own_us"] = microsecondsPerIteration(read - ax - preferences - filesSpent.total(), state);
   state.counters["ax_us"] = microsecondsPerIteration(ax, state);
   state.counters["preferences_us"] = microsecondsPerIteration(preferences, state);
-  state.counters["files_us"] = microsecondsPerIteration(filesSpent, state);
+  state.counters["files_us"] = microsecondsPerIteration(filesSpent.total(), state);
   state.counters["ax_messages"] =
       static_cast<double>(mac.accessibility().callCount()) / static_cast<double>(state.iterations());
 }

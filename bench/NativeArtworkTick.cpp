@@ -28,13 +28,13 @@ void artworkTick(benchmark::State& state, velmora::sim::Scene scene, Tick tick) 
     const int rebuilds = world.rebuilds;
     auto& accessibility = world.sim.mac.accessibility();
     accessibility.setCallLogEnabled(false);
-    const Clock::duration simBefore = timed.spent + accessibility.answeringTime();
+    const Clock::duration simBefore = timed.spent.total() + accessibility.answeringTime();
     for (auto _ : state) {
       const auto start = Clock::now();
       tick(world);
       total += Clock::now() - start;
     }
-    simulated = timed.spent + accessibility.answeringTime() - simBefore;
+    simulated = timed.spent.total() + accessibility.answeringTime() - simBefore;
     if (world.delegate->nativeArtworkStatus() != "current") state.SkipWithError("the artwork is not current");
     if (world.rebuilds != rebuilds) state.SkipWithError("a bar was rebuilt");
     int applied = 0;

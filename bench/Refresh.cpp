@@ -56,13 +56,13 @@ void BM_UnchangedRefreshOfSixtyItems(benchmark::State& state) {
   runSettled(state, world, [&](DelegateWorld& running) {
     auto& accessibility = running.sim.mac.accessibility();
     accessibility.setCallLogEnabled(false);
-    const Clock::duration simBefore = timed.spent + accessibility.answeringTime();
+    const Clock::duration simBefore = timed.spent.total() + accessibility.answeringTime();
     for (auto _ : state) {
       const auto start = Clock::now();
       running.delegate->refreshSurfaces(false);
       total += Clock::now() - start;
     }
-    simulated = timed.spent + accessibility.answeringTime() - simBefore;
+    simulated = timed.spent.total() + accessibility.answeringTime() - simBefore;
   });
   auto perIteration = [&](Clock::duration spent) {
     return std::chrono::duration<double, std::micro>(spent).count() / static_cast<double>(state.iterations());

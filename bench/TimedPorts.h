@@ -4,34 +4,45 @@
 // program's own work apart from the simulated Mac's: each forwards every call and adds its duration
 // to one shared total.
 
+#include <atomic>
+
 #include "PerIteration.h"
 #include "platform/Services.h"
 
 namespace velmora::bench {
 
+// The time the timed ports spent answering; the program's threads add to it at once.
+class SpentTime {
+ public:
+  void add(Clock::duration span) { nanos_.fetch_add(span.count(), std::memory_order_relaxed); }
+  Clock::duration total() const { return Clock::duration(nanos_.load(std::memory_order_relaxed)); }
+
+ private:
+  std::atomic<Clock::rep> nanos_{0};
+};
+
 class TimedPort {
  public:
-  explicit TimedPort(Clock::duration& spent) : spent_(spent) {}
+  explicit TimedPort(SpentTime& spent) : spent_(spent) {}
 
  protected:
   template <typename Call>
   auto timed(Call call) -> decltype(call()) {
-    const auto start = Clock::now();
     struct Count {
-      Clock::duration& spent;
+      SpentTime& spent;
       Clock::time_point start;
-      ~Count() { spent += Clock::now() - start; }
-    } count{spent_, start};
+      ~Count() { spent.add(Clock::now() - start); }
+    } count{spent_, Clock::now()};
     return call();
   }
 
  private:
-  Clock::duration& spent_;
+  SpentTime& spent_;
 };
 
 class TimedFiles final : public platform::Files, TimedPort {
  public:
-  TimedFiles(platform::Files& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  TimedFiles(platform::Files& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
   std::optional<std::uint64_t> currentEventID() override {
     return timed([&] { return inner_.currentEventID(); });
   }
@@ -61,7 +72,7 @@ class TimedFiles final : public platform::Files, TimedPort {
 
 class TimedPreferences final : public platform::Preferences, TimedPort {
  public:
-  TimedPreferences(platform::Preferences& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  TimedPreferences(platform::Preferences& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
   std::optional<PlistValue> copyValue(std::string_view key, std::string_view applicationID) override {
     return timed([&] { return inner_.copyValue(key, applicationID); });
   }
@@ -86,7 +97,7 @@ class TimedPreferences final : public platform::Preferences, TimedPort {
 
 class TimedWorkspace final : public platform::Workspace, TimedPort {
  public:
-  TimedWorkspace(platform::Workspace& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  TimedWorkspace(platform::Workspace& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
   std::optional<Url> urlForApplication(std::string_view bundleIdentifier) override {
     return timed([&] { return inner_.urlForApplication(bundleIdentifier); });
   }
@@ -152,7 +163,7 @@ class TimedWorkspace final : public platform::Workspace, TimedPort {
 
 class TimedScreens final : public platform::Screens, TimedPort {
  public:
-  TimedScreens(platform::Screens& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  TimedScreens(platform::Screens& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
   std::vector<platform::Screen> screens() override {
     return timed([&] { return inner_.screens(); });
   }
@@ -170,8 +181,7 @@ class TimedScreens final : public platform::Screens, TimedPort {
 
 class TimedScreenCapture final : public platform::ScreenCapture, TimedPort {
  public:
-  TimedScreenCapture(platform::ScreenCapture& inner, Clock::duration& spent)
-      : TimedPort(spent), inner_(inner) {}
+  TimedScreenCapture(platform::ScreenCapture& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
   bool preflightScreenCaptureAccess() override {
     return timed([&] { return inner_.preflightScreenCaptureAccess(); });
   }
@@ -196,7 +206,7 @@ class TimedScreenCapture final : public platform::ScreenCapture, TimedPort {
 
 class TimedMainBundle final : public platform::MainBundle, TimedPort {
  public:
-  TimedMainBundle(platform::MainBundle& inner, Clock::duration& spent) : TimedPort(spent), inner_(inner) {}
+  TimedMainBundle(platform::MainBundle& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
   std::optional<std::string> bundleIdentifier() override {
     return timed([&] { return inner_.bundleIdentifier(); });
   }
@@ -211,16 +221,68 @@ class TimedMainBundle final : public platform::MainBundle, TimedPort {
   platform::MainBundle& inner_;
 };
 
-// The simulated Mac's services with its preferences, files, workspace, screens and main bundle timed (its
-// Accessibility counts its own answering time).
+class TimedUserDefaults final : public platform::UserDefaults, TimedPort {
+ public:
+  TimedUserDefaults(platform::UserDefaults& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
+  void registerDefaults(const PlistValue::Dictionary& defaults) override {
+    timed([&] { inner_.registerDefaults(defaults); });
+  }
+  std::optional<PlistValue> object(std::string_view key) override {
+    return timed([&] { return inner_.object(key); });
+  }
+  bool boolForKey(std::string_view key) override {
+    return timed([&] { return inner_.boolForKey(key); });
+  }
+  std::int64_t integerForKey(std::string_view key) override {
+    return timed([&] { return inner_.integerForKey(key); });
+  }
+  std::optional<std::string> stringForKey(std::string_view key) override {
+    return timed([&] { return inner_.stringForKey(key); });
+  }
+  std::optional<std::vector<std::uint8_t>> dataForKey(std::string_view key) override {
+    return timed([&] { return inner_.dataForKey(key); });
+  }
+  void set(std::string_view key, PlistValue value) override {
+    timed([&] { inner_.set(key, std::move(value)); });
+  }
+  void removeObject(std::string_view key) override {
+    timed([&] { inner_.removeObject(key); });
+  }
+
+ private:
+  platform::UserDefaults& inner_;
+};
+
+class TimedWindowList final : public platform::WindowList, TimedPort {
+ public:
+  TimedWindowList(platform::WindowList& inner, SpentTime& spent) : TimedPort(spent), inner_(inner) {}
+  std::optional<std::vector<platform::WindowInfo>> copyWindowInfo(
+      platform::WindowListOptions options) override {
+    return timed([&] { return inner_.copyWindowInfo(options); });
+  }
+  std::uint32_t eventSourceCounterForEventType(platform::EventType type) override {
+    return timed([&] { return inner_.eventSourceCounterForEventType(type); });
+  }
+  bool eventSourceButtonState(int button) override {
+    return timed([&] { return inner_.eventSourceButtonState(button); });
+  }
+
+ private:
+  platform::WindowList& inner_;
+};
+
+// The simulated Mac's services with its preferences, files, workspace, screens, window list, screen
+// capture, main bundle and user defaults timed (its Accessibility counts its own answering time).
 struct TimedServices {
   explicit TimedServices(const platform::Services& inner)
       : preferences(inner.preferences, spent),
         files(inner.files, spent),
         workspace(inner.workspace, spent),
         screens(inner.screens, spent),
+        windowList(inner.windowList, spent),
         screenCapture(inner.screenCapture, spent),
         mainBundle(inner.mainBundle, spent),
+        userDefaults(inner.userDefaults, spent),
         services{inner.dispatch,
                  preferences,
                  files,
@@ -231,24 +293,26 @@ struct TimedServices {
                  inner.launchServices,
                  inner.dragPasteboard,
                  screens,
-                 inner.windowList,
+                 windowList,
                  inner.windowServer,
                  inner.application,
                  mainBundle,
-                 inner.userDefaults,
+                 userDefaults,
                  inner.alerts,
                  inner.statusBar,
                  inner.menus,
                  inner.serviceManagement,
                  screenCapture} {}
 
-  Clock::duration spent{};
+  SpentTime spent;
   TimedPreferences preferences;
   TimedFiles files;
   TimedWorkspace workspace;
   TimedScreens screens;
+  TimedWindowList windowList;
   TimedScreenCapture screenCapture;
   TimedMainBundle mainBundle;
+  TimedUserDefaults userDefaults;
   platform::Services services;
 };
 
