@@ -25,6 +25,16 @@ else()
   message(STATUS "lld not found: the idle run's functions are not laid out together")
 endif()
 
+# velmora_hot_layout(<target>) links the target's functions in the order of cmake/HotFunctions.txt,
+# and again whenever the list changes; nothing without lld.
+function(velmora_hot_layout target)
+  if(VELMORA_HOT_FUNCTIONS)
+    target_link_options(${target} PRIVATE LINKER:--symbol-ordering-file=${VELMORA_HOT_FUNCTIONS}
+                        LINKER:--no-warn-symbol-ordering)
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${VELMORA_HOT_FUNCTIONS})
+  endif()
+endfunction()
+
 # velmora_library(<folder> [DEPS <targets>...]) builds every .cpp of the current folder into velmora_<folder>.
 function(velmora_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
