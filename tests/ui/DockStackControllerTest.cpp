@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "kit/KitTestMac.h"
+#include "kit/PixelProbe.h"
+#include "kit/RecordingView.h"
 #include "sim/Compositor.h"
 #include "ui/DockStackController.h"
 
@@ -98,6 +102,11 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
   mac.sim.dispatch.runUntilIdle();
   ASSERT_TRUE(stacks.panel()->isVisible());
   EXPECT_TRUE(stacks.panel()->isKeyWindow());
+  // Above the bars like a pop-up menu, on every space and beside full-screen apps, without a title.
+  EXPECT_EQ(stacks.panel()->level(), 101);
+  EXPECT_EQ(stacks.panel()->collectionBehavior(), 265u);
+  EXPECT_EQ(stacks.panel()->styleMask(), 128u);
+  EXPECT_EQ(stacks.panel()->accessibilityLabel(), "Downloads stack");
   EXPECT_EQ(shownItems(), (std::vector<std::string>{"c.txt", "b.txt", "a.txt"}));
   EXPECT_EQ(stacks.panel()->frame(), Rect(724 - 170, 264, 340, 3 * 32 + 92)) << "a list above the tile";
 
@@ -112,6 +121,11 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
 TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
   write("a.txt");
   open();
+  kit::testing::Log keys;
+  auto focus = std::make_shared<kit::testing::RecordingView>(keys, "focus", Rect(0, 0, 10, 10));
+  focus->setAcceptsFirstResponder(true);
+  stacks.panel()->contentView()->addSubview(focus);
+  ASSERT_TRUE(stacks.panel()->makeFirstResponder(focus.get()));
   mac.server().keyDown(12, "q");
   EXPECT_TRUE(stacks.isVisible()) << "other keys pass";
   mac.server().click(
@@ -119,6 +133,7 @@ TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
   EXPECT_TRUE(stacks.isVisible()) << "a click inside the stack";
   mac.server().keyDown(kEscape, "\x1b");
   EXPECT_FALSE(stacks.isVisible());
+  EXPECT_EQ(keys, kit::testing::Log{"focus keyDown q"}) << "Escape is taken before the panel sees it";
   EXPECT_EQ(stacks.panel(), nullptr);
   EXPECT_EQ(mac.sim.mac.files().folderWatcherCount(), 0u);
 
@@ -265,12 +280,71 @@ TEST_F(StackFixture, AnItemDraggedOutLeavesAsACopyOrLinkOfItsURL) {
   EXPECT_TRUE(mac.sim.mac.workspace().openLog().empty());
 }
 
-// Each style rendered on the main display; with VELMORA_RENDER_DIR set the pictures are kept there.
+// The icons drawn inside `area` (screen points, y up), top row first and left to right in a row: the
+// blobs of saturated pixels, which the panel's grey plate and its dark text never are.
+std::vector<Rect> iconBoxes(const kit::Image& picture, const Rect& area) {
+  const int left = static_cast<int>(area.minX());
+  const int bottom = static_cast<int>(area.minY());
+  const int width = static_cast<int>(area.width());
+  const int height = static_cast<int>(area.height());
+  auto saturated = [&](int x, int y) {
+    const kit::Rgba8 p = kit::testing::pixelAtPoint(picture, left + x, bottom + y);
+    return std::max({p.red, p.green, p.blue}) - std::min({p.red, p.green, p.blue}) > 60;
+  };
+  std::vector<bool> seen(static_cast<std::size_t>(width * height));
+  std::vector<Rect> boxes;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      if (seen[static_cast<std::size_t>(y * width + x)] || !saturated(x, y)) continue;
+      int minX = x, maxX = x, minY = y, maxY = y;
+      std::vector<std::pair<int, int>> todo{{x, y}};
+      seen[static_cast<std::size_t>(y * width + x)] = true;
+      while (!todo.empty()) {
+        const auto [px, py] = todo.back();
+        todo.pop_back();
+        minX = std::min(minX, px), maxX = std::max(maxX, px), minY = std::min(minY, py),
+        maxY = std::max(maxY, py);
+        for (const auto& [nx, ny] :
+             {std::pair(px + 1, py), std::pair(px - 1, py), std::pair(px, py + 1), std::pair(px, py - 1)}) {
+          if (nx < 0 || ny < 0 || nx >= width || ny >= height) continue;
+          const auto index = static_cast<std::size_t>(ny * width + nx);
+          if (seen[index] || !saturated(nx, ny)) continue;
+          seen[index] = true;
+          todo.emplace_back(nx, ny);
+        }
+      }
+      boxes.emplace_back(left + minX, bottom + minY, maxX - minX + 1, maxY - minY + 1);
+    }
+  }
+  // The insides of the letters drawn on the icons are blobs of their own.
+  std::erase_if(boxes, [&](const Rect& inner) {
+    return std::any_of(boxes.begin(), boxes.end(),
+                       [&](const Rect& outer) { return outer != inner && outer.contains(inner); });
+  });
+  std::sort(boxes.begin(), boxes.end(), [](const Rect& a, const Rect& b) {
+    if (std::abs(a.maxY() - b.maxY()) > 3) return a.maxY() > b.maxY();
+    return a.minX() < b.minX();
+  });
+  return boxes;
+}
+
+// Each style rendered on the main display, and what it draws found in the picture: the icons, of the
+// style's size, in its rows, with the fan's rows stepping right. With VELMORA_RENDER_DIR set the
+// pictures are kept there.
 TEST_F(StackFixture, RendersEachStyle) {
   for (int i = 1; i <= 12; ++i) write("Document " + std::to_string(i) + (i % 3 ? ".txt" : ".pdf"));
   std::filesystem::create_directory(host / "Projects");
-  for (int style : {1, 2, 3}) {
-    showas = style;
+  struct Look {
+    int showas;
+    std::vector<std::size_t> iconsPerRow;
+    double iconSize;
+    double rowHeight;
+  };
+  const std::vector<std::size_t> fanRows(10, 1);  // a fan shows 10 of the 13
+  const std::vector<std::size_t> listRows(13, 1);
+  for (const Look& look : {Look{1, fanRows, 40, 52}, Look{2, {5, 5, 3}, 54, 94}, Look{3, listRows, 24, 32}}) {
+    SCOPED_TRACE(look.showas);
+    showas = look.showas;
     open();
     ASSERT_TRUE(stacks.panel()->isVisible());
     mac.app.displayWindowsIfNeeded();
@@ -279,9 +353,30 @@ TEST_F(StackFixture, RendersEachStyle) {
     if (const char* dir = std::getenv("VELMORA_RENDER_DIR")) {
       auto png = picture->encodePNG();
       ASSERT_TRUE(png);
-      std::ofstream(std::filesystem::path(dir) / ("stack-style-" + std::to_string(style) + ".png"),
+      std::ofstream(std::filesystem::path(dir) / ("stack-style-" + std::to_string(look.showas) + ".png"),
                     std::ios::binary)
           .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    }
+
+    std::vector<std::vector<Rect>> rows;
+    for (const Rect& icon : iconBoxes(*picture, stacks.panel()->frame().insetBy(4, 4))) {
+      if (rows.empty() || std::abs(rows.back().front().maxY() - icon.maxY()) > 3) rows.emplace_back();
+      rows.back().push_back(icon);
+    }
+    std::vector<std::size_t> perRow;
+    for (const auto& row : rows) perRow.push_back(row.size());
+    ASSERT_EQ(perRow, look.iconsPerRow);
+    const Rect first = rows[0][0];
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+      EXPECT_NEAR(first.maxY() - rows[r][0].maxY(), look.rowHeight * static_cast<double>(r), 1) << r;
+      // The fan's row i is indented by 0.55 i²; grid cells are 100 points apart.
+      const double indent = look.showas == 1 ? 0.55 * static_cast<double>(r * r) : 0;
+      for (std::size_t c = 0; c < rows[r].size(); ++c) {
+        const Rect& icon = rows[r][c];
+        EXPECT_NEAR(icon.minX() - first.minX(), indent + 100 * static_cast<double>(c), 1.5) << r << "," << c;
+        EXPECT_GT(icon.width(), 0.7 * look.iconSize);
+        EXPECT_LE(icon.width(), look.iconSize);
+      }
     }
     stacks.closeStack();
   }

@@ -54,6 +54,7 @@ struct TileDrags : ::testing::Test {
   std::string desk = std::string(kHome) + "/Desktop";
 
   std::vector<std::string> springs;
+  std::vector<std::string> opened;
   std::vector<std::vector<Url>> appDrops;
   std::vector<PinMove> pinMoves;
   std::vector<std::optional<Error>> transfers;
@@ -62,7 +63,7 @@ struct TileDrags : ::testing::Test {
     sim.root().createDirectories(desk);
     SurfaceConfiguration configuration{.entries = entries(), .edge = DockEdge::bottom};
     configuration.preferences.iconSize = 64;
-    configuration.actions.openAction = [](const DockEntry&) {};
+    configuration.actions.openAction = [this](const DockEntry& entry) { opened.push_back(entry.id); };
     configuration.actions.dropAction = [this](const DockEntry&, const std::vector<Url>& urls) {
       appDrops.push_back(urls);
       return true;
@@ -173,6 +174,27 @@ TEST_F(TileDrags, FilesOntoTheTrashAreRecycledAndOntoAnAppGoToTheDropAction) {
   EXPECT_EQ(server.lastDragEnd()->operation, DragOperation::none);
 }
 
+// Whether an app opens the documents is asked once per pasteboard content while they hover, and
+// afresh for the drop: a picture deleted meanwhile still shows as taken, but is refused.
+TEST_F(TileDrags, DocumentsAreTestedOncePerContentWhileTheyHover) {
+  const Url picture = file(desk + "/photo.png");
+  carryFiles({picture}, "app-2");
+  ASSERT_EQ(server.lastDragOperation(), DragOperation::copy);
+  ASSERT_TRUE(sim.root().remove(desk + "/photo.png"));
+  server.moveMouse({centre("app-2").x + 3, centre("app-2").y});
+  EXPECT_EQ(server.lastDragOperation(), DragOperation::copy);
+  EXPECT_TRUE(tile("app-2").hovered());
+  server.mouseUp(centre("app-2"));
+  EXPECT_TRUE(appDrops.empty());
+  EXPECT_EQ(server.lastDragEnd()->operation, DragOperation::none);
+
+  // A new drag is new content: tested again.
+  carryFiles({picture}, "app-2");
+  EXPECT_EQ(server.lastDragOperation(), DragOperation::none);
+  EXPECT_FALSE(tile("app-2").hovered());
+  server.cancelDrag();
+}
+
 TEST_F(TileDrags, WhatNoTileTakes) {
   // A web address from the browser: no folder, Trash or app takes it.
   server.beginForeignDrag(sim::SimWindowServer::browserDrag(*Url::parse("https://example.com/")),
@@ -245,6 +267,43 @@ TEST_F(TileDrags, AHeldFolderSpringsOpenOnceAndAgainAfterLeaving) {
   EXPECT_EQ(springs.size(), 2u);
   EXPECT_FALSE(tile("other-9").springPending());
   EXPECT_TRUE(exists(desk + "/a.txt"));
+}
+
+// The press stays a click until the pointer has gone 5 points; from then on it is a drag and the
+// release opens nothing.
+TEST_F(TileDrags, AReleaseOpensTheEntryOnlyUntilThePressBecameADrag) {
+  const Point safari = centre("app-1");
+  server.mouseDown(safari);
+  server.moveMouse({safari.x + 4.9, safari.y});
+  server.mouseUp({safari.x + 4.9, safari.y});
+  EXPECT_FALSE(server.isDragging());
+  EXPECT_EQ(opened, std::vector<std::string>{"app-1"});
+
+  server.mouseDown(safari);
+  server.moveMouse({safari.x + 5, safari.y});
+  ASSERT_TRUE(server.isDragging());
+  server.mouseUp({safari.x + 5, safari.y});
+  EXPECT_FALSE(server.isDragging());
+  EXPECT_EQ(opened, std::vector<std::string>{"app-1"});
+}
+
+TEST_F(TileDrags, EscapeOrTheTileGoingAwayStopsAPendingSpring) {
+  const Url a = file(desk + "/a.txt");
+  carryFiles({a}, "other-9");
+  ASSERT_TRUE(tile("other-9").springPending());
+  tile("other-9").cancelOperation();  // Escape reaching the tile
+  EXPECT_FALSE(tile("other-9").springPending());
+  sim.dispatch.advance(2);
+  EXPECT_TRUE(springs.empty());
+
+  // A fresh entry arms it again; the bars are then rebuilt under the hovering files.
+  server.moveMouse({2000, 700});
+  server.moveMouse(centre("other-9"));
+  ASSERT_TRUE(tile("other-9").springPending());
+  surface.reset();
+  sim.dispatch.advance(2);
+  EXPECT_TRUE(springs.empty());
+  server.cancelDrag();
 }
 
 TEST_F(TileDrags, APinPulledFivePointsStartsADragThatMovesItAlongTheBar) {
