@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <string>
 
 #include "windows/AppPlacementGeometry.h"
 
@@ -121,10 +123,14 @@ TEST(AppPlacementGeometry, FramesMatchWithinTwoPointsAndDisplaysByTheLargerHalf)
   EXPECT_FALSE(framesMatch(Rect(0, 0, 100, 100), Rect(std::nan(""), 0, 100, 100)));
 
   const std::vector<PlacementDisplay> displays = {kPrimary, {"right", Rect(1440, 0, 1440, 900), Rect()}};
-  EXPECT_EQ(savingDisplay(Rect(1340, 100, 200, 100), displays)->id, "primary");  // 50 % on each
-  EXPECT_EQ(savingDisplay(Rect(1339, 100, 200, 100), displays)->id, "primary");
-  EXPECT_EQ(savingDisplay(Rect(1341, 100, 200, 100), displays)->id, "right");
-  EXPECT_EQ(savingDisplay(Rect(1340, 850, 200, 100), displays), std::nullopt);  // a quarter on each
+  const auto savedOn = [&](Rect frame) -> std::optional<std::string> {
+    const auto display = savingDisplay(frame, displays);
+    return display ? std::optional(display->id) : std::nullopt;
+  };
+  EXPECT_EQ(savedOn(Rect(1340, 100, 200, 100)), "primary");  // 50 % on each
+  EXPECT_EQ(savedOn(Rect(1339, 100, 200, 100)), "primary");
+  EXPECT_EQ(savedOn(Rect(1341, 100, 200, 100)), "right");
+  EXPECT_EQ(savedOn(Rect(1340, 850, 200, 100)), std::nullopt);  // a quarter on each
   EXPECT_EQ(savingDisplay(Rect(0, 0, 10, 10), {}), std::nullopt);
 
   EXPECT_TRUE(isUsableRect(Rect(0, 0, 1.5, 2)));

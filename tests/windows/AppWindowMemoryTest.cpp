@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,6 @@ namespace velmora {
 namespace {
 
 using RememberedAppWindowsFormat::kKey;
-
-auto targets(std::vector<PlacementAppTarget> list) {
-  return [list = std::move(list)] { return list; };
-}
 
 // Two displays side by side; the placement tick's work, step by step on the virtual clock.
 struct MemoryWorld {
@@ -50,6 +47,15 @@ struct MemoryWorld {
     }
   }
   std::optional<std::vector<std::uint8_t>> stored() { return mac.services().userDefaults.dataForKey(kKey); }
+  // How often the history was written to the store.
+  int writes() {
+    int count = 0;
+    for (const auto& entry : mac.sim.mac.preferenceStore().log()) {
+      if (entry.kind == sim::PreferenceStore::LogEntry::Kind::set && entry.key == kKey && entry.value)
+        ++count;
+    }
+    return count;
+  }
   int passes() {
     int count = 0;
     for (const auto& call : mac.accessibility().calls()) {
@@ -134,6 +140,17 @@ TEST(AppWindowMemory, ARestoreGivesWayToTheUser) {
   }
 }
 
+TEST(AppWindowMemory, AWindowWithinTwoPointsOfItsPlaceCountsAsRestoredWithoutAWrite) {
+  Relaunch world;
+  const Rect near{1642, 138, 802, 598};
+  world.mac.windows().setFrame(world.mac.windows().windowsOf(world.pid).front(), near);
+  world.mac.accessibility().clearCalls();
+  world.run(1.5);
+  EXPECT_EQ(world.frame(), near);
+  EXPECT_TRUE(world.mac.setsOf(world.pid).empty());
+  EXPECT_EQ(world.memory.restoredWindowCount(), 1);
+}
+
 TEST(AppWindowMemory, AHalfMoveIsUndoneOnlyWhereTheWindowKeptItsPlace) {
   Relaunch world;
   const int window = world.mac.windows().windowsOf(world.pid).front();
@@ -170,6 +187,16 @@ TEST(AppWindowMemory, ApplicationsThatAreNotSingleOrAlreadyRunningAreNeverMoved)
   world.run(2);
   EXPECT_EQ(world.mac.frameOf(world.mac.windows().windowsOf(single).front()), Rect(10, 10, 400, 300));
   EXPECT_EQ(world.memory.restoredWindowCount(), 0);
+
+  // A restore waiting for a relaunched app ends when a second process of it appears, and does not
+  // come back when that one quits.
+  Relaunch relaunched;
+  const int32_t twin = relaunched.mac.launch("Editor");
+  relaunched.run(0.5);
+  relaunched.mac.sim.mac.processTable().terminate(twin);
+  relaunched.run(2);
+  EXPECT_EQ(relaunched.frame(), Relaunch::kDefault);
+  EXPECT_EQ(relaunched.memory.restoredWindowCount(), 0);
 }
 
 TEST(AppWindowMemory, PassesAreScheduledByChangeTimeTrustAndNeverTwice) {
@@ -187,26 +214,58 @@ TEST(AppWindowMemory, PassesAreScheduledByChangeTimeTrustAndNeverTwice) {
   EXPECT_EQ(world.passes(), 1);
   world.run(0.5);
   EXPECT_EQ(world.passes(), 2);
-  world.mac.launch("Other");
+  const int32_t other = world.mac.launch("Other");
   world.mac.sim.dispatch.advance(0.5);
   world.tick();
   EXPECT_EQ(world.passes(), 4);  // both apps read, within 1.5 s of the last pass
 
-  // A tick while a pass runs is dropped; the flag clears once its result is in.
+  // Trust lost and back within 1.5 s of that pass, nothing else changed: the wait starts over.
+  world.mac.sim.dispatch.advance(0.5);
+  world.mac.accessibility().setTrusted(false);
+  world.tick();
+  EXPECT_EQ(world.memory.status(), "permission-required");
+  world.mac.accessibility().setTrusted(true);
+  world.tick();
+  EXPECT_EQ(world.passes(), 6);
+
+  // A tick while a pass runs is dropped, also once the pass is done but its result not yet in; the
+  // flag clears once the result is in.
   world.mac.sim.dispatch.advance(1.5);
-  world.memory.refreshPlacements(targets({{"local.qa.Editor", 1}}), world.gathersDisplays(), false);
+  world.memory.refreshPlacements(world.running(), world.gathersDisplays(), false);
   EXPECT_TRUE(world.memory.inFlight());
-  world.memory.refreshPlacements(targets({{"local.qa.Editor", 2}}), world.gathersDisplays(), false);
+  const int32_t third = world.mac.launch("Third");  // a change that a request would act on at once
+  world.memory.refreshPlacements(world.running(), world.gathersDisplays(), false);
+  ASSERT_TRUE(world.mac.sim.dispatch.runOne());  // the pass, on its queue
+  EXPECT_EQ(world.passes(), 8);
+  world.memory.refreshPlacements(world.running(), world.gathersDisplays(), false);
+  EXPECT_TRUE(world.memory.inFlight());
   world.mac.sim.dispatch.runUntilIdle();
   EXPECT_FALSE(world.memory.inFlight());
+  EXPECT_EQ(world.passes(), 8);
 
-  // A result of an older generation is discarded.
-  world.mac.sim.dispatch.advance(1.5);
-  world.memory.refreshPlacements(targets({}), world.gathersDisplays(), false);
-  world.memory.setWindowMemoryEnabled(false);
-  world.memory.setWindowMemoryEnabled(true);
-  world.mac.sim.dispatch.runUntilIdle();
+  // A result computed before a switch off and on, or before trust was lost, is discarded: each would
+  // count one more remembered app.
+  const auto passThenBeforeItsResult = [&](int32_t pid, const std::function<void()>& change) {
+    world.mac.addWindow(pid, Rect(200, 200, 400, 300));
+    world.mac.sim.dispatch.advance(1.5);
+    world.memory.refreshPlacements(world.running(), world.gathersDisplays(), false);
+    ASSERT_TRUE(world.mac.sim.dispatch.runOne());
+    change();
+    world.mac.sim.dispatch.runUntilIdle();
+  };
+  ASSERT_EQ(world.memory.savedAppCount(), 1);
+  passThenBeforeItsResult(other, [&] {
+    world.memory.setWindowMemoryEnabled(false);
+    world.memory.setWindowMemoryEnabled(true);
+  });
   EXPECT_EQ(world.memory.status(), "disabled");
+  EXPECT_EQ(world.memory.savedAppCount(), 1);
+  world.run(1.5);
+  ASSERT_EQ(world.memory.savedAppCount(), 2);
+  passThenBeforeItsResult(third, [&] { world.mac.accessibility().setTrusted(false); });
+  EXPECT_EQ(world.memory.savedAppCount(), 2);
+  EXPECT_EQ(world.memory.status(), "current");
+  world.mac.accessibility().setTrusted(true);
   world.memory.disableWindowMemory();
   world.memory.disableWindowMemory();
   EXPECT_EQ(world.memory.status(), "disabled");
@@ -277,6 +336,79 @@ TEST(AppWindowMemory, ADamagedStoredValueIsLeftUntilTheFirstWriteAndClearingForg
   world.memory.setWindowMemoryEnabled(true);
   world.run(1.5);
   EXPECT_EQ(world.memory.savedAppCount(), 1);
+}
+
+TEST(AppWindowMemory, UnchangedWindowsLeaveTheEntryAndTheStoreAlone) {
+  MemoryWorld world;
+  const int32_t pid = world.mac.launch("Editor");
+  world.mac.addWindow(pid, Rect(100, 100, 400, 300), {.title = "Notes"});
+  world.tick();
+  const auto first = world.stored();
+  ASSERT_TRUE(first);
+  ASSERT_EQ(world.writes(), 1);
+  world.run(6);
+  EXPECT_EQ(world.passes(), 5);
+  EXPECT_EQ(world.writes(), 1);
+  EXPECT_EQ(world.stored(), first);
+
+  world.mac.windows().setFrame(world.mac.windows().windowsOf(pid).front(), Rect(120, 100, 400, 300));
+  world.run(1.5);
+  EXPECT_EQ(world.writes(), 2);
+  const auto before = RememberedAppWindowsFormat::decodeHistory(*first)->at("local.qa.Editor");
+  const auto after = RememberedAppWindowsFormat::decodeHistory(*world.stored())->at("local.qa.Editor");
+  EXPECT_GT(after.savedAt, before.savedAt + 6);
+}
+
+// What a pass writes keeps to the limits: the first 20 windows of an app, and nothing at all when the
+// encoded history would exceed 4,000,000 bytes (exactly that many are written).
+TEST(AppWindowMemory, WritesKeepToTheirLimits) {
+  {
+    MemoryWorld world;
+    const int32_t pid = world.mac.launch("Editor");
+    for (int i = 1; i <= 25; ++i)
+      world.mac.addWindow(pid, Rect(100 + i, 100, 400, 300), {.title = "W" + std::to_string(i)});
+    world.tick();
+    const auto history = RememberedAppWindowsFormat::decodeHistory(*world.stored());
+    ASSERT_TRUE(history);
+    const auto& windows = history->at("local.qa.Editor").windows;
+    ASSERT_EQ(windows.size(), 20u);
+    EXPECT_EQ(windows.front().title, "W1");
+    EXPECT_EQ(windows.back().title, "W20");
+  }
+
+  // A stored app with a long title, and an app whose window the first pass adds to it.
+  const auto storedFiller = [](std::size_t titleLength) {
+    const RememberedHistory history{
+        {"local.qa.Filler",
+         {{{std::string(titleLength, 'x'), std::nullopt, "d", Rect(0, 0, 9, 9), Rect(0, 0, 9, 9)}}, 1}}};
+    return *RememberedAppWindowsFormat::encodeHistory(history);
+  };
+  const auto firstPass = [&](MemoryWorld& world, std::size_t titleLength) {
+    world.mac.services().userDefaults.set(kKey, PlistValue::data(storedFiller(titleLength)));
+    world.mac.addWindow(world.mac.launch("Editor"), Rect(100, 100, 400, 300), {.title = "Notes"});
+    world.tick();
+  };
+  std::size_t smallest = 0;
+  {
+    MemoryWorld world;
+    firstPass(world, 1);
+    smallest = world.stored()->size();
+  }
+  for (const std::size_t size : {RememberedAppWindowsFormat::kMaximumStoredBytes,
+                                 RememberedAppWindowsFormat::kMaximumStoredBytes + 1}) {
+    SCOPED_TRACE(size);
+    MemoryWorld world;
+    const std::size_t titleLength = 1 + size - smallest;
+    firstPass(world, titleLength);
+    EXPECT_EQ(world.memory.savedAppCount(), 2);
+    if (size == RememberedAppWindowsFormat::kMaximumStoredBytes) {
+      EXPECT_EQ(world.stored()->size(), size);
+      EXPECT_EQ(world.writes(), 2);
+    } else {
+      EXPECT_EQ(world.stored(), storedFiller(titleLength));
+      EXPECT_EQ(world.writes(), 1);
+    }
+  }
 }
 
 TEST(AppWindowMemory, AStoredValueIsReadUpToItsSizeLimitExactly) {
