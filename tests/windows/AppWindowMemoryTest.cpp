@@ -188,6 +188,17 @@ TEST(AppWindowMemory, ApplicationsThatAreNotSingleOrAlreadyRunningAreNeverMoved)
   EXPECT_EQ(world.mac.frameOf(world.mac.windows().windowsOf(single).front()), Rect(10, 10, 400, 300));
   EXPECT_EQ(world.memory.restoredWindowCount(), 0);
 
+  // An app relaunched while trust was gone is found running when it returns, not launched.
+  world.mac.accessibility().setTrusted(false);
+  world.tick();
+  world.mac.sim.mac.processTable().terminate(single);
+  const int32_t again = world.mac.launch("Single");
+  world.mac.addWindow(again, Rect(1640, 140, 400, 300), {.title = "S"});
+  world.mac.accessibility().setTrusted(true);
+  world.run(2);
+  EXPECT_EQ(world.mac.frameOf(world.mac.windows().windowsOf(again).front()), Rect(1640, 140, 400, 300));
+  EXPECT_EQ(world.memory.restoredWindowCount(), 0);
+
   // A restore waiting for a relaunched app ends when a second process of it appears, and does not
   // come back when that one quits.
   Relaunch relaunched;
