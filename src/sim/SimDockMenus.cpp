@@ -209,8 +209,9 @@ void SimDock::settleMenusLocked() {
                           AXValue::number(static_cast<double>(*entry.commandModifiers)));
       if (entry.size) tree.setAttribute(id, ax::kSize, *entry.size);
       std::size_t primary = entry.alternateOf.value_or(i);
-      if (entry.reportsPrimary && primary < ids.size())
-        tree.setAttribute(id, "AXMenuItemPrimaryUIElement", tree.element(ids[primary]));
+      if (entry.reportsPrimary && (primary < ids.size() || entry.primaryOutsideLevel))
+        tree.setAttribute(id, "AXMenuItemPrimaryUIElement",
+                          tree.element(entry.primaryOutsideLevel ? menu : ids[primary]));
       if (!entry.alternateOf) visible.push_back(tree.element(id));
       auto press = [bridge, id](bool showMenu) {
         return [bridge, id, showMenu] {

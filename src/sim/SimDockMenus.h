@@ -25,6 +25,8 @@ struct SimDockMenuEntry {
   // at this index of the same level. Not reported at all when `reportsPrimary` is false.
   std::optional<std::size_t> alternateOf;
   bool reportsPrimary = true;
+  // Reports as its primary the menu that holds its level, which is no entry of that level.
+  bool primaryOutsideLevel = false;
   std::optional<Size> size;  // "AXSize" when set
   // What pressing the leaf does besides being recorded: the Dock's own removal of the item.
   bool removesFromDock = false;

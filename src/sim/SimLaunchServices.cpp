@@ -157,7 +157,11 @@ std::string SimLaunchServices::typeOfItem(const std::string& path) const {
 
 platform::LSAcceptance SimLaunchServices::canURLAcceptURL(const Url& itemURL, const Url& targetURL,
                                                           platform::LSRolesMask roles,
-                                                          platform::LSAcceptanceFlags /*flags*/) {
+                                                          platform::LSAcceptanceFlags flags) {
+  {
+    std::lock_guard lock(mutex_);
+    acceptanceQueries_.push_back({itemURL, targetURL, roles, flags});
+  }
   if (!targetURL.isFileURL() || !root_.fileExists(targetURL.path()).exists) return {platform::kFnfErr, false};
   auto infoBytes = root_.readFile(targetURL.path() + "/Contents/Info.plist");
   auto info = infoBytes ? PlistValue::fromBytes(*infoBytes) : std::nullopt;
@@ -211,6 +215,11 @@ void SimLaunchServices::setOpenFailure(std::optional<Error> error) {
 std::vector<SimLaunchServices::OpenRequest> SimLaunchServices::openRequests() const {
   std::lock_guard lock(mutex_);
   return openRequests_.entries();
+}
+
+std::vector<SimLaunchServices::AcceptanceQuery> SimLaunchServices::acceptanceQueries() const {
+  std::lock_guard lock(mutex_);
+  return acceptanceQueries_.entries();
 }
 
 }  // namespace velmora::sim

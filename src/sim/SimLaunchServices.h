@@ -28,6 +28,15 @@ class SimLaunchServices final : public platform::LaunchServices {
     friend bool operator==(const OpenRequest&, const OpenRequest&) = default;
   };
 
+  // One question whether an app accepts an item, as it was asked.
+  struct AcceptanceQuery {
+    Url itemURL;
+    Url targetURL;
+    platform::LSRolesMask roles = 0;
+    platform::LSAcceptanceFlags flags = 0;
+    friend bool operator==(const AcceptanceQuery&, const AcceptanceQuery&) = default;
+  };
+
   SimLaunchServices(const DiskRoot& root, const SimWorkspace& workspace, const ProcessTable& processes,
                     platform::Dispatch& dispatch);
 
@@ -41,6 +50,7 @@ class SimLaunchServices final : public platform::LaunchServices {
   // Every open-with request from now on fails with `error`; nullopt lets them succeed again.
   void setOpenFailure(std::optional<Error> error);
   std::vector<OpenRequest> openRequests() const;
+  std::vector<AcceptanceQuery> acceptanceQueries() const;
 
   // The uniform type identifier the simulated Mac gives the item at `path` ("public.folder" for a
   // folder, "public.plain-text" for "notes.txt", a dynamic type conforming to "public.data" for an
@@ -55,6 +65,7 @@ class SimLaunchServices final : public platform::LaunchServices {
   mutable std::mutex mutex_;
   std::optional<Error> openFailure_;
   BoundedLog<OpenRequest> openRequests_;
+  BoundedLog<AcceptanceQuery> acceptanceQueries_;
 };
 
 }  // namespace velmora::sim

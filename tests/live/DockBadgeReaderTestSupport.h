@@ -41,6 +41,18 @@ inline DockEntry appEntry(const std::string& path, const std::string& title = "A
   return {"app-" + title, title, Url::fileURL(path, true), std::nullopt, DockEntryKind::app};
 }
 
+// Starts the Dock again with one more app item, at `path` spelled another way (its canonical path is
+// that of an item the Dock shows already): the same app on two tiles.
+inline void showAppOnASecondTile(st::DockWorld& world, std::string path) {
+  world.relaunchDock([path = std::move(path)](sim::SimDockOptions& options) {
+    options.customize = [path](sim::SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+      auto copy = tree.addNode(layout.list, platform::ax::kDockItemRole);
+      tree.setAttribute(copy, platform::ax::kSubrole, std::string(platform::ax::kApplicationDockItem));
+      tree.setAttribute(copy, platform::ax::kURL, Url::fileURL(path, true));
+    };
+  });
+}
+
 // The reader on a simulated Mac; the world is declared first, so it outlives the reader.
 struct BadgeWorld {
   explicit BadgeWorld(sim::Scene scene = badgeScene()) : world(std::move(scene)), reader(world.services()) {

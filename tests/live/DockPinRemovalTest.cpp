@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "live/DockBadgeReaderTestSupport.h"
 #include "live/DockPinRemoval.h"
 
@@ -113,6 +115,51 @@ TEST(PinRemoval, TwoWalksWithoutTheItemConfirmItWhenTheFileStaysButAHalfBuiltTre
   EXPECT_EQ(results[0]->description,
             "The native removal was requested, but Velmora could not confirm that the pin disappeared. Check "
             "Apple's Dock before trying again.");
+
+  // An item without a URL that bears the app's title may still be its tile: no confirmation either.
+  RemovalWorld untitled;
+  untitled.world.relaunchDock([](sim::SimDockOptions& options) {
+    options.customize = [](sim::SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
+      auto item = tree.addNode(layout.list, ax::kDockItemRole);
+      tree.setAttribute(item, ax::kSubrole, std::string(ax::kApplicationDockItem));
+      tree.setAttribute(item, ax::kTitle, std::string("Beta"));
+    };
+  });
+  untitled.dock().setRemoval({.treeDelay = 0.2, .fileDelay = std::nullopt});
+  auto waited = untitled.remove(untitled.beta());
+  ASSERT_TRUE(waited);
+  EXPECT_EQ(waited->description, results[0]->description);
+  EXPECT_FALSE(untitled.inTree(kBeta));
+}
+
+TEST(PinRemoval, AnOptionsEntryWithoutShowMenuIsOpenedByAPress) {
+  RemovalWorld w;
+  SimDockMenu menu = w.dock().defaultMenu(ax::kApplicationDockItem);
+  ASSERT_TRUE(menu.entries[0].hasSubmenu);
+  menu.entries[0].showMenuUnsupported = true;
+  w.dock().setMenu(kBeta, menu);
+  const auto items = w.dock().layout()->items;
+  const auto beta = std::find_if(items.begin(), items.end(), [](const auto& i) { return i.title == "Beta"; });
+  ASSERT_NE(beta, items.end());
+  w.world.accessibility().clearCalls();
+  EXPECT_EQ(w.remove(w.beta()), std::nullopt);
+  // The actions on the menu's entries, in order: the submenu refuses AXShowMenu, is pressed instead,
+  // and the command inside it is pressed.
+  std::vector<std::pair<std::string, AXError>> actions;
+  std::vector<uint64_t> objects;
+  for (const auto& call : w.world.accessibility().calls()) {
+    if (call.kind != sim::SimAXCall::Kind::performAction || call.object == beta->object) continue;
+    actions.emplace_back(call.name, call.result);
+    objects.push_back(call.object);
+  }
+  EXPECT_EQ(actions, (std::vector<std::pair<std::string, AXError>>{
+                         {std::string(ax::kShowMenu), AXError::actionUnsupported},
+                         {std::string(ax::kPress), AXError::success},
+                         {std::string(ax::kPress), AXError::success}}));
+  ASSERT_EQ(objects.size(), 3u);
+  EXPECT_EQ(objects[0], objects[1]) << "the press goes to the submenu's own entry";
+  EXPECT_EQ(w.dock().menuCommands(), (std::vector<sim::SimDockMenuCommand>{{"Beta", "Remove from Dock"}}));
+  EXPECT_FALSE(w.inFile(kBeta));
 }
 
 TEST(PinRemoval, EveryRefusalGivesItsErrorAndChangesNothing) {
@@ -168,6 +215,26 @@ TEST(PinRemoval, EveryRefusalGivesItsErrorAndChangesNothing) {
       {"Finder", [](auto&, SimDockMenu&) {}, "This item cannot be removed from the Dock.",
        DockEntry{"finder", "Finder", Url::fileURL("/System/Library/CoreServices/Finder.app", true),
                  "com.apple.finder", DockEntryKind::app}},
+      {"not trusted", [](RemovalWorld& w, SimDockMenu&) { w.world.accessibility().setTrusted(false); },
+       "Removing a native Dock pin requires Accessibility access for Velmora. Enable it in System Settings "
+       "→ Privacy & Security → Accessibility, then try again."},
+      {"an app nobody can locate", [](auto&, SimDockMenu&) {},
+       "The app's location is unavailable, so its Dock pin could not be identified safely.",
+       DockEntry{"app-9", "Ghost", std::nullopt, "local.test.ghost", DockEntryKind::app}},
+      {"a second Dock item with the same path",
+       [](RemovalWorld& w, SimDockMenu&) {
+         showAppOnASecondTile(w.world, "/Applications/Gamma.app/../Beta.app");
+       },
+       "The matching item could not be identified in Apple's Dock. No pins were changed."},
+      {"the app started while its menu is open",
+       [](RemovalWorld& w, SimDockMenu&) {
+         // Between the poll that opened the menu and the one that would press the command.
+         w.world.services().dispatch.mainQueue().asyncAfter(
+             0.05, [&w] { EXPECT_TRUE(w.world.mac->workspace().launchApplication(kBeta)); });
+       },
+       "The app started running. Quit it before removing its Dock pin."},
+      {"the pin already gone", [](auto&, SimDockMenu&) {}, "<removed>",
+       DockEntry{"app-5", "Epsilon", Url::fileURL(kEpsilon, true), "local.test.epsilon", DockEntryKind::app}},
   };
   for (const Case& c : cases) {
     RemovalWorld w;
@@ -182,6 +249,8 @@ TEST(PinRemoval, EveryRefusalGivesItsErrorAndChangesNothing) {
     const bool leftOpen = std::string(c.name) == "another menu open" ||
                           std::string(c.name) == "the menu replaced between polls";
     EXPECT_EQ(w.dock().openMenuObject().has_value(), leftOpen) << c.name;
+    const bool pressed = std::string(c.name) == "the Dock never drops the tile";
+    EXPECT_EQ(w.dock().menuCommands().empty(), !pressed) << c.name;
   }
 }
 

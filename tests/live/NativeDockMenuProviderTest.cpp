@@ -188,39 +188,76 @@ TEST(NativeMenuReader, TheGateRefusesAtOnceAndABusyReaderRefusesTheSecondRequest
 }
 
 TEST(NativeMenuReader, FailsClosedOnEveryMenuItCannotProve) {
-  MenuWorld w;
   struct Case {
     const char* name;
-    std::function<void(SimDockMenu&)> change;
+    std::function<void(MenuWorld&, SimDockMenu&)> change;
     std::string message;
   };
   const Case cases[] = {
-      {"menu on the application", [](SimDockMenu& m) { m.attachedTo = SimDockMenu::Parent::application; },
+      {"menu on the application",
+       [](auto&, SimDockMenu& m) { m.attachedTo = SimDockMenu::Parent::application; }, Message::readSafety},
+      {"two menus on the item", [](auto&, SimDockMenu& m) { m.secondMenuOnItem = true; },
        Message::readSafety},
-      {"two menus on the item", [](SimDockMenu& m) { m.secondMenuOnItem = true; }, Message::readSafety},
-      {"a foreign item inside", [](SimDockMenu& m) { m.foreignItemInside = true; }, Message::readSafety},
+      {"a foreign item inside", [](auto&, SimDockMenu& m) { m.foreignItemInside = true; },
+       Message::readSafety},
       {"replaced while it is read",
-       [](SimDockMenu& m) {
+       [](auto&, SimDockMenu& m) {
          m.entries[0].fillDelay = 0.05;  // the reader polls for the submenu meanwhile
          m.replacedAfter = 0.02;
        },
        Message::readSafety},
-      {"cancel refused", [](SimDockMenu& m) { m.cancelAnswer = AXError::failure; }, Message::closeFailed},
+      {"an alternate whose primary is no sibling",
+       [](auto&, SimDockMenu& m) {
+         m.entries.push_back({.title = "Open Hidden", .alternateOf = 2, .primaryOutsideLevel = true});
+       },
+       Message::readSafety},
+      {"cancel refused", [](auto&, SimDockMenu& m) { m.cancelAnswer = AXError::failure; },
+       Message::closeFailed},
+      {"a second Dock item with the same path",
+       [](MenuWorld& w, SimDockMenu&) {
+         showAppOnASecondTile(w.world, "/Applications/Beta.app/../Alpha.app");
+       },
+       Message::itemNotIdentified},
   };
   for (const Case& c : cases) {
+    MenuWorld w;
     auto menu = w.appMenu();
-    c.change(menu);
+    c.change(w, menu);
     w.setAlphaMenu(menu);
     EXPECT_EQ(messageOf(w.read(w.alpha())), c.message) << c.name;
-    w.closeAnyMenu();
+    EXPECT_TRUE(w.dock().menuCommands().empty()) << c.name;
   }
-  EXPECT_TRUE(w.dock().menuCommands().empty());
 
   // Another item's menu already open: nothing is opened.
+  MenuWorld w;
   ASSERT_TRUE(w.dock().openMenuAsUser(kBeta));
   const auto betaMenu = w.dock().openMenuObject();
   EXPECT_EQ(messageOf(w.read(w.alpha())), Message::menuAlreadyOpen);
   EXPECT_EQ(w.dock().openMenuObject(), betaMenu);
+}
+
+TEST(NativeMenuReader, ASubmenuEntryWithoutShowMenuIsOpenedByAPress) {
+  MenuWorld w;
+  auto menu = w.appMenu();
+  ASSERT_TRUE(menu.entries[0].hasSubmenu);
+  menu.entries[0].showMenuUnsupported = true;
+  w.setAlphaMenu(menu);
+  w.world.accessibility().clearCalls();
+  const auto items = w.snapshot(w.alpha()).items;
+  ASSERT_FALSE(items.empty());
+  EXPECT_EQ(items[0],
+            plain("Options", {plain("Remove from Dock"), plain("Open at Login"), plain("Show in Finder")}));
+  std::vector<std::pair<std::string, AXError>> actions;
+  for (const auto& call : w.world.accessibility().calls()) {
+    if (call.kind == sim::SimAXCall::Kind::performAction) actions.emplace_back(call.name, call.result);
+  }
+  // The item's menu, the submenu refusing AXShowMenu and then pressed, and the close.
+  EXPECT_EQ(actions, (std::vector<std::pair<std::string, AXError>>{
+                         {std::string(ax::kShowMenu), AXError::success},
+                         {std::string(ax::kShowMenu), AXError::actionUnsupported},
+                         {std::string(ax::kPress), AXError::success},
+                         {std::string(ax::kCancel), AXError::success}}));
+  EXPECT_TRUE(w.dock().menuCommands().empty());
 }
 
 TEST(NativeMenuReader, LevelAndEntryLimitsFailTheRead) {

@@ -108,6 +108,17 @@ TEST(PlateSeparation, RecoversTheForegroundAndThePlateFrame) {
   }
 }
 
+TEST(PlateSeparation, ThePlateFrameSpansItsFirstAndLastCoveredColumnAndRow) {
+  // A bare plate over columns 20 to 1259 and rows 10 to 149 of a 1280 x 160 capture of as many
+  // points: the 640 x 80 sample covers columns 10 to 629 and rows 5 to 74, two points each.
+  Scene scene(1280, 160);
+  scene.plateLeft = 20, scene.plateRight = 1259, scene.plateTop = 10, scene.plateBottom = 149;
+  scene.capture(60, 100);
+  const auto result = extractDockForeground(scene.black.pixels(), scene.white.pixels(), 1280, 160);
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->plateFrame, Rect(20, 10, 1240, 140));
+}
+
 // A fully covered 20 x 10 sample of flat opaque grey that shows nothing through, with plate pixels
 // placed on it one at a time.
 Bitmap flat(int shade = 10) {

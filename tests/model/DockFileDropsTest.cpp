@@ -138,6 +138,27 @@ TEST_F(DocumentsOnAppTiles, CanOpenFilesWhenTheAppAcceptsEveryExistingDocument) 
   for (const auto& c : cases) EXPECT_EQ(canOpen(c.urls, c.app), c.expected) << c.what;
 }
 
+TEST_F(DocumentsOnAppTiles, LaunchServicesIsAskedForEveryRoleWithTheDefaultFlags) {
+  // An app takes text in one role only: the drop must not be limited to some roles.
+  for (const std::string role : {"None", "Viewer", "Editor", "Shell"}) {
+    const Url app = Url::fileURL("/Applications/" + role + " Text.app", true);
+    PlistValue info(PlistValue::Dictionary{
+        {"CFBundleIdentifier", "local.test.text." + role},
+        {"CFBundleDocumentTypes",
+         PlistValue::Array{PlistValue(PlistValue::Dictionary{
+             {"CFBundleTypeExtensions", PlistValue::Array{"txt"}}, {"CFBundleTypeRole", role}})}}});
+    ASSERT_TRUE(sim.root().writeFileAtomically(app.path() + "/Contents/Info.plist", info.toXml()));
+    EXPECT_TRUE(canOpen({document("notes.txt"), document("notes.txt")}, app)) << role;
+  }
+  const auto queries = sim.mac.launchServices().acceptanceQueries();
+  ASSERT_EQ(queries.size(), 8u);
+  for (const auto& query : queries) {
+    EXPECT_EQ(query.itemURL, document("notes.txt"));
+    EXPECT_EQ(query.roles, platform::kLSRolesAll) << query.targetURL.path();
+    EXPECT_EQ(query.flags, platform::kLSAcceptDefault) << query.targetURL.path();
+  }
+}
+
 TEST_F(DocumentsOnAppTiles, OpenFilesCompletesLaterOnTheMainQueue) {
   int calls = 0;
   std::optional<Error> reported{Error{"unset", 0, ""}};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -36,12 +37,12 @@ std::string summary(std::size_t passed, std::size_t failed) {
   return "Velmora self-test: " + std::to_string(passed) + " passed, " + std::to_string(failed) + " failed";
 }
 
-// The verdicts before the first group that does not print yet: the run's lines are the golden file's
-// first lines. Once every group prints, this is the whole file.
-void expectGoldenVerdicts(const std::vector<std::string>& verdicts, const std::vector<std::string>& golden) {
-  ASSERT_GE(verdicts.size(), 63u);
-  ASSERT_LT(verdicts.size(), golden.size());
-  for (std::size_t i = 0; i < verdicts.size(); ++i) EXPECT_EQ(verdicts[i], golden[i]) << "line " << i + 1;
+// The run's lines, the summary included, are the golden file's, line by line and no more or fewer.
+void expectGoldenRun(const std::vector<std::string>& lines, const std::vector<std::string>& golden) {
+  ASSERT_FALSE(golden.empty()) << "the golden file is missing";
+  for (std::size_t i = 0; i < std::min(lines.size(), golden.size()); ++i)
+    EXPECT_EQ(lines[i], golden[i]) << "line " << i + 1;
+  EXPECT_EQ(lines.size(), golden.size());
 }
 
 struct PortCalls {
@@ -62,12 +63,9 @@ TEST(SelfTest, PrintsTheGoldenVerdictsInOrderThenTheSummaryAndTouchesNoPreferenc
   auto& services = sim.services();
   const bool failed = runSelfTest({services.files, services.workspace, services.launchServices}, out);
 
-  auto lines = linesOf(out.str());
-  ASSERT_FALSE(lines.empty());
-  const std::string last = lines.back();
-  lines.pop_back();
-  expectGoldenVerdicts(lines, goldenLines());
-  EXPECT_EQ(last, summary(lines.size(), 0));
+  const auto golden = goldenLines();
+  expectGoldenRun(linesOf(out.str()), golden);
+  EXPECT_EQ(golden.back(), summary(golden.size() - 1, 0));
   EXPECT_FALSE(failed);
   EXPECT_EQ(portCalls(sim.mac), before);
 }
@@ -82,15 +80,11 @@ TEST(SelfTest, WithoutTextEditOnlyTheTwoBookmarkChecksFailAndTheModeEndsWithStat
   EXPECT_EQ(runMain({"velmora", "--self-test"}, modes, errors), 1);
   EXPECT_EQ(errors.str(), "");
 
-  auto lines = linesOf(out.str());
-  ASSERT_FALSE(lines.empty());
-  const std::string last = lines.back();
-  lines.pop_back();
   auto golden = goldenLines();
+  ASSERT_EQ(golden.size(), 154u);
   for (std::size_t line : {17, 18}) golden[line - 1].replace(0, 6, "FAIL: ");
-  expectGoldenVerdicts(lines, golden);
-  EXPECT_EQ(lines.size(), 153u);
-  EXPECT_EQ(last, summary(151, 2));
+  golden.back() = summary(151, 2);
+  expectGoldenRun(linesOf(out.str()), golden);
 }
 
 // A stream that counts how often it is flushed.
