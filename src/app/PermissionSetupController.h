@@ -19,7 +19,7 @@
 
 #include "app/DockPermissionState.h"
 #include "base/DiagnosticsKeys.h"
-#include "kit/Font.h"
+#include "graphics/Font.h"
 #include "live/DockBadgeReader.h"
 #include "model/DockEntry.h"
 #include "platform/Services.h"
@@ -130,7 +130,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // The window (PermissionSetupWindow.cpp). Building makes the window, its labels and buttons once;
   // rendering sets the changing texts and the buttons from the state, for a window that exists.
   static std::shared_ptr<kit::Label> makeSetupLabel(std::string text, double pointSize,
-                                                    kit::FontWeight weight);
+                                                    graphics::FontWeight weight);
   void buildSetupWindow();
   void renderSetupWindow();
 

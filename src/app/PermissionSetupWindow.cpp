@@ -48,10 +48,10 @@ class SetupContentView : public kit::View {
 }  // namespace
 
 std::shared_ptr<kit::Label> PermissionSetupController::makeSetupLabel(std::string text, double pointSize,
-                                                                      kit::FontWeight weight) {
+                                                                      graphics::FontWeight weight) {
   // A wrapping label is never squeezed below its text's height: the stacks give every label the
   // height it needs at its width.
-  return kit::makeWrappingLabel(std::move(text), kit::Font::systemFont(pointSize, weight));
+  return kit::makeWrappingLabel(std::move(text), graphics::Font::systemFont(pointSize, weight));
 }
 
 void PermissionSetupController::buildSetupWindow() {
@@ -62,15 +62,15 @@ void PermissionSetupController::buildSetupWindow() {
   window_->setReleasedWhenClosed(false);
   window_->center();
 
-  using kit::FontWeight;
+  using graphics::FontWeight;
   heading_ = makeSetupLabel(SetupWindowText::kHeading, 23, FontWeight::semibold);
   auto introduction = makeSetupLabel(SetupWindowText::kIntroduction, 14, FontWeight::regular);
   progress_ = makeSetupLabel("", 16, FontWeight::semibold);
   detail_ = makeSetupLabel("", 14, FontWeight::regular);
   recovery_ = makeSetupLabel("", 13, FontWeight::regular);
-  recovery_->setTextColor(kit::Color::system(kit::SystemColor::secondaryLabel));
+  recovery_->setTextColor(graphics::Color::system(graphics::SystemColor::secondaryLabel));
   auto footnote = makeSetupLabel(SetupWindowText::kFootnote, 12, FontWeight::regular);
-  footnote->setTextColor(kit::Color::system(kit::SystemColor::secondaryLabel));
+  footnote->setTextColor(graphics::Color::system(graphics::SystemColor::secondaryLabel));
 
   std::weak_ptr<PermissionSetupController> weak = weak_from_this();
   auto pushButton = [&weak](const char* title, void (PermissionSetupController::*action)()) {

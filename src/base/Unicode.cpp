@@ -118,6 +118,47 @@ std::string repairedUtf8(std::string_view text) {
 
 namespace {
 
+bool isLetterMarkOrNumber(gunichar c) {
+  switch (g_unichar_type(c)) {
+    case G_UNICODE_LOWERCASE_LETTER:
+    case G_UNICODE_MODIFIER_LETTER:
+    case G_UNICODE_OTHER_LETTER:
+    case G_UNICODE_TITLECASE_LETTER:
+    case G_UNICODE_UPPERCASE_LETTER:
+    case G_UNICODE_SPACING_MARK:
+    case G_UNICODE_ENCLOSING_MARK:
+    case G_UNICODE_NON_SPACING_MARK:
+    case G_UNICODE_DECIMAL_NUMBER:
+    case G_UNICODE_LETTER_NUMBER:
+    case G_UNICODE_OTHER_NUMBER:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+bool isLettersMarksOrNumbers(std::string_view text) {
+  if (text.empty()) return false;
+  const auto length = static_cast<gssize>(text.size());
+  if (!g_utf8_validate(text.data(), length, nullptr)) return false;
+  const char* end = text.data() + text.size();
+  for (const char* p = text.data(); p < end; p = g_utf8_next_char(p)) {
+    if (!isLetterMarkOrNumber(g_utf8_get_char(p))) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> lowercasedUtf8(std::string_view text) {
+  const auto length = static_cast<gssize>(text.size());
+  if (!g_utf8_validate(text.data(), length, nullptr)) return std::nullopt;
+  std::unique_ptr<gchar, decltype(&g_free)> lower(g_utf8_strdown(text.data(), length), &g_free);
+  return std::string(lower.get());
+}
+
+namespace {
+
 // The byte offsets at which the user-perceived characters of valid UTF-8 text begin, followed by
 // the text's length.
 std::vector<size_t> graphemeClusterStarts(std::string_view text) {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,13 @@ std::string canonicalComposition(std::string_view text);
 
 // The text with every malformed byte replaced by U+FFFD; valid UTF-8 comes back unchanged.
 std::string repairedUtf8(std::string_view text);
+
+// Whether the text is non-empty UTF-8 made of letters, marks and numbers only (what type-to-select
+// searches for).
+bool isLettersMarksOrNumbers(std::string_view text);
+
+// The text in lower case; nothing for text that is not UTF-8.
+std::optional<std::string> lowercasedUtf8(std::string_view text);
 
 // User-perceived characters (extended grapheme clusters) of UTF-8 text. Text that is not UTF-8
 // counts every byte, which can only make it longer.

@@ -75,9 +75,10 @@ ModifierFlags Application::modifierFlags() const {
   return services_.windowServer.modifierFlags();
 }
 
-Appearance Application::effectiveAppearance() const {
-  return services_.windowServer.interfaceStyle() == platform::InterfaceStyle::dark ? Appearance::darkAqua
-                                                                                   : Appearance::aqua;
+graphics::Appearance Application::effectiveAppearance() const {
+  return services_.windowServer.interfaceStyle() == platform::InterfaceStyle::dark
+             ? graphics::Appearance::darkAqua
+             : graphics::Appearance::aqua;
 }
 
 void Application::addWindow(Window& window) {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "graphics/Color.h"
 #include "kit/AccessibilityElement.h"
-#include "kit/Color.h"
 #include "kit/DraggingInfo.h"
 #include "kit/Event.h"
 #include "platform/Services.h"
@@ -64,7 +64,7 @@ class Application : public platform::WindowServer::Client {
   virtual void sendEvent(const Event& event);
 
   // The system's light or dark look.
-  Appearance effectiveAppearance() const;
+  graphics::Appearance effectiveAppearance() const;
 
   // Drags. This process's own drag, begun by `source` (View::beginDraggingSession), runs until the
   // source hears its end; the main run loop tracks it in the event-tracking mode meanwhile. Any

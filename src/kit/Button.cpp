@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
 #include "kit/Event.h"
 
 namespace velmora::kit {
@@ -22,7 +22,7 @@ std::size_t sequenceStart(const std::string& text, std::size_t at) {
 
 }  // namespace
 
-std::string truncatedInMiddle(const std::string& text, const Font& font, double width) {
+std::string truncatedInMiddle(const std::string& text, const graphics::Font& font, double width) {
   if (font.sizeOfText(text).width <= width) return text;
   const std::string ellipsis = "\u2026";
   std::size_t keep = text.size();
@@ -46,7 +46,7 @@ void Button::setTitle(std::string title) {
   setNeedsDisplay(true);
 }
 
-void Button::setImage(std::optional<Image> image) {
+void Button::setImage(std::optional<graphics::Image> image) {
   image_ = std::move(image);
   setNeedsDisplay(true);
 }
@@ -76,7 +76,7 @@ void Button::setLineBreakMode(LineBreakMode mode) {
   setNeedsDisplay(true);
 }
 
-void Button::setFont(Font font) {
+void Button::setFont(graphics::Font font) {
   font_ = std::move(font);
   setNeedsDisplay(true);
 }
@@ -140,22 +140,25 @@ bool Button::accessibilityPerformPress() {
 }
 
 void Button::drawRect(const Rect&) {
-  Canvas* canvas = GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas) return;
   const Rect box = bounds();
-  const bool dark = canvas->appearance() == Appearance::darkAqua;
+  const bool dark = canvas->appearance() == graphics::Appearance::darkAqua;
   const bool defaultButton = bordered_ && enabled_ && keyEquivalent_ == kReturnKey;
   if (bordered_) {
     const Rect bezel(box.minX() + 1, box.minY() + 2, box.width() - 2, box.height() - 4);
-    Color face = dark ? Color::calibratedWhite(1, pressed_ ? 0.28 : 0.16)
-                      : Color::calibratedWhite(1, pressed_ ? 0.6 : 0.9);
+    graphics::Color face = dark ? graphics::Color::calibratedWhite(1, pressed_ ? 0.28 : 0.16)
+                                : graphics::Color::calibratedWhite(1, pressed_ ? 0.6 : 0.9);
     if (defaultButton)
-      face = Color::system(SystemColor::controlAccent).withAlphaComponent(pressed_ ? 0.75 : 1);
-    canvas->fill(Path::roundedRect(bezel, 6, 6), face);
+      face = graphics::Color::system(graphics::SystemColor::controlAccent)
+                 .withAlphaComponent(pressed_ ? 0.75 : 1);
+    canvas->fill(graphics::Path::roundedRect(bezel, 6, 6), face);
     if (!dark && !defaultButton)
-      canvas->stroke(Path::roundedRect(bezel.insetBy(0.5, 0.5), 6, 6), Color::calibratedWhite(0, 0.18), 1);
+      canvas->stroke(graphics::Path::roundedRect(bezel.insetBy(0.5, 0.5), 6, 6),
+                     graphics::Color::calibratedWhite(0, 0.18), 1);
   } else if (pressed_) {
-    canvas->fill(Path::roundedRect(box, 6, 6), Color::calibratedWhite(dark ? 1 : 0, 0.12));
+    canvas->fill(graphics::Path::roundedRect(box, 6, 6),
+                 graphics::Color::calibratedWhite(dark ? 1 : 0, 0.12));
   }
 
   Rect textBox = box.insetBy(4, 0);
@@ -169,7 +172,7 @@ void Button::drawRect(const Rect&) {
       iconRect = Rect(box.minX() + 4, box.midY() - icon.height / 2, icon.width, icon.height);
       textBox = Rect(iconRect.maxX() + 6, box.minY(), box.maxX() - iconRect.maxX() - 10, box.height());
     }
-    canvas->drawImage(*image_, iconRect, std::nullopt, CompositingOperation::sourceOver, 1);
+    canvas->drawImage(*image_, iconRect, std::nullopt, graphics::CompositingOperation::sourceOver, 1);
   }
   if (title_.empty() || textBox.width() <= 0) return;
   std::string shown = lineBreakMode_ == LineBreakMode::truncatingMiddle
@@ -180,9 +183,9 @@ void Button::drawRect(const Rect&) {
   if (alignment_ == TextAlignment::center) x = textBox.midX() - size.width / 2;
   if (alignment_ == TextAlignment::right) x = textBox.maxX() - size.width;
   double y = textBox.midY() - size.height / 2;
-  Color color = Color::system(SystemColor::label);
-  if (defaultButton) color = Color::white();
-  if (!enabled_) color = Color::system(SystemColor::label).withAlphaComponent(0.3);
+  graphics::Color color = graphics::Color::system(graphics::SystemColor::label);
+  if (defaultButton) color = graphics::Color::white();
+  if (!enabled_) color = graphics::Color::system(graphics::SystemColor::label).withAlphaComponent(0.3);
   canvas->drawText(shown, font_, color, Point{x, y});
 }
 
@@ -197,7 +200,7 @@ void Label::setText(std::string text) {
   setNeedsDisplay(true);
 }
 
-void Label::setFont(Font font) {
+void Label::setFont(graphics::Font font) {
   font_ = std::move(font);
   invalidateIntrinsicContentSize();
   setNeedsDisplay(true);
@@ -209,7 +212,7 @@ void Label::setWraps(bool wraps) {
   setNeedsDisplay(true);
 }
 
-void Label::setTextColor(const Color& color) {
+void Label::setTextColor(const graphics::Color& color) {
   if (color == textColor_) return;
   textColor_ = color;
   setNeedsDisplay(true);
@@ -235,7 +238,7 @@ double Label::heightForWidth(double width) const {
   return std::ceil(font_.sizeOfText(text_, width).height);
 }
 
-std::shared_ptr<Label> makeWrappingLabel(std::string text, Font font) {
+std::shared_ptr<Label> makeWrappingLabel(std::string text, graphics::Font font) {
   auto label = std::make_shared<Label>(Rect{}, std::move(text));
   label->setFont(std::move(font));
   label->setWraps(true);
@@ -244,9 +247,9 @@ std::shared_ptr<Label> makeWrappingLabel(std::string text, Font font) {
 }
 
 void Label::drawRect(const Rect&) {
-  Canvas* canvas = GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas || text_.empty()) return;
-  const Color& color = textColor_;
+  const graphics::Color& color = textColor_;
   if (wraps_) {
     canvas->drawText(text_, font_, color, bounds());
     return;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "kit/Font.h"
-#include "kit/Image.h"
+#include "graphics/Font.h"
+#include "graphics/Image.h"
 #include "kit/View.h"
 
 namespace velmora::kit {
@@ -28,8 +28,8 @@ class Button : public View {
 
   const std::string& title() const { return title_; }
   void setTitle(std::string title);
-  const std::optional<Image>& image() const { return image_; }
-  void setImage(std::optional<Image> image);
+  const std::optional<graphics::Image>& image() const { return image_; }
+  void setImage(std::optional<graphics::Image> image);
   ImagePosition imagePosition() const { return imagePosition_; }
   void setImagePosition(ImagePosition position);
   TextAlignment alignment() const { return alignment_; }
@@ -40,8 +40,8 @@ class Button : public View {
   void setBordered(bool bordered);
   LineBreakMode lineBreakMode() const { return lineBreakMode_; }
   void setLineBreakMode(LineBreakMode mode);
-  const Font& font() const { return font_; }
-  void setFont(Font font);
+  const graphics::Font& font() const { return font_; }
+  void setFont(graphics::Font font);
   // The target and action in one.
   void setAction(std::function<void()> action) { action_ = std::move(action); }
   bool isEnabled() const { return enabled_; }
@@ -69,7 +69,7 @@ class Button : public View {
 
  protected:
   // For a subclass that fetches its image while it draws, without asking for another display.
-  std::optional<Image> image_;
+  std::optional<graphics::Image> image_;
   // Between a press in the button and its release; a subclass that turns the press into a drag ends
   // it, so that the release clicks nothing.
   bool isPressed() const { return pressed_; }
@@ -82,7 +82,7 @@ class Button : public View {
   BezelStyle bezelStyle_ = BezelStyle::push;
   bool bordered_ = true;
   LineBreakMode lineBreakMode_ = LineBreakMode::truncatingMiddle;
-  Font font_ = Font::systemFont(13);
+  graphics::Font font_ = graphics::Font::systemFont(13);
   std::function<void()> action_;
   bool pressed_ = false;
   bool enabled_ = true;
@@ -99,12 +99,12 @@ class Label : public View {
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
-  const Font& font() const { return font_; }
-  void setFont(Font font);
+  const graphics::Font& font() const { return font_; }
+  void setFont(graphics::Font font);
   bool wraps() const { return wraps_; }
   void setWraps(bool wraps);
-  const Color& textColor() const { return textColor_; }
-  void setTextColor(const Color& color);
+  const graphics::Color& textColor() const { return textColor_; }
+  void setTextColor(const graphics::Color& color);
   double preferredMaxLayoutWidth() const { return preferredMaxLayoutWidth_; }
   void setPreferredMaxLayoutWidth(double width);
 
@@ -114,17 +114,17 @@ class Label : public View {
 
  private:
   std::string text_;
-  Font font_ = Font::systemFont(13);
+  graphics::Font font_ = graphics::Font::systemFont(13);
   bool wraps_ = false;
-  Color textColor_ = Color::system(SystemColor::label);
+  graphics::Color textColor_ = graphics::Color::system(graphics::SystemColor::label);
   double preferredMaxLayoutWidth_ = 0;
 };
 
 // NSTextField(wrappingLabelWithString:): a wrapping label with the system font, exposed to
 // accessibility as static text.
-std::shared_ptr<Label> makeWrappingLabel(std::string text, Font font);
+std::shared_ptr<Label> makeWrappingLabel(std::string text, graphics::Font font);
 
 // The text cut in its middle with "…" so that it fits `width` in `font`; unchanged when it fits.
-std::string truncatedInMiddle(const std::string& text, const Font& font, double width);
+std::string truncatedInMiddle(const std::string& text, const graphics::Font& font, double width);
 
 }  // namespace velmora::kit

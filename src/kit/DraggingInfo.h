@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "platform/DragOperation.h"
 #include "platform/Pasteboard.h"
 
@@ -33,7 +33,7 @@ struct DraggingItem {
   platform::PasteboardItem item;
   // In the source view's coordinates.
   Rect draggingFrame;
-  Image contents;
+  graphics::Image contents;
 };
 
 // NSDraggingSession: this process's drag, from beginDraggingSession until the source hears its end.

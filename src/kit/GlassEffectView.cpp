@@ -1,7 +1,7 @@
 #include "kit/GlassEffectView.h"
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
 
 namespace velmora::kit {
 
@@ -11,18 +11,19 @@ void GlassEffectView::setCornerRadius(double radius) {
   setNeedsDisplay(true);
 }
 
-void GlassEffectView::setTintColor(std::optional<Color> color) {
+void GlassEffectView::setTintColor(std::optional<graphics::Color> color) {
   if (color == tintColor_) return;
   tintColor_ = std::move(color);
   setNeedsDisplay(true);
 }
 
 void GlassEffectView::drawRect(const Rect&) {
-  Canvas* canvas = GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas) return;
-  const bool dark = canvas->appearance() == Appearance::darkAqua;
-  const Path plate = Path::roundedRect(bounds(), cornerRadius_, cornerRadius_);
-  canvas->fill(plate, dark ? Color::calibratedWhite(0.2, 0.55) : Color::calibratedWhite(0.97, 0.55));
+  const bool dark = canvas->appearance() == graphics::Appearance::darkAqua;
+  const graphics::Path plate = graphics::Path::roundedRect(bounds(), cornerRadius_, cornerRadius_);
+  canvas->fill(plate, dark ? graphics::Color::calibratedWhite(0.2, 0.55)
+                           : graphics::Color::calibratedWhite(0.97, 0.55));
   if (tintColor_) canvas->fill(plate, *tintColor_);
 }
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "kit/Color.h"
+#include "graphics/Color.h"
 #include "kit/View.h"
 
 namespace velmora::kit {
@@ -17,15 +17,15 @@ class GlassEffectView : public View {
   void setStyle(int style) { style_ = style; }
   double cornerRadius() const { return cornerRadius_; }
   void setCornerRadius(double radius);
-  const std::optional<Color>& tintColor() const { return tintColor_; }
-  void setTintColor(std::optional<Color> color);
+  const std::optional<graphics::Color>& tintColor() const { return tintColor_; }
+  void setTintColor(std::optional<graphics::Color> color);
 
   void drawRect(const Rect& dirtyRect) override;
 
  private:
   int style_ = 0;
   double cornerRadius_ = 0;
-  std::optional<Color> tintColor_;
+  std::optional<graphics::Color> tintColor_;
 };
 
 }  // namespace velmora::kit

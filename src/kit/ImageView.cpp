@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace velmora::kit {
 
-void ImageView::setImage(std::optional<Image> image) {
+void ImageView::setImage(std::optional<graphics::Image> image) {
   if (!image && !image_) return;
   image_ = std::move(image);
   setNeedsDisplay(true);
@@ -19,7 +19,7 @@ void ImageView::setImageScaling(ImageScaling scaling) {
 }
 
 void ImageView::drawRect(const Rect&) {
-  Canvas* canvas = GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas || !image_ || image_->isEmpty()) return;
   const Rect b = bounds();
   const Size size = image_->size();
@@ -33,8 +33,8 @@ void ImageView::drawRect(const Rect&) {
     drawn = {size.width * factor, size.height * factor};
   }
   const Rect destination(b.midX() - drawn.width / 2, b.midY() - drawn.height / 2, drawn.width, drawn.height);
-  canvas->drawImage(*image_, destination, std::nullopt, CompositingOperation::sourceOver, 1,
-                    ImageInterpolation::high);
+  canvas->drawImage(*image_, destination, std::nullopt, graphics::CompositingOperation::sourceOver, 1,
+                    graphics::ImageInterpolation::high);
 }
 
 }  // namespace velmora::kit

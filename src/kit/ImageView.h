@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "kit/View.h"
 
 namespace velmora::kit {
@@ -20,15 +20,15 @@ class ImageView : public View {
  public:
   using View::View;
 
-  const std::optional<Image>& image() const { return image_; }
-  void setImage(std::optional<Image> image);
+  const std::optional<graphics::Image>& image() const { return image_; }
+  void setImage(std::optional<graphics::Image> image);
   ImageScaling imageScaling() const { return imageScaling_; }
   void setImageScaling(ImageScaling scaling);
 
   void drawRect(const Rect& dirtyRect) override;
 
  private:
-  std::optional<Image> image_;
+  std::optional<graphics::Image> image_;
   ImageScaling imageScaling_ = ImageScaling::proportionallyDown;
 };
 

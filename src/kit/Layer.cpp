@@ -41,11 +41,11 @@ void Layer::setBorderWidth(double width) {
   if (assign(borderWidth_, width)) changed();
 }
 
-void Layer::setBorderColor(std::optional<Color> color) {
+void Layer::setBorderColor(std::optional<graphics::Color> color) {
   if (assign(borderColor_, std::move(color))) changed();
 }
 
-void Layer::setBackgroundColor(std::optional<Color> color) {
+void Layer::setBackgroundColor(std::optional<graphics::Color> color) {
   if (assign(backgroundColor_, std::move(color))) changed();
 }
 
@@ -53,7 +53,7 @@ void Layer::setAnchorPoint(Point anchor) {
   if (assign(anchorPoint_, anchor)) changed();
 }
 
-void Layer::setAffineTransform(const AffineTransform& transform) {
+void Layer::setAffineTransform(const graphics::AffineTransform& transform) {
   if (assign(transform_, transform)) changed();
 }
 

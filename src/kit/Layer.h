@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "graphics/CanvasTransform.h"
+#include "graphics/Color.h"
 #include "kit/Animation.h"
-#include "kit/CanvasTransform.h"
-#include "kit/Color.h"
 
 namespace velmora::kit {
 
@@ -45,15 +45,15 @@ class Layer {
   void setMasksToBounds(bool masks);
   double borderWidth() const { return borderWidth_; }
   void setBorderWidth(double width);
-  const std::optional<Color>& borderColor() const { return borderColor_; }
-  void setBorderColor(std::optional<Color> color);
-  const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(std::optional<Color> color);
+  const std::optional<graphics::Color>& borderColor() const { return borderColor_; }
+  void setBorderColor(std::optional<graphics::Color> color);
+  const std::optional<graphics::Color>& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(std::optional<graphics::Color> color);
   // Unit coordinates of the layer's size.
   Point anchorPoint() const { return anchorPoint_; }
   void setAnchorPoint(Point anchor);
-  AffineTransform affineTransform() const { return transform_; }
-  void setAffineTransform(const AffineTransform& transform);
+  graphics::AffineTransform affineTransform() const { return transform_; }
+  void setAffineTransform(const graphics::AffineTransform& transform);
   const std::vector<LayerFilter>& filters() const { return filters_; }
   void setFilters(std::vector<LayerFilter> filters);
 
@@ -71,10 +71,10 @@ class Layer {
   double cornerRadius_ = 0;
   bool masksToBounds_ = false;
   double borderWidth_ = 0;
-  std::optional<Color> borderColor_;
-  std::optional<Color> backgroundColor_;
+  std::optional<graphics::Color> borderColor_;
+  std::optional<graphics::Color> backgroundColor_;
   Point anchorPoint_{0, 0};
-  AffineTransform transform_;
+  graphics::AffineTransform transform_;
   std::vector<LayerFilter> filters_;
   std::vector<std::pair<std::string, KeyframeAnimation>> animations_;  // in the order they were added
 };

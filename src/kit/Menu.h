@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "platform/Menus.h"
 #include "platform/Services.h"
 
@@ -53,8 +53,8 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   void setKeyEquivalentModifierMask(std::uint64_t mask) { keyEquivalentModifierMask_ = mask; }
 
   // NSMenuItem.image, drawn before the title at its own size; empty for none.
-  const Image& image() const { return image_; }
-  void setImage(Image image) { image_ = std::move(image); }
+  const graphics::Image& image() const { return image_; }
+  void setImage(graphics::Image image) { image_ = std::move(image); }
 
   const std::shared_ptr<Menu>& submenu() const { return submenu_; }
   void setSubmenu(std::shared_ptr<Menu> submenu);
@@ -77,7 +77,7 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   bool alternate_ = false;
   std::string keyEquivalent_;
   std::uint64_t keyEquivalentModifierMask_ = kCommandKeyMask;
-  Image image_;
+  graphics::Image image_;
   std::shared_ptr<Menu> submenu_;
   Menu* menu_ = nullptr;
   std::function<void()> action_;

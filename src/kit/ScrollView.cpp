@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
 
 namespace velmora::kit {
 
@@ -53,7 +53,7 @@ void ClipView::setDrawsBackground(bool draws) {
   setNeedsDisplay(true);
 }
 
-void ClipView::setBackgroundColor(const Color& color) {
+void ClipView::setBackgroundColor(const graphics::Color& color) {
   if (color == backgroundColor_) return;
   backgroundColor_ = color;
   setNeedsDisplay(true);
@@ -92,7 +92,8 @@ bool ClipView::scrollRectToVisible(const Rect& rect) {
 
 void ClipView::drawRect(const Rect&) {
   if (!drawsBackground_) return;
-  if (Canvas* canvas = GraphicsContext::current()) canvas->fill(bounds(), backgroundColor_);
+  if (graphics::Canvas* canvas = graphics::GraphicsContext::current())
+    canvas->fill(bounds(), backgroundColor_);
 }
 
 // ScrollView.
@@ -115,7 +116,7 @@ void ScrollView::setDrawsBackground(bool draws) {
   setNeedsDisplay(true);
 }
 
-void ScrollView::setBackgroundColor(const Color& color) {
+void ScrollView::setBackgroundColor(const graphics::Color& color) {
   if (color == backgroundColor_) return;
   backgroundColor_ = color;
   contentView_->setBackgroundColor(color);
@@ -213,14 +214,14 @@ void ScrollView::setFrame(const Rect& frame) {
 }
 
 void ScrollView::drawRect(const Rect&) {
-  Canvas* canvas = GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas) return;
   if (drawsBackground_) canvas->fill(bounds(), backgroundColor_);
   // Overlay scrollers show only while the user scrolls, never in a still picture.
   if (scrollerStyle_ != ScrollerStyle::legacy) return;
   const Rect b = bounds();
-  const Color track = Color::calibratedWhite(0.5, 0.12);
-  const Color thumb = Color::calibratedWhite(0.4, 0.6);
+  const graphics::Color track = graphics::Color::calibratedWhite(0.5, 0.12);
+  const graphics::Color thumb = graphics::Color::calibratedWhite(0.4, 0.6);
   const double inset = 3;
   if (horizontalScrollerShown()) {
     const Rect strip(b.minX(), b.minY(), b.width(), kLegacyScrollerWidth);
@@ -229,7 +230,7 @@ void ScrollView::drawRect(const Rect&) {
     const double start = (strip.width() - length) * horizontalKnob_.value;
     const Rect knobRect =
         Rect(strip.minX() + start, strip.minY(), length, strip.height()).insetBy(inset, inset);
-    if (!knobRect.isEmpty()) canvas->fill(Path::roundedRect(knobRect, 4, 4), thumb);
+    if (!knobRect.isEmpty()) canvas->fill(graphics::Path::roundedRect(knobRect, 4, 4), thumb);
   }
   if (verticalScrollerShown()) {
     const Rect strip(b.maxX() - kLegacyScrollerWidth, b.minY(), kLegacyScrollerWidth, b.height());
@@ -238,7 +239,7 @@ void ScrollView::drawRect(const Rect&) {
     const double start = (strip.height() - length) * verticalKnob_.value;
     const Rect knobRect =
         Rect(strip.minX(), strip.maxY() - start - length, strip.width(), length).insetBy(inset, inset);
-    if (!knobRect.isEmpty()) canvas->fill(Path::roundedRect(knobRect, 4, 4), thumb);
+    if (!knobRect.isEmpty()) canvas->fill(graphics::Path::roundedRect(knobRect, 4, 4), thumb);
   }
 }
 

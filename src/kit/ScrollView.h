@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "base/Geometry.h"
-#include "kit/Color.h"
+#include "graphics/Color.h"
 #include "kit/View.h"
 
 namespace velmora::kit {
@@ -22,8 +22,8 @@ class ClipView : public View {
 
   bool drawsBackground() const { return drawsBackground_; }
   void setDrawsBackground(bool draws);
-  const Color& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(const Color& color);
+  const graphics::Color& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const graphics::Color& color);
 
   // Moves the bounds' origin to `point` (document coordinates of a document at (0, 0)), as given.
   void scrollToPoint(Point point);
@@ -44,7 +44,7 @@ class ClipView : public View {
 
   std::shared_ptr<View> documentView_;
   bool drawsBackground_ = true;
-  Color backgroundColor_ = Color::system(SystemColor::windowBackground);
+  graphics::Color backgroundColor_ = graphics::Color::system(graphics::SystemColor::windowBackground);
 };
 
 // NSScroller.Style.
@@ -74,8 +74,8 @@ class ScrollView : public View {
 
   bool drawsBackground() const { return drawsBackground_; }
   void setDrawsBackground(bool draws);
-  const Color& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(const Color& color);
+  const graphics::Color& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const graphics::Color& color);
 
   bool hasHorizontalScroller() const { return hasHorizontalScroller_; }
   void setHasHorizontalScroller(bool has);
@@ -110,7 +110,7 @@ class ScrollView : public View {
 
   std::shared_ptr<ClipView> contentView_;
   bool drawsBackground_ = true;
-  Color backgroundColor_ = Color::system(SystemColor::windowBackground);
+  graphics::Color backgroundColor_ = graphics::Color::system(graphics::SystemColor::windowBackground);
   bool hasHorizontalScroller_ = false;
   bool hasVerticalScroller_ = false;
   bool autohidesScrollers_ = false;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
 #include "kit/Application.h"
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
 #include "kit/Window.h"
 
 namespace velmora::kit {
@@ -13,10 +13,10 @@ namespace velmora::kit {
 namespace {
 
 // The inverse of a transform made of translations, flips and scales (never singular here).
-AffineTransform inverted(const AffineTransform& t) {
+graphics::AffineTransform inverted(const graphics::AffineTransform& t) {
   const double determinant = t.a * t.d - t.b * t.c;
-  if (determinant == 0) return AffineTransform::identity();
-  AffineTransform r;
+  if (determinant == 0) return graphics::AffineTransform::identity();
+  graphics::AffineTransform r;
   r.a = t.d / determinant;
   r.b = -t.b / determinant;
   r.c = -t.c / determinant;
@@ -26,7 +26,7 @@ AffineTransform inverted(const AffineTransform& t) {
   return r;
 }
 
-Rect transformedRect(const AffineTransform& t, const Rect& rect) {
+Rect transformedRect(const graphics::AffineTransform& t, const Rect& rect) {
   if (rect.isNull()) return rect;
   const Rect r = rect.standardized();
   const Point corners[] = {t.apply({r.minX(), r.minY()}), t.apply({r.maxX(), r.minY()}),
@@ -85,7 +85,7 @@ void View::addSubview(std::shared_ptr<View> view) {
 
 void View::addSubview(std::shared_ptr<View> view, Position position, const View* relativeTo) {
   if (!view || view.get() == this || isDescendantOf(*view)) return;
-  const Appearance oldAppearance = view->effectiveAppearance();
+  const graphics::Appearance oldAppearance = view->effectiveAppearance();
   if (view->superview_ == this) {
     std::erase(subviews_, view);
   } else if (view->superview_ || view->window_) {
@@ -210,23 +210,23 @@ void View::markGeometryDirty() {
   for (auto& subview : subviews_) subview->markGeometryDirty();
 }
 
-AffineTransform View::transformToSuperview(bool throughLayer) const {
+graphics::AffineTransform View::transformToSuperview(bool throughLayer) const {
   const Rect b = bounds();
   const Rect& f = frame_;
   // Bounds coordinates to the view's own lower-left-origin space, where its layer lives.
-  AffineTransform toLocal = isFlipped()
-                                ? AffineTransform{1, 0, 0, -1, -b.origin.x, f.size.height + b.origin.y}
-                                : AffineTransform::translation(-b.origin.x, -b.origin.y);
-  if (throughLayer && layer_ && !(layer_->affineTransform() == AffineTransform::identity())) {
+  graphics::AffineTransform toLocal =
+      isFlipped() ? graphics::AffineTransform{1, 0, 0, -1, -b.origin.x, f.size.height + b.origin.y}
+                  : graphics::AffineTransform::translation(-b.origin.x, -b.origin.y);
+  if (throughLayer && layer_ && !(layer_->affineTransform() == graphics::AffineTransform::identity())) {
     const Point anchor{layer_->anchorPoint().x * f.size.width, layer_->anchorPoint().y * f.size.height};
-    toLocal = toLocal.concatenating(AffineTransform::translation(-anchor.x, -anchor.y))
+    toLocal = toLocal.concatenating(graphics::AffineTransform::translation(-anchor.x, -anchor.y))
                   .concatenating(layer_->affineTransform())
-                  .concatenating(AffineTransform::translation(anchor.x, anchor.y));
+                  .concatenating(graphics::AffineTransform::translation(anchor.x, anchor.y));
   }
   const bool superFlipped = superview_ && superview_->isFlipped();
-  const AffineTransform toSuper = superFlipped
-                                      ? AffineTransform{1, 0, 0, -1, f.origin.x, f.origin.y + f.size.height}
-                                      : AffineTransform::translation(f.origin.x, f.origin.y);
+  const graphics::AffineTransform toSuper =
+      superFlipped ? graphics::AffineTransform{1, 0, 0, -1, f.origin.x, f.origin.y + f.size.height}
+                   : graphics::AffineTransform::translation(f.origin.x, f.origin.y);
   return toLocal.concatenating(toSuper);
 }
 
@@ -236,8 +236,8 @@ const View* View::rootView() const {
   return v;
 }
 
-AffineTransform View::transformToRoot() const {
-  AffineTransform t;
+graphics::AffineTransform View::transformToRoot() const {
+  graphics::AffineTransform t;
   for (const View* v = this; v; v = v->superview_) t = t.concatenating(v->transformToSuperview(false));
   return t;
 }
@@ -347,14 +347,15 @@ bool View::performKeyEquivalent(const Event& event) {
   return false;
 }
 
-void View::displayInto(Canvas& canvas, Appearance inherited) {
+void View::displayInto(graphics::Canvas& canvas, graphics::Appearance inherited) {
   needsDisplay_ = false;
   if (hidden_) return;
-  const Appearance appearance = appearance_.value_or(inherited);
+  const graphics::Appearance appearance = appearance_.value_or(inherited);
   const Rect b = bounds();
   const double radius = layer_ ? layer_->cornerRadius() : 0;
   auto plate = [&](const Rect& r, double cornerRadius) {
-    return cornerRadius > 0 ? Path::roundedRect(r, cornerRadius, cornerRadius) : Path::rect(r);
+    return cornerRadius > 0 ? graphics::Path::roundedRect(r, cornerRadius, cornerRadius)
+                            : graphics::Path::rect(r);
   };
 
   canvas.saveGraphicsState();
@@ -401,18 +402,18 @@ void View::setWantsLayer(bool wantsLayer) {
 
 // Appearance.
 
-void View::setAppearance(std::optional<Appearance> appearance) {
+void View::setAppearance(std::optional<graphics::Appearance> appearance) {
   if (appearance == appearance_) return;
-  const Appearance old = effectiveAppearance();
+  const graphics::Appearance old = effectiveAppearance();
   appearance_ = appearance;
   if (effectiveAppearance() != old) appearanceChanged();
 }
 
-Appearance View::effectiveAppearance() const {
+graphics::Appearance View::effectiveAppearance() const {
   if (appearance_) return *appearance_;
   if (superview_) return superview_->effectiveAppearance();
   if (window_) return window_->effectiveAppearance();
-  return Appearance::aqua;
+  return graphics::Appearance::aqua;
 }
 
 void View::appearanceChanged() {

@@ -7,18 +7,21 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "graphics/CanvasTransform.h"
+#include "graphics/Color.h"
 #include "kit/AccessibilityElement.h"
-#include "kit/CanvasTransform.h"
-#include "kit/Color.h"
 #include "kit/DraggingInfo.h"
 #include "kit/Layer.h"
 #include "kit/Responder.h"
 #include "kit/TrackingArea.h"
 #include "platform/WindowServer.h"
 
+namespace velmora::graphics {
+class Canvas;
+}  // namespace velmora::graphics
+
 namespace velmora::kit {
 
-class Canvas;
 class Window;
 
 // NSView.AutoresizingMask.
@@ -152,9 +155,9 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   Layer* layer() const { return layer_.get(); }
 
   // Appearance: the view's own, else its superview's, its window's, then the system's.
-  const std::optional<Appearance>& appearance() const { return appearance_; }
-  void setAppearance(std::optional<Appearance> appearance);
-  Appearance effectiveAppearance() const;
+  const std::optional<graphics::Appearance>& appearance() const { return appearance_; }
+  void setAppearance(std::optional<graphics::Appearance> appearance);
+  graphics::Appearance effectiveAppearance() const;
   // Called after the effective appearance changed, on every view of the tree that it changed for.
   virtual void viewDidChangeEffectiveAppearance() {}
 
@@ -214,7 +217,7 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
 
   // Draws this view and its visible subviews into `canvas`, whose current transform maps this view's
   // coordinates. Used by the window's display.
-  void displayInto(Canvas& canvas, Appearance appearance);
+  void displayInto(graphics::Canvas& canvas, graphics::Appearance appearance);
 
   // Called by the layer when one of its properties changed.
   void layerDidChange();
@@ -231,9 +234,9 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   void resizeSubviews(Size oldSize);
   // From bounds coordinates to the superview's (or the window's), optionally through the layer's
   // transform (for drawing).
-  AffineTransform transformToSuperview(bool throughLayer) const;
+  graphics::AffineTransform transformToSuperview(bool throughLayer) const;
   const View* rootView() const;
-  AffineTransform transformToRoot() const;
+  graphics::AffineTransform transformToRoot() const;
   void collectAccessibilityChildren(std::vector<std::shared_ptr<View>>& out) const;
   // Runs updateTrackingAreas and resetCursorRects on this view and its descendants that need it.
   void refreshTrackingIfNeeded();
@@ -250,7 +253,7 @@ class View : public Responder, public AccessibilityElement, public std::enable_s
   bool trackingDirty_ = true;
   bool needsLayout_ = true;
   std::unique_ptr<Layer> layer_;
-  std::optional<Appearance> appearance_;
+  std::optional<graphics::Appearance> appearance_;
   std::optional<std::string> toolTip_;
   std::vector<CursorRect> cursorRects_;
   std::vector<std::shared_ptr<TrackingArea>> trackingAreas_;

@@ -1,6 +1,6 @@
 #include "kit/VisualEffectView.h"
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace velmora::kit {
 
@@ -21,21 +21,23 @@ void VisualEffectView::setState(VisualEffectState state) {
 }
 
 void VisualEffectView::drawRect(const Rect&) {
-  Canvas* canvas = GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas) return;
-  const bool dark = canvas->appearance() == Appearance::darkAqua;
-  Color tint = Color::system(SystemColor::windowBackground);
+  const bool dark = canvas->appearance() == graphics::Appearance::darkAqua;
+  graphics::Color tint = graphics::Color::system(graphics::SystemColor::windowBackground);
   switch (material_) {
     case VisualEffectMaterial::windowBackground:
       break;
     case VisualEffectMaterial::hudWindow:
-      tint = Color::calibratedWhite(0.12, 0.78);
+      tint = graphics::Color::calibratedWhite(0.12, 0.78);
       break;
     case VisualEffectMaterial::popover:
-      tint = dark ? Color::calibratedWhite(0.20, 0.86) : Color::calibratedWhite(0.96, 0.86);
+      tint =
+          dark ? graphics::Color::calibratedWhite(0.20, 0.86) : graphics::Color::calibratedWhite(0.96, 0.86);
       break;
     case VisualEffectMaterial::menu:
-      tint = dark ? Color::calibratedWhite(0.16, 0.72) : Color::calibratedWhite(0.93, 0.72);
+      tint =
+          dark ? graphics::Color::calibratedWhite(0.16, 0.72) : graphics::Color::calibratedWhite(0.93, 0.72);
       break;
   }
   canvas->fill(bounds(), tint);

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
 #include "kit/Application.h"
 #include "kit/Button.h"
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
 #include "kit/TrackingArea.h"
 #include "kit/View.h"
 
@@ -38,7 +38,7 @@ Window::Window(Application& application, Rect contentRect, StyleMask styleMask, 
     : application_(application),
       styleMask_(styleMask),
       frame_(frameForContent(contentRect, styleMask)),
-      backgroundColor_(Color::system(SystemColor::windowBackground)),
+      backgroundColor_(graphics::Color::system(graphics::SystemColor::windowBackground)),
       firstResponder_(this) {
   description_.frame = frame_;
   description_.nonactivating = (styleMask & WindowStyle::nonactivatingPanel) != 0;
@@ -131,7 +131,7 @@ void Window::setContentView(std::shared_ptr<View> view) {
   if (old) old->setWindow(nullptr);
   contentView_ = std::move(view);
   if (contentView_) {
-    const Appearance before = contentView_->effectiveAppearance();
+    const graphics::Appearance before = contentView_->effectiveAppearance();
     contentView_->setFrame(contentLayoutRect());
     contentView_->setWindow(this);
     if (contentView_->effectiveAppearance() != before) contentView_->appearanceChanged();
@@ -176,22 +176,22 @@ void Window::setOpaque(bool opaque) {
   pushDescription();
 }
 
-void Window::setBackgroundColor(const Color& color) {
+void Window::setBackgroundColor(const graphics::Color& color) {
   if (backgroundColor_ == color) return;
   backgroundColor_ = color;
   markContentChanged();
 }
 
-void Window::setAppearance(std::optional<Appearance> appearance) {
+void Window::setAppearance(std::optional<graphics::Appearance> appearance) {
   if (appearance == appearance_) return;
-  const Appearance old = effectiveAppearance();
+  const graphics::Appearance old = effectiveAppearance();
   appearance_ = appearance;
   if (effectiveAppearance() != old && contentView_ && !contentView_->appearance())
     contentView_->appearanceChanged();
   markContentChanged();
 }
 
-Appearance Window::effectiveAppearance() const {
+graphics::Appearance Window::effectiveAppearance() const {
   return appearance_.value_or(application_.effectiveAppearance());
 }
 
@@ -516,18 +516,18 @@ bool Window::displayIfNeeded() {
     content->layoutSubtreeIfNeeded();
   }
   contentChanged_ = false;
-  auto canvas = Canvas::create(frame_.size, backingScaleFactor());
+  auto canvas = graphics::Canvas::create(frame_.size, backingScaleFactor());
   if (!canvas) {
-    backing_ = Image();
+    backing_ = graphics::Image();
     flushBackingStore();
     return true;
   }
-  const Appearance appearance = effectiveAppearance();
+  const graphics::Appearance appearance = effectiveAppearance();
   canvas->setAppearance(appearance);
   canvas->fill(Rect(Point{}, frame_.size), backgroundColor_);
   if (contentView_) {
     auto content = contentView_;
-    ScopedCurrentCanvas current(*canvas);
+    graphics::ScopedCurrentCanvas current(*canvas);
     canvas->saveGraphicsState();
     canvas->concat(content->transformToSuperview(true));
     content->displayInto(*canvas, appearance);
@@ -539,11 +539,12 @@ bool Window::displayIfNeeded() {
   return true;
 }
 
-void Window::drawTitleBar(Canvas& canvas, Appearance appearance) const {
-  const bool dark = appearance == Appearance::darkAqua;
+void Window::drawTitleBar(graphics::Canvas& canvas, graphics::Appearance appearance) const {
+  const bool dark = appearance == graphics::Appearance::darkAqua;
   const Rect bar(0, contentLayoutRect().maxY(), frame_.width(), frame_.height() - contentLayoutRect().maxY());
-  canvas.fill(bar, dark ? Color::calibratedWhite(0.22) : Color::calibratedWhite(0.92));
-  canvas.fill(Rect(bar.minX(), bar.minY(), bar.width(), 1), Color::system(SystemColor::separator));
+  canvas.fill(bar, dark ? graphics::Color::calibratedWhite(0.22) : graphics::Color::calibratedWhite(0.92));
+  canvas.fill(Rect(bar.minX(), bar.minY(), bar.width(), 1),
+              graphics::Color::system(graphics::SystemColor::separator));
 
   const double midY = bar.midY();
   for (int index = 0; index < 3; ++index) {
@@ -551,18 +552,19 @@ void Window::drawTitleBar(Canvas& canvas, Appearance appearance) const {
     const Rect circle(x - kTitleButtonDiameter / 2, midY - kTitleButtonDiameter / 2, kTitleButtonDiameter,
                       kTitleButtonDiameter);
     const bool closeButton = index == 0 && (styleMask_ & WindowStyle::closable);
-    const Color fill = closeButton ? Color::sRGB(1.0, 0.37, 0.34, closeButtonPressed_ ? 0.7 : 1)
-                       : dark      ? Color::calibratedWhite(1, 0.18)
-                                   : Color::calibratedWhite(0, 0.12);
-    canvas.fill(Path::oval(circle), fill);
+    const graphics::Color fill = closeButton
+                                     ? graphics::Color::sRGB(1.0, 0.37, 0.34, closeButtonPressed_ ? 0.7 : 1)
+                                 : dark ? graphics::Color::calibratedWhite(1, 0.18)
+                                        : graphics::Color::calibratedWhite(0, 0.12);
+    canvas.fill(graphics::Path::oval(circle), fill);
   }
 
   if (description_.title.empty()) return;
-  const Font font = Font::systemFont(13, FontWeight::semibold);
+  const graphics::Font font = graphics::Font::systemFont(13, graphics::FontWeight::semibold);
   const double room = bar.width() - 2 * (kTitleButtonFirstCentre + 3 * kTitleButtonSpacing);
   const std::string shown = truncatedInMiddle(description_.title, font, std::max(0.0, room));
   const Size size = font.sizeOfText(shown);
-  canvas.drawText(shown, font, Color::system(SystemColor::label),
+  canvas.drawText(shown, font, graphics::Color::system(graphics::SystemColor::label),
                   Point{std::round(bar.midX() - size.width / 2), std::round(midY - size.height / 2)});
 }
 
@@ -586,7 +588,7 @@ void Window::flushBackingStore() {
   platform::WindowContents contents;
   if (!backing_.isEmpty()) {
     // The server keeps a copy of the image, which shares the pixels and keeps them as they are now.
-    auto held = std::make_shared<const Image>(backing_);
+    auto held = std::make_shared<const graphics::Image>(backing_);
     contents.pixelsWide = held->pixelsWide();
     contents.pixelsHigh = held->pixelsHigh();
     contents.bytesPerRow = held->bytesPerRow();
@@ -596,7 +598,7 @@ void Window::flushBackingStore() {
   application_.services().windowServer.flushWindow(windowNumber_, std::move(contents));
 }
 
-Image Window::contentImage() {
+graphics::Image Window::contentImage() {
   displayIfNeeded();
   return backing_;
 }

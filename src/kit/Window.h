@@ -8,16 +8,19 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "graphics/Color.h"
+#include "graphics/Image.h"
 #include "kit/AccessibilityElement.h"
-#include "kit/Color.h"
-#include "kit/Image.h"
 #include "kit/Responder.h"
 #include "platform/WindowServer.h"
+
+namespace velmora::graphics {
+class Canvas;
+}  // namespace velmora::graphics
 
 namespace velmora::kit {
 
 class Application;
-class Canvas;
 class TrackingArea;
 class View;
 
@@ -139,8 +142,8 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   void setCollectionBehavior(CollectionBehavior behavior);
   const std::string& title() const { return description_.title; }
   void setTitle(std::string title);
-  const Color& backgroundColor() const { return backgroundColor_; }
-  void setBackgroundColor(const Color& color);
+  const graphics::Color& backgroundColor() const { return backgroundColor_; }
+  void setBackgroundColor(const graphics::Color& color);
   bool hidesOnDeactivate() const { return hidesOnDeactivate_; }
   void setHidesOnDeactivate(bool hides) { hidesOnDeactivate_ = hides; }
   bool isReleasedWhenClosed() const { return releasedWhenClosed_; }
@@ -149,9 +152,9 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   void setAnimationBehavior(WindowAnimationBehavior behavior) { animationBehavior_ = behavior; }
   bool acceptsMouseMovedEvents() const { return acceptsMouseMovedEvents_; }
   void setAcceptsMouseMovedEvents(bool accepts) { acceptsMouseMovedEvents_ = accepts; }
-  const std::optional<Appearance>& appearance() const { return appearance_; }
-  void setAppearance(std::optional<Appearance> appearance);
-  Appearance effectiveAppearance() const;
+  const std::optional<graphics::Appearance>& appearance() const { return appearance_; }
+  void setAppearance(std::optional<graphics::Appearance> appearance);
+  graphics::Appearance effectiveAppearance() const;
 
   // Ordering.
   bool isVisible() const { return visible_; }
@@ -199,7 +202,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   bool needsDisplay() const { return contentChanged_; }
   bool displayIfNeeded();
   // The backing store after displayIfNeeded: the window's pixels at its backing scale.
-  Image contentImage();
+  graphics::Image contentImage();
 
   // Called by the application: the pointer moved (or dragged) to `screenLocation`, inside this
   // window or not. Sends the entered, exited and moved events of its tracking areas.
@@ -219,7 +222,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
 
   void pushDescription();
   bool isTitled() const { return (styleMask_ & WindowStyle::titled) != 0; }
-  void drawTitleBar(Canvas& canvas, Appearance appearance) const;
+  void drawTitleBar(graphics::Canvas& canvas, graphics::Appearance appearance) const;
   // A press in the title bar: the close button closes on a release inside it.
   bool handleTitleBarEvent(const Event& event);
   void flushBackingStore();
@@ -234,12 +237,12 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   int windowNumber_ = 0;
   Rect frame_;
   platform::WindowDescription description_;
-  Color backgroundColor_;
+  graphics::Color backgroundColor_;
   bool hidesOnDeactivate_ = false;
   bool releasedWhenClosed_ = true;
   WindowAnimationBehavior animationBehavior_ = WindowAnimationBehavior::defaultBehavior;
   bool acceptsMouseMovedEvents_ = false;
-  std::optional<Appearance> appearance_;
+  std::optional<graphics::Appearance> appearance_;
   bool visible_ = false;
   WindowDelegate* delegate_ = nullptr;
   std::shared_ptr<View> contentView_;
@@ -250,7 +253,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
   bool contentChanged_ = true;
   bool trackingChanged_ = true;
   bool closeButtonPressed_ = false;
-  Image backing_;
+  graphics::Image backing_;
 };
 
 }  // namespace velmora::kit

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
 
 namespace velmora::kit {
 
@@ -16,7 +16,7 @@ namespace {
 
 struct KeptIcon {
   std::vector<std::uint8_t> png;
-  Image image;
+  graphics::Image image;
 };
 
 using IconKey = std::pair<std::string, int>;  // the path, and the pixels on a side (0: as decoded)
@@ -25,27 +25,27 @@ using IconKey = std::pair<std::string, int>;  // the path, and the pixels on a s
 // sweep: the cost stays linear in the icons asked for, and what is kept follows what is shown.
 constexpr std::size_t kSweepHeadroom = 64;
 
-Image scaledDown(const Image& image, int pixels) {
+graphics::Image scaledDown(const graphics::Image& image, int pixels) {
   if (pixels <= 0 || (image.pixelsWide() <= pixels && image.pixelsHigh() <= pixels)) return image;
   const double factor = static_cast<double>(pixels) / std::max(image.pixelsWide(), image.pixelsHigh());
   const Size size{std::ceil(image.pixelsWide() * factor), std::ceil(image.pixelsHigh() * factor)};
-  auto canvas = Canvas::create(size);
+  auto canvas = graphics::Canvas::create(size);
   if (!canvas) return image;
-  canvas->drawImage(image, Rect(Point{0, 0}, size), std::nullopt, CompositingOperation::copy, 1,
-                    ImageInterpolation::medium);
+  canvas->drawImage(image, Rect(Point{0, 0}, size), std::nullopt, graphics::CompositingOperation::copy, 1,
+                    graphics::ImageInterpolation::medium);
   return canvas->makeImage();
 }
 
 }  // namespace
 
-Image workspaceIcon(platform::Workspace& workspace, std::string_view path,
-                    std::optional<double> largestPoints) {
+graphics::Image workspaceIcon(platform::Workspace& workspace, std::string_view path,
+                              std::optional<double> largestPoints) {
   static std::mutex mutex;
   static std::map<IconKey, KeptIcon> kept;
   static std::size_t sweepAt = kSweepHeadroom;
 
   auto png = workspace.iconForFile(path);
-  if (!png) return Image();
+  if (!png) return graphics::Image();
   const int pixels = largestPoints ? static_cast<int>(std::ceil(*largestPoints * kMaximumBackingScale)) : 0;
   IconKey key{std::string(path), std::max(pixels, 0)};
   {
@@ -53,9 +53,9 @@ Image workspaceIcon(platform::Workspace& workspace, std::string_view path,
     if (auto known = kept.find(key); known != kept.end() && known->second.png == *png)
       return known->second.image;
   }
-  auto decoded = Image::decodePNG(*png);
-  if (!decoded) return Image();
-  Image image = scaledDown(*decoded, key.second);
+  auto decoded = graphics::Image::decodePNG(*png);
+  if (!decoded) return graphics::Image();
+  graphics::Image image = scaledDown(*decoded, key.second);
   std::lock_guard lock(mutex);
   if (kept.size() >= sweepAt) {
     std::erase_if(kept, [](const auto& entry) { return !entry.second.image.isShared(); });

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "platform/Workspace.h"
 
 namespace velmora::kit {
@@ -16,8 +16,8 @@ namespace velmora::kit {
 // draws small icons by the hundred. Every rebuild of the bars asks again for each tile's icon, so one
 // bitmap per path and pixel size is kept for as long as the workspace hands over the same data; those
 // that nothing else holds any more are let go as the kept ones grow.
-Image workspaceIcon(platform::Workspace& workspace, std::string_view path,
-                    std::optional<double> largestPoints = std::nullopt);
+graphics::Image workspaceIcon(platform::Workspace& workspace, std::string_view path,
+                              std::optional<double> largestPoints = std::nullopt);
 
 inline constexpr double kMaximumBackingScale = 2;
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/Unicode.h"
+#include "live/DockReadQueue.h"
 #include "live/DockWalk.h"
 #include "model/CanonicalPath.h"
 #include "platform/Dispatch.h"
@@ -103,13 +104,10 @@ std::optional<DockTileMap> collectApplicationDockTiles(const AXElement& applicat
 
 struct DockBadgeReader::State {
   explicit State(const platform::Services& s)
-      : services(s), queue(s.dispatch.makeSerialQueue("Velmora.Badges", platform::QueuePriority::utility)) {}
+      : reads(s, "Velmora.Badges", platform::QueuePriority::utility), services(reads.services()) {}
 
-  const platform::Services services;
-  const std::shared_ptr<platform::Queue> queue;
-
-  // Main thread only.
-  bool inFlight = false;
+  DockReadQueue reads;
+  const platform::Services& services;
 
   // Main thread only: the app paths of the entries last asked for, kept while those entries and the
   // disk are as they were, since every tick asks for the same ones.
@@ -200,14 +198,14 @@ DockBadgeReader::DockBadgeReader(const platform::Services& services)
 DockBadgeReader::~DockBadgeReader() = default;
 
 bool DockBadgeReader::isRefreshInFlight() const {
-  return state_->inFlight;
+  return state_->reads.inFlight();
 }
 
 void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
                                     std::function<void(DockBadgeSnapshot)> completion) {
   const platform::Services& services = state_->services;
   platform::requireMainThread(services.dispatch);
-  if (state_->inFlight) return;
+  if (state_->reads.inFlight()) return;
 
   // Read before the paths: a change made meanwhile makes the next tick work them out again.
   const std::optional<std::uint64_t> diskEvent = services.files.currentEventID();
@@ -221,23 +219,12 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
   std::shared_ptr<const std::set<std::string>> wanted = state_->wanted;
   const bool trusted = services.accessibility.isProcessTrusted();
   const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
-  state_->inFlight = true;
-  // The blocks keep the state alive, so work already queued finishes even if the reader goes.
-  state_->queue->async([state = state_, wanted = std::move(wanted), trusted, dock,
-                        completion = std::move(completion)]() mutable {
-    DockBadgeSnapshot scanned = state->scanBadges(*wanted, trusted, dock);
-    state->services.dispatch.mainQueue().async([state, wanted = std::move(wanted), trusted,
-                                                scanned = std::move(scanned),
-                                                completion = std::move(completion)]() mutable {
-      state->inFlight = false;
-      // Trust withdrawn while the scan ran: what it read is no longer ours to show.
-      if (trusted && !state->services.accessibility.isProcessTrusted()) {
-        completion(everyPathUnavailable(*wanted, "permission-required"));
-      } else {
+  state_->reads.startRead(
+      [state = state_, wanted, trusted, dock] { return state->scanBadges(*wanted, trusted, dock); },
+      [wanted, completion = std::move(completion)](DockBadgeSnapshot scanned, bool trustedNow) {
+        if (!trustedNow) return completion(everyPathUnavailable(*wanted, "permission-required"));
         completion(std::move(scanned));
-      }
-    });
-  });
+      });
 }
 
 void DockBadgeReader::activateThroughNativeDock(const DockEntry& entry,
@@ -252,16 +239,16 @@ void DockBadgeReader::activateThroughNativeDock(const DockEntry& entry,
   if (!dock) return completion(NativeDockActivationResult::unavailable);
 
   std::string path = canonicalPath(*entry.url, services.files);
-  state_->queue->async(
-      [state = state_, dock = *dock, path = std::move(path), completion = std::move(completion)] {
+  state_->reads.run(
+      [state = state_, dock = *dock, path = std::move(path)] {
         // The scan's tile, when it has one for this Dock, spares the press a walk.
         std::optional<AXElement> cached;
         if (state->dockProcess == dock) {
           if (auto tile = state->tiles.find(path); tile != state->tiles.end()) cached = tile->second;
         }
-        NativeDockActivationResult result = pressNativeDockTile(state->services, dock, path, cached);
-        state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
-      });
+        return pressNativeDockTile(state->services, dock, path, cached);
+      },
+      std::move(completion));
 }
 
 }  // namespace velmora

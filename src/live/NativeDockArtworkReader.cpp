@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "live/DockAccess.h"
+#include "live/DockReadQueue.h"
 #include "live/DockWalk.h"
 #include "live/NativeReaderSupport.h"
 #include "live/PlateSeparation.h"
@@ -104,14 +105,12 @@ bool isDock(const platform::ShareableWindow& window, std::int32_t dockProcess) {
 
 struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
   explicit State(const platform::Services& s)
-      : services(s),
-        queue(s.dispatch.makeSerialQueue("Velmora.NativeArtwork", platform::QueuePriority::utility)) {}
+      : reads(s, "Velmora.NativeArtwork", platform::QueuePriority::utility), services(reads.services()) {}
 
-  const platform::Services services;
-  const std::shared_ptr<platform::Queue> queue;
+  DockReadQueue reads;
+  const platform::Services& services;
 
   // Main thread only.
-  bool inFlight = false;
   std::uint64_t generation = 0;
   std::string status = status::notRead;
 
@@ -144,19 +143,21 @@ struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
 
 void NativeDockArtworkReader::State::finish(std::shared_ptr<ArtworkRequest> request, std::string word,
                                             std::optional<NativeDockArtwork> artwork) {
-  services.dispatch.mainQueue().async([state = shared_from_this(), request = std::move(request),
-                                       word = std::move(word), artwork = std::move(artwork)]() mutable {
-    state->inFlight = false;
-    const bool stillOurs = state->generation == request->generation &&
-                           state->services.accessibility.isProcessTrusted() &&
-                           state->services.screenCapture.preflightScreenCaptureAccess();
-    if (!stillOurs) {
-      word = status::accessUnavailable;
-      artwork.reset();
-    }
-    state->status = word;
-    request->completion(std::move(artwork), std::move(word));
-  });
+  struct Result {
+    std::string word;
+    std::optional<NativeDockArtwork> artwork;
+  };
+  reads.finishRead(Result{std::move(word), std::move(artwork)},
+                   [state = shared_from_this(), request = std::move(request)](Result result, bool trusted) {
+                     const bool stillOurs = state->generation == request->generation && trusted &&
+                                            state->services.screenCapture.preflightScreenCaptureAccess();
+                     if (!stillOurs) {
+                       result.word = status::accessUnavailable;
+                       result.artwork.reset();
+                     }
+                     state->status = result.word;
+                     request->completion(std::move(result.artwork), std::move(result.word));
+                   });
 }
 
 void NativeDockArtworkReader::State::captureAfterGeometry(std::shared_ptr<ArtworkRequest> request) {
@@ -279,7 +280,7 @@ NativeDockArtworkReader::NativeDockArtworkReader(const platform::Services& servi
 NativeDockArtworkReader::~NativeDockArtworkReader() = default;
 
 bool NativeDockArtworkReader::inFlight() const {
-  return state_->inFlight;
+  return state_->reads.inFlight();
 }
 
 std::uint64_t NativeDockArtworkReader::generation() const {
@@ -298,7 +299,7 @@ void NativeDockArtworkReader::invalidateArtworkReads() {
 void NativeDockArtworkReader::readNativeArtwork(std::string orientation, Completion completion) {
   const platform::Services& services = state_->services;
   platform::requireMainThread(services.dispatch);
-  if (state_->inFlight) return;
+  if (state_->reads.inFlight()) return;
   const char* refusal = nullptr;
   std::optional<std::int32_t> dock;
   if (services.process.operatingSystemVersion().majorVersion < 14) {
@@ -321,8 +322,8 @@ void NativeDockArtworkReader::readNativeArtwork(std::string orientation, Complet
   request->orientation = std::move(orientation);
   request->reduceTransparency = services.workspace.accessibilityDisplayShouldReduceTransparency();
   request->completion = std::move(completion);
-  state_->inFlight = true;
-  state_->queue->async([state = state_, request = std::move(request)]() mutable {
+  state_->reads.beginRead();
+  state_->reads.async([state = state_, request = std::move(request)]() mutable {
     state->captureAfterGeometry(std::move(request));
   });
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "live/DockAccess.h"
+#include "live/DockReadQueue.h"
 #include "live/DockWalk.h"
 #include "live/NativeReaderSupport.h"
 #include "live/NativeWindowIdentityTable.h"
@@ -91,14 +92,12 @@ std::optional<NativeDockItem> readItem(const AXElement& element, std::string tok
 
 struct NativeDockItemProvider::State {
   explicit State(const platform::Services& s)
-      : services(s),
-        queue(s.dispatch.makeSerialQueue("Velmora.NativeItems", platform::QueuePriority::utility)) {}
+      : reads(s, "Velmora.NativeItems", platform::QueuePriority::utility), services(reads.services()) {}
 
-  const platform::Services services;
-  const std::shared_ptr<platform::Queue> queue;
+  DockReadQueue reads;
+  const platform::Services& services;
 
   // Main thread only.
-  bool inFlight = false;
   std::vector<NativeDockItem> items;
 
   // On `queue` only: the tokens, and the element behind each item of the last successful read.
@@ -161,28 +160,22 @@ const std::vector<NativeDockItem>& NativeDockItemProvider::items() const {
 }
 
 bool NativeDockItemProvider::isRefreshInFlight() const {
-  return state_->inFlight;
+  return state_->reads.inFlight();
 }
 
 void NativeDockItemProvider::refreshNativeItems(std::function<void(bool)> completion) {
-  const platform::Services& services = state_->services;
-  platform::requireMainThread(services.dispatch);
-  if (state_->inFlight) return;
-  state_->inFlight = true;
-  const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstListed);
-  // The blocks keep the state alive, so work already queued finishes even if the provider goes.
-  state_->queue->async([state = state_, dock, completion = std::move(completion)]() mutable {
-    std::vector<NativeDockItem> read = state->readNativeItems(dock);
-    state->services.dispatch.mainQueue().async(
-        [state, read = std::move(read), completion = std::move(completion)]() mutable {
-          state->inFlight = false;
-          // Trust withdrawn while the read ran: what it saw is no longer ours to show.
-          if (!state->services.accessibility.isProcessTrusted()) read.clear();
-          const bool changed = read != state->items;
-          state->items = std::move(read);
-          completion(changed);
-        });
-  });
+  platform::requireMainThread(state_->services.dispatch);
+  if (state_->reads.inFlight()) return;
+  const std::optional<int32_t> dock =
+      findDockProcess(state_->services.workspace, DockProcessRule::firstListed);
+  state_->reads.startRead(
+      [state = state_, dock] { return state->readNativeItems(dock); },
+      [state = state_, completion = std::move(completion)](std::vector<NativeDockItem> read, bool trusted) {
+        if (!trusted) read.clear();
+        const bool changed = read != state->items;
+        state->items = std::move(read);
+        completion(changed);
+      });
 }
 
 void NativeDockItemProvider::activateNativeItem(const DockEntry& entry,
@@ -190,10 +183,8 @@ void NativeDockItemProvider::activateNativeItem(const DockEntry& entry,
   const platform::Services& services = state_->services;
   platform::requireMainThread(services.dispatch);
   if (!services.accessibility.isProcessTrusted()) return completion(NativeDockActivationResult::unavailable);
-  state_->queue->async([state = state_, token = entry.id, completion = std::move(completion)] {
-    const NativeDockActivationResult result = state->pressNativeItem(token);
-    state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
-  });
+  state_->reads.run([state = state_, token = entry.id] { return state->pressNativeItem(token); },
+                    std::move(completion));
 }
 
 std::vector<DockEntry> NativeDockItemProvider::mergeNativeDockItems(

@@ -7,6 +7,7 @@
 #include "base/NumberText.h"
 #include "live/DockAccess.h"
 #include "live/DockMenuOwnership.h"
+#include "live/DockReadQueue.h"
 #include "live/DockWalk.h"
 #include "model/CanonicalPath.h"
 
@@ -370,8 +371,7 @@ Error nativeMenuError(std::string message) {
 
 struct NativeDockMenuProvider::State {
   explicit State(const platform::Services& s)
-      : services(s),
-        queue(s.dispatch.makeSerialQueue("Velmora.NativeMenus", platform::QueuePriority::userInitiated)) {}
+      : reads(s, "Velmora.NativeMenus", platform::QueuePriority::userInitiated), services(reads.services()) {}
 
   // What a request needs from the main thread, or nothing when the gate refuses it.
   struct Start {
@@ -380,7 +380,7 @@ struct NativeDockMenuProvider::State {
   };
   std::optional<Start> startNativeMenuRequest(const DockEntry& entry) {
     platform::requireMainThread(services.dispatch);
-    if (busy) return std::nullopt;
+    if (reads.inFlight()) return std::nullopt;
     switch (entry.kind) {
       case DockEntryKind::app:
       case DockEntryKind::folder:
@@ -394,39 +394,31 @@ struct NativeDockMenuProvider::State {
     if (!entry.url || !services.accessibility.isProcessTrusted()) return std::nullopt;
     auto dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
     if (!dock) return std::nullopt;
-    busy = true;
     std::string target =
         entry.kind == DockEntryKind::trash ? kNativeTrashIdentity : urlIdentity(*entry.url, services.files);
     return Start{std::move(target), *dock};
   }
 
   // Runs `work` on the queue with a new session; its result goes back to `completion` on the main
-  // queue, right after `busy` is cleared.
+  // queue, once the request is no longer busy.
   template <typename Result, typename Work>
   void runMenuSession(std::shared_ptr<State> self, Start start, Work work,
                       std::function<void(Result)> completion) {
-    queue->async(
-        [self, start = std::move(start), work = std::move(work), completion = std::move(completion)] {
+    reads.startRead(
+        [self, start = std::move(start), work = std::move(work)]() -> Result {
           Session session(self->services, start.dockProcess, start.target);
-          Result result = [&]() -> Result {
-            try {
-              return work(session);
-            } catch (const MenuFailure& failure) {
-              session.closeQuietly();
-              return nativeMenuError(failure.message);
-            }
-          }();
-          self->services.dispatch.mainQueue().async(
-              [self, result = std::move(result), completion = std::move(completion)]() mutable {
-                self->busy = false;
-                completion(std::move(result));
-              });
-        });
+          try {
+            return work(session);
+          } catch (const MenuFailure& failure) {
+            session.closeQuietly();
+            return nativeMenuError(failure.message);
+          }
+        },
+        [completion = std::move(completion)](Result result, bool) { completion(std::move(result)); });
   }
 
+  DockReadQueue reads;
   const platform::Services& services;
-  std::shared_ptr<platform::Queue> queue;
-  bool busy = false;
 };
 
 NativeDockMenuProvider::NativeDockMenuProvider(const platform::Services& services)
@@ -435,7 +427,7 @@ NativeDockMenuProvider::NativeDockMenuProvider(const platform::Services& service
 NativeDockMenuProvider::~NativeDockMenuProvider() = default;
 
 bool NativeDockMenuProvider::busy() const {
-  return state_->busy;
+  return state_->reads.inFlight();
 }
 
 void NativeDockMenuProvider::readNativeMenu(const DockEntry& entry,

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "live/DockAccess.h"
+#include "live/DockReadQueue.h"
 #include "live/DockWalk.h"
 #include "live/NativeReaderSupport.h"
 #include "live/NativeWindowIdentityTable.h"
@@ -82,14 +83,10 @@ void addNativeWindowDiagnostics(DiagnosticsKeys& keys, const NativeDockWindowSna
 
 struct NativeDockWindowProvider::State {
   explicit State(const platform::Services& s)
-      : services(s),
-        queue(s.dispatch.makeSerialQueue("Velmora.NativeWindows", platform::QueuePriority::utility)) {}
+      : reads(s, "Velmora.NativeWindows", platform::QueuePriority::utility), services(reads.services()) {}
 
-  const platform::Services services;
-  const std::shared_ptr<platform::Queue> queue;
-
-  // Main thread only.
-  bool inFlight = false;
+  DockReadQueue reads;
+  const platform::Services& services;
 
   // On `queue` only: the windows of the last successful read, and their tokens.
   struct Handle {
@@ -160,28 +157,21 @@ NativeDockWindowProvider::NativeDockWindowProvider(const platform::Services& ser
 NativeDockWindowProvider::~NativeDockWindowProvider() = default;
 
 bool NativeDockWindowProvider::isRefreshInFlight() const {
-  return state_->inFlight;
+  return state_->reads.inFlight();
 }
 
 void NativeDockWindowProvider::refreshNativeWindows(
     std::function<void(NativeDockWindowSnapshot)> completion) {
-  const platform::Services& services = state_->services;
-  platform::requireMainThread(services.dispatch);
-  if (state_->inFlight) return;
-  state_->inFlight = true;
-  const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
-  // The blocks keep the state alive, so work already queued finishes even if the provider goes.
-  state_->queue->async([state = state_, dock, completion = std::move(completion)]() mutable {
-    NativeDockWindowSnapshot snapshot = state->readNativeWindows(dock);
-    state->services.dispatch.mainQueue().async(
-        [state, snapshot = std::move(snapshot), completion = std::move(completion)]() mutable {
-          state->inFlight = false;
-          // Trust withdrawn while the read ran: what it saw is no longer ours to show.
-          if (!state->services.accessibility.isProcessTrusted())
-            snapshot = {{}, NativeWindowStatus::permissionRequired};
-          completion(std::move(snapshot));
-        });
-  });
+  platform::requireMainThread(state_->services.dispatch);
+  if (state_->reads.inFlight()) return;
+  const std::optional<int32_t> dock =
+      findDockProcess(state_->services.workspace, DockProcessRule::firstRunning);
+  state_->reads.startRead(
+      [state = state_, dock] { return state->readNativeWindows(dock); },
+      [completion = std::move(completion)](NativeDockWindowSnapshot snapshot, bool trusted) {
+        if (!trusted) snapshot = {{}, NativeWindowStatus::permissionRequired};
+        completion(std::move(snapshot));
+      });
 }
 
 void NativeDockWindowProvider::activateNativeWindow(
@@ -193,10 +183,8 @@ void NativeDockWindowProvider::activateNativeWindow(
     return completion(unavailable);
   const std::optional<int32_t> dock = findDockProcess(services.workspace, DockProcessRule::firstRunning);
   if (!dock) return completion(unavailable);
-  state_->queue->async([state = state_, entry, dock = *dock, completion = std::move(completion)] {
-    const NativeDockActivationResult result = state->pressNativeWindow(entry, dock);
-    state->services.dispatch.mainQueue().async([result, completion] { completion(result); });
-  });
+  state_->reads.run([state = state_, entry, dock = *dock] { return state->pressNativeWindow(entry, dock); },
+                    std::move(completion));
 }
 
 }  // namespace velmora

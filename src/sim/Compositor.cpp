@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "base/LocalFile.h"
-#include "kit/Canvas.h"
-#include "kit/Font.h"
+#include "graphics/Canvas.h"
+#include "graphics/Font.h"
 #include "sim/SimulatedMac.h"
 
 namespace velmora::sim {
 
 namespace {
 
-const kit::Color kDesktop = kit::Color::sRGB(0.23, 0.36, 0.55);
-const kit::Color kForeignWindow = kit::Color::calibratedWhite(0.75);
+const graphics::Color kDesktop = graphics::Color::sRGB(0.23, 0.36, 0.55);
+const graphics::Color kForeignWindow = graphics::Color::calibratedWhite(0.75);
 
 bool isDockWindow(const SimWindow& window) {
   return window.ownerName == "Dock" && window.name == "Dock" && window.layer == 20;
@@ -22,11 +22,11 @@ bool isDockWindow(const SimWindow& window) {
 
 }  // namespace
 
-std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIndex) {
+std::optional<graphics::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIndex) {
   const auto displays = mac.screens().displays();
   if (displayIndex >= displays.size()) return std::nullopt;
   const SimDisplay& display = displays[displayIndex];
-  auto canvas = kit::Canvas::create(display.frame.size, display.scale);
+  auto canvas = graphics::Canvas::create(display.frame.size, display.scale);
   if (!canvas) return std::nullopt;
   canvas->fill(Rect(Point(), display.frame.size), kDesktop);
   // Global bottom-left points to the display's own.
@@ -39,7 +39,7 @@ std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIn
       auto content = server.windowContent(*it);
       if (content && !content->isEmpty()) {
         canvas->drawImage(*content, own->description.frame, std::nullopt,
-                          kit::CompositingOperation::sourceOver, own->description.alpha);
+                          graphics::CompositingOperation::sourceOver, own->description.alpha);
       }
     } else if (auto foreign = server.foreignWindow(*it)) {
       if (foreign->desktopElement) continue;  // the background stands for the desktop
@@ -51,8 +51,8 @@ std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIn
         const SimDockDrawing drawing =
             mac.screenCapture().dockDrawing(foreign->bounds, display.scale, width, height);
         const std::vector<std::uint8_t> pixels = SimScreenCapture::translucentPixels(drawing);
-        if (auto image = kit::Image::fromPremultipliedRGBA(width, height, pixels, frame.size)) {
-          canvas->drawImage(*image, frame, std::nullopt, kit::CompositingOperation::sourceOver, 1);
+        if (auto image = graphics::Image::fromPremultipliedRGBA(width, height, pixels, frame.size)) {
+          canvas->drawImage(*image, frame, std::nullopt, graphics::CompositingOperation::sourceOver, 1);
         }
       } else {
         canvas->fill(frame, kForeignWindow.withAlphaComponent(foreign->alpha.value_or(1)));
@@ -78,12 +78,12 @@ std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::files
 
 namespace {
 
-const kit::Color kPanelBorder = kit::Color::calibratedWhite(0.72);
-const kit::Color kPanelText = kit::Color::calibratedWhite(0.1);
+const graphics::Color kPanelBorder = graphics::Color::calibratedWhite(0.72);
+const graphics::Color kPanelText = graphics::Color::calibratedWhite(0.1);
 
 // Drawing with y growing downwards from the top-left corner of a canvas of `size`.
-std::unique_ptr<kit::Canvas> flippedCanvas(Size size) {
-  auto canvas = kit::Canvas::create(size, 2);
+std::unique_ptr<graphics::Canvas> flippedCanvas(Size size) {
+  auto canvas = graphics::Canvas::create(size, 2);
   if (!canvas) return nullptr;
   canvas->translate(0, size.height);
   canvas->scaleBy(1, -1);
@@ -93,14 +93,14 @@ std::unique_ptr<kit::Canvas> flippedCanvas(Size size) {
 
 }  // namespace
 
-std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
+std::optional<graphics::Image> renderAlert(const platform::AlertContent& alert) {
   constexpr double kWidth = 300;
   constexpr double kMargin = 20;
   constexpr double kIcon = 56;
   constexpr double kButtonHeight = 28;
-  const kit::Font message = kit::Font::systemFont(13, kit::FontWeight::bold);
-  const kit::Font informative = kit::Font::systemFont(11);
-  const kit::Font button = kit::Font::systemFont(13);
+  const graphics::Font message = graphics::Font::systemFont(13, graphics::FontWeight::bold);
+  const graphics::Font informative = graphics::Font::systemFont(11);
+  const graphics::Font button = graphics::Font::systemFont(13);
   std::vector<std::string> buttons = alert.buttonTitles;
   if (buttons.empty()) buttons.push_back("OK");
 
@@ -113,14 +113,14 @@ std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
   auto canvas = flippedCanvas(Size(kWidth, height));
   if (!canvas) return std::nullopt;
   const Rect panel(0, 0, kWidth, height);
-  canvas->fill(kit::Path::roundedRect(panel, 12, 12), kit::Color::calibratedWhite(0.93));
-  canvas->stroke(kit::Path::roundedRect(panel.insetBy(0.5, 0.5), 12, 12), kPanelBorder, 1);
+  canvas->fill(graphics::Path::roundedRect(panel, 12, 12), graphics::Color::calibratedWhite(0.93));
+  canvas->stroke(graphics::Path::roundedRect(panel.insetBy(0.5, 0.5), 12, 12), kPanelBorder, 1);
 
   // The application's symbol: a display with a bar along its bottom.
   const Rect icon((kWidth - kIcon) / 2, kMargin, kIcon, kIcon);
-  canvas->fill(kit::Path::roundedRect(icon, 12, 12), kit::Color::sRGB(0.23, 0.36, 0.55));
-  canvas->fill(kit::Path::roundedRect(Rect(icon.minX() + 9, icon.maxY() - 17, kIcon - 18, 9), 3, 3),
-               kit::Color::calibratedWhite(1, 0.85));
+  canvas->fill(graphics::Path::roundedRect(icon, 12, 12), graphics::Color::sRGB(0.23, 0.36, 0.55));
+  canvas->fill(graphics::Path::roundedRect(Rect(icon.minX() + 9, icon.maxY() - 17, kIcon - 18, 9), 3, 3),
+               graphics::Color::calibratedWhite(1, 0.85));
 
   double y = icon.maxY() + 14;
   const Rect messageRect((kWidth - messageSize.width) / 2, y, messageSize.width + 1, messageSize.height);
@@ -135,11 +135,12 @@ std::optional<kit::Image> renderAlert(const platform::AlertContent& alert) {
   for (std::size_t index = 0; index < buttons.size(); ++index) {
     const Rect frame(kMargin, y, textWidth, kButtonHeight);
     const bool isDefault = index == 0;
-    canvas->fill(kit::Path::roundedRect(frame, 6, 6),
-                 isDefault ? kit::Color::sRGB(0.0, 0.48, 1.0) : kit::Color::calibratedWhite(0.99));
-    if (!isDefault) canvas->stroke(kit::Path::roundedRect(frame.insetBy(0.5, 0.5), 6, 6), kPanelBorder, 1);
+    canvas->fill(graphics::Path::roundedRect(frame, 6, 6),
+                 isDefault ? graphics::Color::sRGB(0.0, 0.48, 1.0) : graphics::Color::calibratedWhite(0.99));
+    if (!isDefault)
+      canvas->stroke(graphics::Path::roundedRect(frame.insetBy(0.5, 0.5), 6, 6), kPanelBorder, 1);
     const Size title = button.sizeOfText(buttons[index]);
-    canvas->drawText(buttons[index], button, isDefault ? kit::Color::white() : kPanelText,
+    canvas->drawText(buttons[index], button, isDefault ? graphics::Color::white() : kPanelText,
                      Point(frame.minX() + (frame.width() - title.width) / 2,
                            frame.minY() + (kButtonHeight - title.height) / 2));
     y += kButtonHeight + 8;

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "platform/Alerts.h"
 
 namespace velmora::sim {
@@ -17,7 +17,7 @@ namespace velmora::sim {
 class SimulatedMac;
 
 // One display, pixel for pixel at its scale; nothing when there is no display at that index.
-std::optional<kit::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIndex);
+std::optional<graphics::Image> renderDisplay(SimulatedMac& mac, std::size_t displayIndex);
 
 // Writes "display-<n>.png" (n from 1) into `folder` for every display. nullopt when every picture was
 // written; otherwise the first that was not, and why ("display-1.png: No space left on device").
@@ -25,6 +25,6 @@ std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::files
 
 // An alert panel: the application's symbol, the message, the informative text and the buttons (the
 // first is the default one); "OK" when the alert has none.
-std::optional<kit::Image> renderAlert(const platform::AlertContent& alert);
+std::optional<graphics::Image> renderAlert(const platform::AlertContent& alert);
 
 }  // namespace velmora::sim

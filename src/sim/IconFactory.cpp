@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
-#include "kit/Font.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
+#include "graphics/Font.h"
 
 namespace velmora::sim {
 
@@ -23,7 +23,7 @@ std::uint32_t stableHash(std::string_view text) {
   return h;
 }
 
-kit::Color fromHueSaturationBrightness(double hue, double saturation, double brightness) {
+graphics::Color fromHueSaturationBrightness(double hue, double saturation, double brightness) {
   const double c = brightness * saturation;
   const double h = std::fmod(hue, 360.0) / 60.0;
   const double x = c * (1 - std::fabs(std::fmod(h, 2.0) - 1));
@@ -49,12 +49,12 @@ kit::Color fromHueSaturationBrightness(double hue, double saturation, double bri
       break;
   }
   const double m = brightness - c;
-  return kit::Color::sRGB(r + m, g + m, b + m, 1);
+  return graphics::Color::sRGB(r + m, g + m, b + m, 1);
 }
 
 }  // namespace
 
-kit::Color generatedIconColor(std::string_view bundleIdentifier) {
+graphics::Color generatedIconColor(std::string_view bundleIdentifier) {
   const std::uint32_t h = stableHash(bundleIdentifier);
   const double hue = static_cast<double>(h % 360);
   const double saturation = 0.55 + static_cast<double>((h >> 9) % 25) / 100.0;
@@ -71,20 +71,21 @@ std::string generatedIconInitial(std::string_view name) {
   return std::string(buffer, static_cast<std::size_t>(length));
 }
 
-kit::Image generatedAppIcon(std::string_view bundleIdentifier, std::string_view name, int pixelSize) {
+graphics::Image generatedAppIcon(std::string_view bundleIdentifier, std::string_view name, int pixelSize) {
   if (pixelSize < 1) return {};
   const double side = pixelSize;
-  std::unique_ptr<kit::Canvas> canvas = kit::Canvas::create({side, side}, 1);
+  std::unique_ptr<graphics::Canvas> canvas = graphics::Canvas::create({side, side}, 1);
   if (!canvas) return {};
   // The square leaves a margin around it, as app icons do, and has the usual soft corners.
   const Rect square = Rect(0, 0, side, side).insetBy(side * 0.1, side * 0.1);
   const double radius = square.width() * 0.225;
-  canvas->fill(kit::Path::roundedRect(square, radius, radius), generatedIconColor(bundleIdentifier));
+  canvas->fill(graphics::Path::roundedRect(square, radius, radius), generatedIconColor(bundleIdentifier));
   const std::string initial = generatedIconInitial(name);
   if (!initial.empty()) {
-    const kit::Font font = kit::Font::systemFont(square.height() * 0.55, kit::FontWeight::bold);
+    const graphics::Font font =
+        graphics::Font::systemFont(square.height() * 0.55, graphics::FontWeight::bold);
     const Size text = font.sizeOfText(initial);
-    canvas->drawText(initial, font, kit::Color::white(),
+    canvas->drawText(initial, font, graphics::Color::white(),
                      {square.midX() - text.width / 2, square.midY() - text.height / 2});
   }
   return canvas->makeImage();

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "kit/Color.h"
-#include "kit/Image.h"
+#include "graphics/Color.h"
+#include "graphics/Image.h"
 
 namespace velmora::sim {
 
@@ -12,10 +12,10 @@ namespace velmora::sim {
 // square in a colour taken from the bundle identifier, with the app's initial in white. The same
 // inputs give the same pixels on every run and every machine. `pixelSize` is the side in pixels
 // (and in points); nothing is drawn for a size below 1, which gives the empty image.
-kit::Image generatedAppIcon(std::string_view bundleIdentifier, std::string_view name, int pixelSize);
+graphics::Image generatedAppIcon(std::string_view bundleIdentifier, std::string_view name, int pixelSize);
 
 // The square's colour for a bundle identifier.
-kit::Color generatedIconColor(std::string_view bundleIdentifier);
+graphics::Color generatedIconColor(std::string_view bundleIdentifier);
 
 // The letter shown: the name's first character, upper-cased; empty for an empty name.
 std::string generatedIconInitial(std::string_view name);

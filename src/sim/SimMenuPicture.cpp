@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
-#include "kit/Color.h"
-#include "kit/Font.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
+#include "graphics/Color.h"
+#include "graphics/Font.h"
 
 namespace velmora::sim {
 
@@ -51,7 +51,7 @@ struct Level {
   double height = 0;
 };
 
-double levelWidth(const std::vector<platform::MenuItemSnapshot>& items, const kit::Font& font) {
+double levelWidth(const std::vector<platform::MenuItemSnapshot>& items, const graphics::Font& font) {
   double widest = 120;
   for (const auto& item : items) {
     const double keys = item.keyEquivalent.empty() ? 0 : font.sizeOfText(keyText(item)).width + 24;
@@ -77,10 +77,10 @@ double rowTop(const std::vector<platform::MenuItemSnapshot>& items, int index) {
 
 }  // namespace
 
-std::optional<kit::Image> renderTrackedMenu(const SimMenus& menus) {
+std::optional<graphics::Image> renderTrackedMenu(const SimMenus& menus) {
   auto top = menus.items();
   if (!top) return std::nullopt;
-  const kit::Font font = kit::Font::systemFont(13);
+  const graphics::Font font = graphics::Font::systemFont(13);
 
   // The top level, then the deepest chain of open submenus.
   std::vector<Level> levels;
@@ -111,40 +111,40 @@ std::optional<kit::Image> renderTrackedMenu(const SimMenus& menus) {
     width = std::max(width, level.x + level.width);
     height = std::max(height, level.top + level.height);
   }
-  auto canvas = kit::Canvas::create(Size(width + 2 * kGap, height + 2 * kGap), 2);
+  auto canvas = graphics::Canvas::create(Size(width + 2 * kGap, height + 2 * kGap), 2);
   if (!canvas) return std::nullopt;
-  kit::Canvas& c = *canvas;
-  c.fill(Rect(0, 0, width + 2 * kGap, height + 2 * kGap), kit::Color::calibratedWhite(0.55));
+  graphics::Canvas& c = *canvas;
+  c.fill(Rect(0, 0, width + 2 * kGap, height + 2 * kGap), graphics::Color::calibratedWhite(0.55));
   // Flipped: rows go down from the top.
   c.translate(kGap, height + kGap);
   c.scaleBy(1, -1);
   c.setFlipped(true);
 
-  const kit::Color text = kit::Color::calibratedWhite(0.1);
-  const kit::Color greyed = kit::Color::calibratedWhite(0.62);
+  const graphics::Color text = graphics::Color::calibratedWhite(0.1);
+  const graphics::Color greyed = graphics::Color::calibratedWhite(0.62);
   for (const auto& level : levels) {
     const Rect frame(level.x, level.top, level.width, level.height);
-    c.fill(kit::Path::roundedRect(frame, 6, 6), kit::Color::calibratedWhite(0.96));
-    c.stroke(kit::Path::roundedRect(frame, 6, 6), kit::Color::calibratedWhite(0.7), 1);
+    c.fill(graphics::Path::roundedRect(frame, 6, 6), graphics::Color::calibratedWhite(0.96));
+    c.stroke(graphics::Path::roundedRect(frame, 6, 6), graphics::Color::calibratedWhite(0.7), 1);
     double y = level.top + kPadding;
     for (const auto& item : level.items) {
       if (item.isSeparator) {
         c.fill(Rect(level.x + 10, y + kSeparatorHeight / 2, level.width - 20, 1),
-               kit::Color::calibratedWhite(0.82));
+               graphics::Color::calibratedWhite(0.82));
         y += kSeparatorHeight;
         continue;
       }
-      const kit::Color& colour = item.enabled ? text : greyed;
+      const graphics::Color& colour = item.enabled ? text : greyed;
       const double textY = y + (kRowHeight - font.sizeOfText("Ag").height) / 2;
       if (item.state == platform::MenuItemState::on)
         c.drawText("\u2713", font, colour, Point(level.x + 8, textY));
       if (item.state == platform::MenuItemState::mixed)
         c.drawText("\u2013", font, colour, Point(level.x + 8, textY));
       double titleX = level.x + kMarkColumn + kPadding;
-      if (auto image = item.imagePNG.empty() ? std::nullopt : kit::Image::decodePNG(item.imagePNG)) {
+      if (auto image = item.imagePNG.empty() ? std::nullopt : graphics::Image::decodePNG(item.imagePNG)) {
         const Size size = item.imageSize;
         c.drawImage(*image, Rect(titleX, y + (kRowHeight - size.height) / 2, size.width, size.height),
-                    std::nullopt, kit::CompositingOperation::sourceOver, item.enabled ? 1 : 0.5);
+                    std::nullopt, graphics::CompositingOperation::sourceOver, item.enabled ? 1 : 0.5);
         titleX += size.width + 4;
       }
       c.drawText(shownTitle(item), font, colour, Point(titleX, textY));

@@ -6,12 +6,12 @@
 
 #include <optional>
 
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "sim/SimMenus.h"
 
 namespace velmora::sim {
 
 // Nothing when no menu is being tracked.
-std::optional<kit::Image> renderTrackedMenu(const SimMenus& menus);
+std::optional<graphics::Image> renderTrackedMenu(const SimMenus& menus);
 
 }  // namespace velmora::sim

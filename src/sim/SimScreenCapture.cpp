@@ -5,10 +5,10 @@
 #include <cstring>
 #include <utility>
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
-#include "kit/Color.h"
-#include "kit/Font.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
+#include "graphics/Color.h"
+#include "graphics/Font.h"
 #include "platform/Accessibility.h"
 #include "sim/IconFactory.h"
 
@@ -27,7 +27,7 @@ Error captureError(const char* what) {
 }
 
 // The image's pixels in a width x height RGBA bitmap (cut or padded with transparency).
-std::vector<std::uint8_t> rgbaOf(const kit::Image& image, int width, int height) {
+std::vector<std::uint8_t> rgbaOf(const graphics::Image& image, int width, int height) {
   if (image.pixelsWide() == width && image.pixelsHigh() == height) return image.premultipliedRGBA();
   std::vector<std::uint8_t> rgba(std::size_t(4) * std::size_t(width) * std::size_t(height), 0);
   const std::vector<std::uint8_t> source = image.premultipliedRGBA();
@@ -40,7 +40,7 @@ std::vector<std::uint8_t> rgbaOf(const kit::Image& image, int width, int height)
   return rgba;
 }
 
-kit::Image itemIcon(const SimDockItem& item, int pixels) {
+graphics::Image itemIcon(const SimDockItem& item, int pixels) {
   if (item.bundleIdentifier) return generatedAppIcon(*item.bundleIdentifier, item.title, pixels);
   const std::string key = item.url ? item.url->absoluteString() : item.subrole + item.title;
   return generatedAppIcon(key, item.title.empty() ? item.subrole.substr(2) : item.title, pixels);
@@ -174,14 +174,14 @@ SimDockDrawing SimScreenCapture::draw(const DrawingInputs& inputs) {
     return Rect(frame.minX() - rect.minX(), rect.maxY() - frame.maxY(), frame.width(), frame.height());
   };
   const Size size(drawing.width / scale, drawing.height / scale);
-  auto plate = kit::Canvas::create(size, scale);
-  auto foreground = kit::Canvas::create(size, scale);
+  auto plate = graphics::Canvas::create(size, scale);
+  auto foreground = graphics::Canvas::create(size, scale);
   if (!plate || !foreground) return drawing;
 
   const Rect plateRect = local(layout->listFrame);
   drawing.plateFrame = plateRect;
   const double radius = std::min(plateRect.width(), plateRect.height()) * 0.25;
-  plate->fill(kit::Path::roundedRect(plateRect, radius, radius), kit::Color::sRGB(1, 1, 1));
+  plate->fill(graphics::Path::roundedRect(plateRect, radius, radius), graphics::Color::sRGB(1, 1, 1));
 
   const bool bottom = layout->orientation != "left" && layout->orientation != "right";
   for (std::size_t index = 0; index < layout->items.size(); ++index) {
@@ -190,29 +190,29 @@ SimDockDrawing SimScreenCapture::draw(const DrawingInputs& inputs) {
     if (item.subrole == ax::kSeparatorDockItem || item.role == ax::kSeparatorRole) {
       const Rect line = bottom ? Rect(frame.midX() - 0.5, frame.minY() + 6, 1, frame.height() - 12)
                                : Rect(frame.minX() + 6, frame.midY() - 0.5, frame.width() - 12, 1);
-      foreground->fill(line, kit::Color::sRGB(0.1, 0.1, 0.1, 0.45));
+      foreground->fill(line, graphics::Color::sRGB(0.1, 0.1, 0.1, 0.45));
       continue;
     }
     if (item.subrole == ax::kSpacerDockItem) continue;
     const double inset = std::round(frame.width() * 0.1);
     const Rect iconRect = frame.insetBy(inset, inset);
     // A soft shadow under the icon, then the icon.
-    foreground->fill(kit::Path::roundedRect(iconRect.insetBy(1, 1).offsetBy(0, -1.5), inset, inset),
-                     kit::Color::sRGB(0, 0, 0, 0.22));
-    const kit::Image icon = itemIcon(item, int(std::lround(iconRect.width() * scale)));
-    foreground->drawImage(icon, iconRect, std::nullopt, kit::CompositingOperation::sourceOver, 1);
+    foreground->fill(graphics::Path::roundedRect(iconRect.insetBy(1, 1).offsetBy(0, -1.5), inset, inset),
+                     graphics::Color::sRGB(0, 0, 0, 0.22));
+    const graphics::Image icon = itemIcon(item, int(std::lround(iconRect.width() * scale)));
+    foreground->drawImage(icon, iconRect, std::nullopt, graphics::CompositingOperation::sourceOver, 1);
     if (item.bundleIdentifier && inputs.running.count(*item.bundleIdentifier)) {
       const Rect dot = bottom ? Rect(frame.midX() - 2, frame.minY() + 1, 4, 4)
                               : Rect(layout->orientation == "left" ? frame.minX() + 1 : frame.maxX() - 5,
                                      frame.midY() - 2, 4, 4);
-      foreground->fill(kit::Path::oval(dot), kit::Color::sRGB(0.05, 0.05, 0.05, 0.9));
+      foreground->fill(graphics::Path::oval(dot), graphics::Color::sRGB(0.05, 0.05, 0.05, 0.9));
     }
     if (const auto& badge = inputs.badges[index]) {
       const double side = iconRect.width() * 0.36;
       const Rect capsule(iconRect.maxX() - side * 0.8, iconRect.maxY() - side * 0.8, side, side);
-      foreground->fill(kit::Path::oval(capsule), kit::Color::sRGB(0.93, 0.2, 0.17));
-      foreground->drawText(*badge, kit::Font::systemFont(side * 0.6, kit::FontWeight::bold),
-                           kit::Color::sRGB(1, 1, 1), capsule.insetBy(side * 0.22, side * 0.12));
+      foreground->fill(graphics::Path::oval(capsule), graphics::Color::sRGB(0.93, 0.2, 0.17));
+      foreground->drawText(*badge, graphics::Font::systemFont(side * 0.6, graphics::FontWeight::bold),
+                           graphics::Color::sRGB(1, 1, 1), capsule.insetBy(side * 0.22, side * 0.12));
     }
   }
 

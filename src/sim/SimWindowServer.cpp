@@ -492,7 +492,7 @@ int SimWindowServer::keyWindowNumber() const {
   return keyWindow_;
 }
 
-std::optional<kit::Image> SimWindowServer::windowContent(int windowNumber) const {
+std::optional<graphics::Image> SimWindowServer::windowContent(int windowNumber) const {
   platform::WindowContents contents;
   Size size;
   {
@@ -502,8 +502,8 @@ std::optional<kit::Image> SimWindowServer::windowContent(int windowNumber) const
     contents = it->second.contents;
     size = it->second.description.frame.size;
   }
-  return kit::Image::copyPremultipliedPixels(contents.pixelsWide, contents.pixelsHigh, contents.bytesPerRow,
-                                             contents.pixels, size);
+  return graphics::Image::copyPremultipliedPixels(contents.pixelsWide, contents.pixelsHigh,
+                                                  contents.bytesPerRow, contents.pixels, size);
 }
 
 std::vector<platform::AccessibilityNotification> SimWindowServer::accessibilityNotifications() const {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "platform/Dispatch.h"
 #include "platform/Pasteboard.h"
 #include "platform/WindowList.h"
@@ -155,7 +155,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   int keyWindowNumber() const;
   // What one of our windows shows: the contents of its last flush, at the size of its frame; nothing
   // for another process's window or one that never flushed.
-  std::optional<kit::Image> windowContent(int windowNumber) const;
+  std::optional<graphics::Image> windowContent(int windowNumber) const;
   std::vector<platform::AccessibilityNotification> accessibilityNotifications() const;
   void clearAccessibilityNotifications();
 

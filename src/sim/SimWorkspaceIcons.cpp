@@ -18,13 +18,13 @@ std::string infoString(const PlistValue* info, std::string_view key) {
 
 // The bundle's own icon: the PNG that CFBundleIconFile names in Contents/Resources (".png" may be left
 // out, as macOS lets bundles leave out ".icns").
-std::optional<kit::Image> bundleIcon(const DiskRoot& root, std::string_view bundlePath,
-                                     std::string iconFile) {
+std::optional<graphics::Image> bundleIcon(const DiskRoot& root, std::string_view bundlePath,
+                                          std::string iconFile) {
   if (iconFile.empty() || iconFile.find('/') != std::string::npos || iconFile == "..") return std::nullopt;
   std::string resources = std::string(bundlePath) + "/Contents/Resources/";
   for (const std::string& candidate : {iconFile, iconFile + ".png"}) {
     if (auto bytes = root.readFile(resources + candidate)) {
-      if (auto image = kit::Image::decodePNG(*bytes)) return image;
+      if (auto image = graphics::Image::decodePNG(*bytes)) return image;
     }
   }
   return std::nullopt;
@@ -49,7 +49,7 @@ WorkspaceIconSource workspaceIconSource(const DiskRoot& root, std::string_view p
   return source;
 }
 
-kit::Image workspaceIconForFile(const DiskRoot& root, std::string_view path) {
+graphics::Image workspaceIconForFile(const DiskRoot& root, std::string_view path) {
   WorkspaceIconSource source = workspaceIconSource(root, path);
   if (source.own) return std::move(*source.own);
   return generatedAppIcon(source.identifier, source.name, kWorkspaceIconPixels);

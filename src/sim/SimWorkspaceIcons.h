@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "kit/Image.h"
+#include "graphics/Image.h"
 #include "sim/DiskRoot.h"
 
 namespace velmora::sim {
@@ -12,12 +12,12 @@ namespace velmora::sim {
 // NSWorkspace.icon(forFile:) on the simulated Mac, which ships no icon images: an app bundle shows the
 // generated icon of the identifier and name in its Info.plist, anything else that of its file name.
 // 256 pixels on a side.
-kit::Image workspaceIconForFile(const DiskRoot& root, std::string_view path);
+graphics::Image workspaceIconForFile(const DiskRoot& root, std::string_view path);
 
 // What that icon is drawn from: the bundle's own image, or else the generated icon of `identifier`
 // and `name`, whose pixels depend on those two alone (so the workspace can keep them).
 struct WorkspaceIconSource {
-  std::optional<kit::Image> own;
+  std::optional<graphics::Image> own;
   std::string identifier;
   std::string name;
 };

@@ -25,14 +25,14 @@ double barPlateCornerRadius(bool nativeArtworkApplied, const std::optional<Rect>
 
 GlassColorControls glassColorControls(bool dark) {
   if (dark) return {1.15, 0.94, -0.034, std::nullopt};
-  return {1.2, 1.0, -0.056, kit::Color::black().withAlphaComponent(0.025)};
+  return {1.2, 1.0, -0.056, graphics::Color::black().withAlphaComponent(0.025)};
 }
 
 BarAppearance barAppearance(const BarAppearanceInput& input) {
-  using kit::Color;
-  using kit::SystemColor;
+  using graphics::Color;
+  using graphics::SystemColor;
   BarAppearance result;
-  const bool dark = input.appearance == kit::Appearance::darkAqua;
+  const bool dark = input.appearance == graphics::Appearance::darkAqua;
 
   result.backgroundState = kit::VisualEffectState::active;
   if (input.reduceTransparency) {
@@ -76,8 +76,8 @@ bool wallpaperTintWanted(const platform::OperatingSystemVersion& version, bool b
   return hasGlassEffect(version) && barPanelVisible && !reduceTransparency && hasBar;
 }
 
-kit::Color wallpaperTintColor(bool dark) {
-  return dark ? kit::Color::sRGB(0.66, 0.66, 0.66, 0.16) : kit::Color::sRGB(0.23, 0.23, 0.23, 0.51);
+graphics::Color wallpaperTintColor(bool dark) {
+  return dark ? graphics::Color::sRGB(0.66, 0.66, 0.66, 0.16) : graphics::Color::sRGB(0.23, 0.23, 0.23, 0.51);
 }
 
 }  // namespace velmora

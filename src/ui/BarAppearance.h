@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "base/Geometry.h"
-#include "kit/Color.h"
+#include "graphics/Color.h"
 #include "kit/VisualEffectView.h"
 #include "platform/Process.h"
 
@@ -28,7 +28,7 @@ struct GlassColorControls {
   double saturation = 1;
   double contrast = 1;
   double brightness = 0;
-  std::optional<kit::Color> tint;  // none for dark
+  std::optional<graphics::Color> tint;  // none for dark
 
   friend bool operator==(const GlassColorControls&, const GlassColorControls&) = default;
 };
@@ -39,22 +39,23 @@ struct BarAppearanceInput {
   bool reduceTransparency = false;
   bool increaseContrast = false;
   // The bar's effective appearance matched against aqua and dark aqua; absent when neither matches.
-  std::optional<kit::Appearance> appearance;
+  std::optional<graphics::Appearance> appearance;
   bool nativeArtworkApplied = false;
   std::optional<Rect> nativePlateFrame;
   Rect bounds;
   double tileSize = 0;
-  bool hasGlass = false;                           // the bar has a glass view (hasGlassEffect)
-  std::optional<kit::Appearance> glassAppearance;  // the appearance last given to the glass
+  bool hasGlass = false;                                // the bar has a glass view (hasGlassEffect)
+  std::optional<graphics::Appearance> glassAppearance;  // the appearance last given to the glass
 };
 
 struct BarAppearance {
   kit::VisualEffectState backgroundState = kit::VisualEffectState::active;
   kit::VisualEffectBlendingMode backgroundBlending = kit::VisualEffectBlendingMode::behindWindow;
   kit::VisualEffectMaterial backgroundMaterial = kit::VisualEffectMaterial::menu;
-  std::optional<kit::Color> backgroundLayerColor;  // the window background colour with Reduce Transparency
+  std::optional<graphics::Color>
+      backgroundLayerColor;  // the window background colour with Reduce Transparency
   double borderWidth = 0.7;
-  kit::Color borderColor = kit::Color::system(kit::SystemColor::separator);
+  graphics::Color borderColor = graphics::Color::system(graphics::SystemColor::separator);
 
   // No plate of the bar's own: the captured image shows the Dock's. Frames and radius are then unset.
   bool plateSuppressed = false;
@@ -68,7 +69,7 @@ struct BarAppearance {
   // in place of the bar's `glassAppearance`. Absent leaves both as they are.
   struct GlassUpdate {
     GlassColorControls controls;
-    std::optional<kit::Appearance> appearance;
+    std::optional<graphics::Appearance> appearance;
   };
   std::optional<GlassUpdate> glassUpdate;
 };
@@ -81,6 +82,6 @@ BarAppearance barAppearance(const BarAppearanceInput& input);
 bool wallpaperTintWanted(const platform::OperatingSystemVersion& version, bool barPanelVisible,
                          bool reduceTransparency, bool hasBar);
 // The tint's colour for a dark or light bar.
-kit::Color wallpaperTintColor(bool dark);
+graphics::Color wallpaperTintColor(bool dark);
 
 }  // namespace velmora

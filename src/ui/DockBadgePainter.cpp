@@ -4,17 +4,17 @@
 #include <cerrno>
 
 #include "base/LocalFile.h"
-#include "kit/CanvasPath.h"
-#include "kit/Color.h"
+#include "graphics/CanvasPath.h"
+#include "graphics/Color.h"
 
 namespace velmora::DockBadgePainter {
 
 namespace {
 
-const kit::Color kBadgeRed = kit::Color::calibratedRGB(0.92, 0.12, 0.17, 1);
+const graphics::Color kBadgeRed = graphics::Color::calibratedRGB(0.92, 0.12, 0.17, 1);
 
-kit::Font badgeFont(double size) {
-  return kit::Font::systemFont(size, kit::FontWeight::semibold);
+graphics::Font badgeFont(double size) {
+  return graphics::Font::systemFont(size, graphics::FontWeight::semibold);
 }
 
 double badgeWidth(double textWidth, double height, double maxWidth) {
@@ -30,7 +30,7 @@ Error renderError() {
 
 BadgeGeometry badgeGeometry(std::string_view text, const Rect& iconRect, double iconSize) {
   const double height = std::clamp(0.31 * iconSize, 12.0, 20.0);
-  kit::Font font = badgeFont(std::max(0.66 * height, 8.0));
+  graphics::Font font = badgeFont(std::max(0.66 * height, 8.0));
   const double maxWidth = std::max(height, std::min(iconSize + 4, iconRect.width() - 2));
   double textWidth = font.sizeOfText(text).width;
   double width = badgeWidth(textWidth, height, maxWidth);
@@ -52,13 +52,13 @@ BadgeGeometry badgeGeometry(std::string_view text, const Rect& iconRect, double 
 
 void drawBadge(const DockBadgeValue& value, const Rect& iconRect, double iconSize) {
   if (!value.isText()) return;
-  kit::Canvas* canvas = kit::GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (canvas == nullptr) return;
   const BadgeGeometry g = badgeGeometry(value.string(), iconRect, iconSize);
-  canvas->fill(kit::Path::roundedRect(g.badgeRect, g.cornerRadius, g.cornerRadius), kBadgeRed);
+  canvas->fill(graphics::Path::roundedRect(g.badgeRect, g.cornerRadius, g.cornerRadius), kBadgeRed);
   canvas->saveGraphicsState();
   canvas->clip(g.clipRect);
-  canvas->drawText(value.string(), g.font, kit::Color::white(), g.textOrigin);
+  canvas->drawText(value.string(), g.font, graphics::Color::white(), g.textOrigin);
   canvas->restoreGraphicsState();
 }
 
@@ -72,22 +72,23 @@ const std::vector<BadgeFixture>& badgeFixtures() {
   return fixtures;
 }
 
-std::unique_ptr<kit::Canvas> drawBadgeFixtures(const FixtureHost& host) {
-  std::unique_ptr<kit::Canvas> canvas = host.makeBitmap ? host.makeBitmap(kFixtureImageSize, 1) : nullptr;
+std::unique_ptr<graphics::Canvas> drawBadgeFixtures(const FixtureHost& host) {
+  std::unique_ptr<graphics::Canvas> canvas =
+      host.makeBitmap ? host.makeBitmap(kFixtureImageSize, 1) : nullptr;
   if (!canvas) return nullptr;
   {
-    kit::ScopedCurrentCanvas current(*canvas);
+    graphics::ScopedCurrentCanvas current(*canvas);
     canvas->fill(Rect(0, 0, kFixtureImageSize.width, kFixtureImageSize.height),
-                 kit::Color::calibratedWhite(0.94, 1));
-    const kit::Image icon = host.iconForFile ? host.iconForFile(kFixtureIconPath) : kit::Image();
-    const kit::Font labelFont = kit::Font::systemFont(13);
+                 graphics::Color::calibratedWhite(0.94, 1));
+    const graphics::Image icon = host.iconForFile ? host.iconForFile(kFixtureIconPath) : graphics::Image();
+    const graphics::Font labelFont = graphics::Font::systemFont(13);
     const std::vector<BadgeFixture>& fixtures = badgeFixtures();
     for (std::size_t i = 0; i < fixtures.size(); ++i) {
       const Rect box(static_cast<double>(i) * 148 + 20, 60, 112, 112);
-      canvas->drawImage(icon, box.insetBy(8, 8), std::nullopt, kit::CompositingOperation::sourceOver, 1);
+      canvas->drawImage(icon, box.insetBy(8, 8), std::nullopt, graphics::CompositingOperation::sourceOver, 1);
       drawBadge(fixtures[i].value, box, 96);
       const double labelWidth = labelFont.sizeOfText(fixtures[i].label).width;
-      canvas->drawText(fixtures[i].label, labelFont, kit::Color::black(),
+      canvas->drawText(fixtures[i].label, labelFont, graphics::Color::black(),
                        {box.midX() - labelWidth * 0.5, 30});
     }
   }
@@ -95,7 +96,7 @@ std::unique_ptr<kit::Canvas> drawBadgeFixtures(const FixtureHost& host) {
 }
 
 std::optional<Error> renderBadgeFixtures(const Url& output, const FixtureHost& host) {
-  const std::unique_ptr<kit::Canvas> canvas = drawBadgeFixtures(host);
+  const std::unique_ptr<graphics::Canvas> canvas = drawBadgeFixtures(host);
   if (!canvas) return renderError();
   const std::optional<std::vector<std::uint8_t>> png = canvas->makeImage().encodePNG();
   if (!png) return renderError();

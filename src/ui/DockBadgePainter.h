@@ -11,9 +11,9 @@
 #include "base/Error.h"
 #include "base/Geometry.h"
 #include "base/Url.h"
-#include "kit/Canvas.h"
-#include "kit/Font.h"
-#include "kit/Image.h"
+#include "graphics/Canvas.h"
+#include "graphics/Font.h"
+#include "graphics/Image.h"
 #include "live/DockBadgeValue.h"
 
 // Badge drawing: the red capsule a tile draws at its icon's top-right corner, and the fixture image
@@ -22,11 +22,11 @@ namespace velmora::DockBadgePainter {
 
 // Where a text badge goes for an icon rectangle and icon size, in the drawing's points (y up).
 struct BadgeGeometry {
-  Rect badgeRect;    // the capsule
-  kit::Font font;    // after the shrink rule
-  Size textSize;     // of the text in that font
-  Point textOrigin;  // lower-left corner of the text's line box
-  Rect clipRect;     // the text is cut to this
+  Rect badgeRect;       // the capsule
+  graphics::Font font;  // after the shrink rule
+  Size textSize;        // of the text in that font
+  Point textOrigin;     // lower-left corner of the text's line box
+  Rect clipRect;        // the text is cut to this
   double cornerRadius = 0;
 };
 
@@ -58,16 +58,17 @@ std::optional<Error> writeDataToLocalFile(const Url& url, const std::vector<std:
 // What the fixture renderer needs from its surroundings.
 struct FixtureHost {
   // The workspace's icon for a file path.
-  std::function<kit::Image(std::string_view path)> iconForFile;
+  std::function<graphics::Image(std::string_view path)> iconForFile;
   // Writes the data to the URL, replacing what is there; an error when it could not.
   std::function<std::optional<Error>(const Url& url, const std::vector<std::uint8_t>& data)> writeData =
       writeDataToLocalFile;
   // Makes the bitmap to draw on; null when it cannot be made.
-  std::function<std::unique_ptr<kit::Canvas>(Size size, double scale)> makeBitmap = kit::Canvas::create;
+  std::function<std::unique_ptr<graphics::Canvas>(Size size, double scale)> makeBitmap =
+      graphics::Canvas::create;
 };
 
 // The fixture image, drawn: null when the bitmap could not be made.
-std::unique_ptr<kit::Canvas> drawBadgeFixtures(const FixtureHost& host);
+std::unique_ptr<graphics::Canvas> drawBadgeFixtures(const FixtureHost& host);
 
 // Draws the fixtures and writes them as PNG to `output`. Fails with "Velmora.Render" 1 when the bitmap
 // or the PNG cannot be made (then nothing is written), or with the writer's error unchanged.

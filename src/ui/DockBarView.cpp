@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "graphics/Color.h"
 #include "kit/Animation.h"
-#include "kit/Color.h"
 #include "kit/GlassEffectView.h"
 #include "kit/Window.h"
 #include "model/DockFileDrops.h"
@@ -72,7 +72,7 @@ void DockBarView::build(const SurfaceConfiguration& configuration, double availa
   layer()->setCornerRadius(barOwnCornerRadius(tileSize_));
   layer()->setMasksToBounds(true);
   layer()->setBorderWidth(0.7);
-  layer()->setBorderColor(kit::Color::white().withAlphaComponent(0.23));
+  layer()->setBorderColor(graphics::Color::white().withAlphaComponent(0.23));
 
   const std::weak_ptr<DockBarView> weakBar = sharedAs<DockBarView>();
   const bool bottom = isBottomBar(edge_);
@@ -111,7 +111,8 @@ void DockBarView::build(const SurfaceConfiguration& configuration, double availa
                            DockPinDragSession::pinPasteboardType()});
 
   insertionMarker_->setWantsLayer(true);
-  insertionMarker_->layer()->setBackgroundColor(kit::Color::system(kit::SystemColor::controlAccent));
+  insertionMarker_->layer()->setBackgroundColor(
+      graphics::Color::system(graphics::SystemColor::controlAccent));
   insertionMarker_->setHidden(true);
   addSubview(insertionMarker_);
 
@@ -145,7 +146,7 @@ void DockBarView::updateMagnification() {
   kit::AnimationContext::runAnimationGroup(0.14, [&] {
     for (std::size_t i = 0; i < tiles_.size(); ++i) {
       if (kit::Layer* layer = tiles_[i]->layer()) {
-        layer->setAffineTransform(kit::AffineTransform::scale((*scales)[i], (*scales)[i]));
+        layer->setAffineTransform(graphics::AffineTransform::scale((*scales)[i], (*scales)[i]));
       }
     }
   });
@@ -218,13 +219,13 @@ namespace {
 
 // The artwork's image as the toolkit draws it, made once per capture for every bar that shows it
 // (a result reaches every bar, and arrives every half second). Main thread only.
-std::optional<kit::Image> artworkPicture(const NativeDockArtwork& artwork) {
+std::optional<graphics::Image> artworkPicture(const NativeDockArtwork& artwork) {
   static std::weak_ptr<const platform::CapturedImage> madeFrom;
-  static std::optional<kit::Image> picture;
+  static std::optional<graphics::Image> picture;
   if (!artwork.image) return std::nullopt;
   if (madeFrom.lock() != artwork.image) {
     const platform::CapturedImage& pixels = *artwork.image;
-    picture = kit::Image::fromPremultipliedRGBA(pixels.width, pixels.height, pixels.rgba);
+    picture = graphics::Image::fromPremultipliedRGBA(pixels.width, pixels.height, pixels.rgba);
     madeFrom = artwork.image;
   }
   return picture;
@@ -281,7 +282,7 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
 
   for (std::size_t index = 0; index < tiles_.size(); ++index) {
     const auto& tile = tiles_[index];
-    std::optional<kit::Image> image;
+    std::optional<graphics::Image> image;
     if (matched && matched->cuts[index])
       image = tilePicture(*artwork, tile->entry().id, *matched->cuts[index]);
     tile->setNativeTileImage(std::move(image));
@@ -344,14 +345,14 @@ const DockBarView::ArtworkMatch& DockBarView::matchArtwork(const NativeDockArtwo
   return artworkMatch_.emplace(std::move(made));
 }
 
-std::optional<kit::Image> DockBarView::tilePicture(const NativeDockArtwork& artwork,
-                                                   const std::string& tileID, const NativeTileCut& cut) {
+std::optional<graphics::Image> DockBarView::tilePicture(const NativeDockArtwork& artwork,
+                                                        const std::string& tileID, const NativeTileCut& cut) {
   if (tileCuts_.from.lock() != artwork.image) tileCuts_ = {artwork.image, {}};
   if (auto kept = tileCuts_.byTile.find(tileID); kept != tileCuts_.byTile.end() && kept->second.first == cut)
     return kept->second.second;
   const auto picture = artworkPicture(artwork);
   const auto cropped = picture ? picture->cropped(cut.pixelRect) : std::nullopt;
-  std::optional<kit::Image> image = cropped ? std::optional(cropped->withSize(cut.size)) : std::nullopt;
+  std::optional<graphics::Image> image = cropped ? std::optional(cropped->withSize(cut.size)) : std::nullopt;
   tileCuts_.byTile.insert_or_assign(tileID, std::pair{cut, image});
   return image;
 }

@@ -111,7 +111,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   const std::optional<double>& searchAt() const { return search_.at; }
 
   // The glass's appearance as last given to it; absent until the glass is first coloured.
-  const std::optional<kit::Appearance>& glassAppearance() const { return glassAppearance_; }
+  const std::optional<graphics::Appearance>& glassAppearance() const { return glassAppearance_; }
 
   // Keyboard navigation: the bar takes the first responder only while its panel is in keyboard mode.
   bool acceptsFirstResponder() override;
@@ -149,8 +149,8 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   void build(const SurfaceConfiguration& configuration, double availableLength);
   void showNativeImage(const NativeDockArtwork& artwork);
   // The tile's picture cut from the artwork's image; the same cut of the same image is made once.
-  std::optional<kit::Image> tilePicture(const NativeDockArtwork& artwork, const std::string& tileID,
-                                        const NativeTileCut& cut);
+  std::optional<graphics::Image> tilePicture(const NativeDockArtwork& artwork, const std::string& tileID,
+                                             const NativeTileCut& cut);
   void revertToOwnLayout();
   void placeOthersHandle(const std::map<std::string, Rect>& rectangles);
 
@@ -178,7 +178,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   // same image again.
   struct TileCuts {
     std::weak_ptr<const platform::CapturedImage> from;
-    std::map<std::string, std::pair<NativeTileCut, std::optional<kit::Image>>> byTile;
+    std::map<std::string, std::pair<NativeTileCut, std::optional<graphics::Image>>> byTile;
   };
   TileCuts tileCuts_;
   // How one artwork matched the bar's entries (nothing for another orientation) and where each tile's
@@ -208,7 +208,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
     Rect bounds;
   };
   std::optional<ArtworkShown> artworkShown_;
-  std::optional<kit::Appearance> glassAppearance_;
+  std::optional<graphics::Appearance> glassAppearance_;
   std::optional<Rect> nativePlateFrame_;
   TypeSelectState search_;
 };

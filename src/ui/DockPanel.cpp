@@ -6,7 +6,7 @@ DockPanel::DockPanel(kit::Application& application)
     : kit::Panel(application, Rect(), kit::WindowStyle::nonactivatingPanel, kit::BackingStoreType::buffered,
                  false) {
   setOpaque(false);
-  setBackgroundColor(kit::Color::clear());
+  setBackgroundColor(graphics::Color::clear());
   setHasShadow(true);
   setHidesOnDeactivate(false);
   setReleasedWhenClosed(false);

@@ -1,7 +1,7 @@
 #include "ui/DockResizeHandle.h"
 
-#include "kit/Canvas.h"
-#include "kit/Color.h"
+#include "graphics/Canvas.h"
+#include "graphics/Color.h"
 #include "ui/DockTileView.h"
 #include "ui/ResizeDrag.h"
 
@@ -25,10 +25,11 @@ void DockResizeHandle::resetCursorRects() {
 
 void DockResizeHandle::drawRect(const Rect&) {
   if (!drawsSeparator) return;
-  kit::Canvas* canvas = kit::GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (canvas == nullptr) return;
   // Rectangle fills take the context's own compositing operation.
-  canvas->fill(separatorLineRect(bounds(), horizontal_), kit::Color::system(kit::SystemColor::separator));
+  canvas->fill(separatorLineRect(bounds(), horizontal_),
+               graphics::Color::system(graphics::SystemColor::separator));
 }
 
 // A side bar on the right grows its icons as the pointer moves left, away from the edge.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "kit/CanvasPath.h"
+#include "graphics/CanvasPath.h"
 #include "kit/Layer.h"
 #include "kit/ScrollView.h"
 #include "kit/VisualEffectView.h"
@@ -66,7 +66,7 @@ void DockStackController::showStack(const DockEntry& entry, const kit::View& til
   panel->setLevel(kit::WindowLevel::popUpMenu);
   panel->setHasShadow(true);
   panel->setOpaque(false);
-  panel->setBackgroundColor(kit::Color::clear());
+  panel->setBackgroundColor(graphics::Color::clear());
   panel->setCollectionBehavior(kStackCollectionBehavior);
   panel->setAccessibilityLabel(entry.title + " stack");
   panel_ = panel;
@@ -190,7 +190,7 @@ void DockStackController::layoutStackPanel(const StackListingResult& result, Doc
   root->layer()->setMasksToBounds(true);
 
   auto title = std::make_shared<kit::Label>(layout.titleFrame, entry_->title);
-  title->setFont(kit::Font::systemFont(15, kit::FontWeight::semibold));
+  title->setFont(graphics::Font::systemFont(15, graphics::FontWeight::semibold));
   root->addSubview(title);
 
   auto close = std::make_shared<kit::Button>(layout.closeFrame);
@@ -222,7 +222,7 @@ void DockStackController::layoutStackPanel(const StackListingResult& result, Doc
     button->setBezelStyle(kit::BezelStyle::regularSquare);
     button->setBordered(false);
     button->setLineBreakMode(kit::LineBreakMode::truncatingMiddle);
-    button->setFont(kit::Font::systemFont(12));
+    button->setFont(graphics::Font::systemFont(12));
     button->setToolTip(name);
     button->setAccessibilityLabel(name);
     if (!firstButton) firstButton = button;

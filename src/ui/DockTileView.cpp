@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
-#include "kit/NamedImage.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
+#include "graphics/NamedImage.h"
 #include "kit/WorkspaceIcon.h"
 #include "model/DockPinDragSession.h"
 #include "platform/Pasteboard.h"
@@ -22,12 +22,12 @@ constexpr double kSymbolPoints = 64;
 
 // System symbols are drawn as plain grey glyph plates: the toolkit has no symbol font, and the
 // tile's accessibility description is what names them.
-kit::Image symbolImage() {
-  auto canvas = kit::Canvas::create(Size{kSymbolPoints, kSymbolPoints});
+graphics::Image symbolImage() {
+  auto canvas = graphics::Canvas::create(Size{kSymbolPoints, kSymbolPoints});
   if (!canvas) return {};
   const Rect plate(6, 6, kSymbolPoints - 12, kSymbolPoints - 12);
-  canvas->fill(kit::Path::roundedRect(plate, 12, 12), kit::Color::calibratedWhite(0.55));
-  canvas->fill(kit::Path::oval(plate.insetBy(14, 14)), kit::Color::white());
+  canvas->fill(graphics::Path::roundedRect(plate, 12, 12), graphics::Color::calibratedWhite(0.55));
+  canvas->fill(graphics::Path::oval(plate.insetBy(14, 14)), graphics::Color::white());
   return canvas->makeImage();
 }
 
@@ -41,7 +41,7 @@ DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace
                           std::optional<double> largestPoints) {
   switch (entry.kind) {
     case DockEntryKind::trash:
-      if (auto image = kit::imageNamed("NSTrashEmpty"))
+      if (auto image = graphics::imageNamed("NSTrashEmpty"))
         return DockTileIcon{*image, std::nullopt, std::nullopt};
       return symbolIcon("trash.fill", "Trash");
     case DockEntryKind::window:
@@ -84,7 +84,7 @@ DockTileView::DockTileView(kit::Application& application, DockEntry entry, bool 
   setWantsLayer(true);
 }
 
-void DockTileView::setIcon(kit::Image image) {
+void DockTileView::setIcon(graphics::Image image) {
   icon_ = DockTileIcon{std::move(image), std::nullopt, std::nullopt};
   setNeedsDisplay(true);
 }
@@ -94,7 +94,7 @@ void DockTileView::setKeyboardFocused(bool focused) {
   setNeedsDisplay(true);
 }
 
-void DockTileView::setNativeTileImage(std::optional<kit::Image> image) {
+void DockTileView::setNativeTileImage(std::optional<graphics::Image> image) {
   nativeTileImage_ = std::move(image);
   setNeedsDisplay(true);
 }
@@ -223,34 +223,37 @@ bool DockTileView::drawsFocusRing() const {
 }
 
 void DockTileView::drawRect(const Rect&) {
-  kit::Canvas* canvas = kit::GraphicsContext::current();
+  graphics::Canvas* canvas = graphics::GraphicsContext::current();
   if (!canvas) return;
   const Rect b = bounds();
   if (drawsFocusRing()) {
-    canvas->stroke(kit::Path::roundedRect(tileFocusRingRect(b), 8, 8),
-                   kit::Color::system(kit::SystemColor::keyboardFocusIndicator), 3);
+    canvas->stroke(graphics::Path::roundedRect(tileFocusRingRect(b), 8, 8),
+                   graphics::Color::system(graphics::SystemColor::keyboardFocusIndicator), 3);
   }
   if (drawsNativeArtwork_) return;
 
   if (auto highlight = tileHighlight(b, hovered_, pressed_)) {
-    canvas->fill(kit::Path::roundedRect(highlight->rect, highlight->cornerRadius, highlight->cornerRadius),
-                 kit::Color::system(kit::SystemColor::label).withAlphaComponent(highlight->labelAlpha));
+    canvas->fill(
+        graphics::Path::roundedRect(highlight->rect, highlight->cornerRadius, highlight->cornerRadius),
+        graphics::Color::system(graphics::SystemColor::label).withAlphaComponent(highlight->labelAlpha));
   }
   const double opacity = tileIconOpacity(pressed_);
   if (nativeTileImage_) {
     // The Dock's own drawing already carries the badge.
-    canvas->drawImage(*nativeTileImage_, b.insetBy(2, 2), std::nullopt, kit::CompositingOperation::sourceOver,
-                      opacity, kit::ImageInterpolation::high, true);
+    canvas->drawImage(*nativeTileImage_, b.insetBy(2, 2), std::nullopt,
+                      graphics::CompositingOperation::sourceOver, opacity, graphics::ImageInterpolation::high,
+                      true);
   } else {
     const double drawn = hoverIconSize(hovered_, magnification_, iconSize_, largeSize_);
     const Rect iconRect = tileIconRect(b, iconSize_, drawn);
-    canvas->drawImage(icon_.image, iconRect, std::nullopt, kit::CompositingOperation::sourceOver, opacity,
-                      kit::ImageInterpolation::high, true);
+    canvas->drawImage(icon_.image, iconRect, std::nullopt, graphics::CompositingOperation::sourceOver,
+                      opacity, graphics::ImageInterpolation::high, true);
     DockBadgePainter::drawBadge(badge_, iconRect, iconSize_);
   }
   if (auto indicator = tileIndicatorRect(b, running_)) {
-    canvas->fill(kit::Path::oval(*indicator),
-                 kit::Color::system(active_ ? kit::SystemColor::label : kit::SystemColor::secondaryLabel));
+    canvas->fill(graphics::Path::oval(*indicator),
+                 graphics::Color::system(active_ ? graphics::SystemColor::label
+                                                 : graphics::SystemColor::secondaryLabel));
   }
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/Image.h"
 #include "kit/Application.h"
-#include "kit/Image.h"
 #include "kit/View.h"
 #include "live/DockBadgeValue.h"
 #include "model/DockEdge.h"
@@ -46,7 +46,7 @@ class DockTileBar {
 
 // What a tile draws as its icon: the workspace's icon for the entry's file, or a system symbol.
 struct DockTileIcon {
-  kit::Image image;
+  graphics::Image image;
   std::optional<std::string> symbolName;                // "trash.fill", "macwindow" or "globe"
   std::optional<std::string> accessibilityDescription;  // of a symbol
 };
@@ -64,7 +64,7 @@ class DockTileView : public kit::View {
   const DockEntry& entry() const { return entry_; }
   const DockTileIcon& icon() const { return icon_; }
   // The surface swaps the Trash's picture when it fills or empties.
-  void setIcon(kit::Image image);
+  void setIcon(graphics::Image image);
   double iconSize() const { return iconSize_; }
   bool running() const { return running_; }
   bool active() const { return active_; }
@@ -78,8 +78,8 @@ class DockTileView : public kit::View {
   const std::optional<Point>& mouseDownPoint() const { return mouseDownPoint_; }
   bool keyboardFocused() const { return keyboardFocused_; }
   void setKeyboardFocused(bool focused);
-  const std::optional<kit::Image>& nativeTileImage() const { return nativeTileImage_; }
-  void setNativeTileImage(std::optional<kit::Image> image);
+  const std::optional<graphics::Image>& nativeTileImage() const { return nativeTileImage_; }
+  void setNativeTileImage(std::optional<graphics::Image> image);
   bool drawsNativeArtwork() const { return drawsNativeArtwork_; }
   void setDrawsNativeArtwork(bool draws);
 
@@ -173,7 +173,7 @@ class DockTileView : public kit::View {
   std::shared_ptr<platform::Timer> springTimer_;
   bool springOpened_ = false;
   bool keyboardFocused_ = false;
-  std::optional<kit::Image> nativeTileImage_;
+  std::optional<graphics::Image> nativeTileImage_;
   bool drawsNativeArtwork_ = false;
 };
 

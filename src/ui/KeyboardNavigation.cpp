@@ -1,9 +1,8 @@
 #include "ui/KeyboardNavigation.h"
 
-#include <glib.h>
-
 #include <memory>
 
+#include "base/Unicode.h"
 #include "ui/BarLayout.h"
 
 namespace velmora {
@@ -11,44 +10,6 @@ namespace velmora {
 namespace {
 
 using platform::ModifierFlag;
-
-bool isLetterMarkOrNumber(gunichar c) {
-  switch (g_unichar_type(c)) {
-    case G_UNICODE_LOWERCASE_LETTER:
-    case G_UNICODE_MODIFIER_LETTER:
-    case G_UNICODE_OTHER_LETTER:
-    case G_UNICODE_TITLECASE_LETTER:
-    case G_UNICODE_UPPERCASE_LETTER:
-    case G_UNICODE_SPACING_MARK:
-    case G_UNICODE_ENCLOSING_MARK:
-    case G_UNICODE_NON_SPACING_MARK:
-    case G_UNICODE_DECIMAL_NUMBER:
-    case G_UNICODE_LETTER_NUMBER:
-    case G_UNICODE_OTHER_NUMBER:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool searchable(std::string_view characters) {
-  if (characters.empty()) return false;
-  const auto length = static_cast<gssize>(characters.size());
-  if (!g_utf8_validate(characters.data(), length, nullptr)) return false;
-  const char* end = characters.data() + characters.size();
-  for (const char* p = characters.data(); p < end; p = g_utf8_next_char(p)) {
-    if (!isLetterMarkOrNumber(g_utf8_get_char(p))) return false;
-  }
-  return true;
-}
-
-// Lower case, or nothing for text that is not UTF-8 (such a title never matches).
-std::optional<std::string> lowercased(std::string_view text) {
-  const auto length = static_cast<gssize>(text.size());
-  if (!g_utf8_validate(text.data(), length, nullptr)) return std::nullopt;
-  std::unique_ptr<gchar, decltype(&g_free)> lower(g_utf8_strdown(text.data(), length), &g_free);
-  return std::string(lower.get());
-}
 
 KeyboardAction focus(std::ptrdiff_t index, std::size_t tileCount) {
   const auto target = wrappedTileIndex(index, tileCount);
@@ -104,17 +65,17 @@ TypeSelectResult typeToSelect(const TypeSelectState& state, std::string_view cha
                               const std::vector<std::string>& tileTitles) {
   TypeSelectResult result;
   result.state = state;
-  if ((modifiers & ModifierFlag::command) != 0 || !searchable(characters)) return result;
+  if ((modifiers & ModifierFlag::command) != 0 || !isLettersMarksOrNumbers(characters)) return result;
 
   result.consumed = true;
   if (!state.at || now - *state.at > 1) result.state.prefix.clear();
   result.state.at = now;
   result.state.prefix.append(characters);
 
-  const auto prefix = lowercased(result.state.prefix);
+  const auto prefix = lowercasedUtf8(result.state.prefix);
   if (!prefix) return result;
   for (std::size_t i = 0; i < tileTitles.size(); ++i) {
-    const auto title = lowercased(tileTitles[i]);
+    const auto title = lowercasedUtf8(tileTitles[i]);
     if (title && title->starts_with(*prefix)) {
       result.match = i;
       break;

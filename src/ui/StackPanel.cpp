@@ -29,7 +29,7 @@ void StackFileButton::mouseDragged(const kit::Event& event) {
   if (!isPressed()) return;
   endPress();
   kit::DraggingItem dragged{platform::PasteboardItem::withURL(url_), bounds(),
-                            image().value_or(kit::Image())};
+                            image().value_or(graphics::Image())};
   beginDraggingSession({std::move(dragged)}, event);
 }
 

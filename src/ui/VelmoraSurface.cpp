@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "kit/NamedImage.h"
+#include "graphics/NamedImage.h"
 #include "kit/ScrollView.h"
 #include "live/DockBadgeReader.h"
 #include "model/DockPinDragSession.h"
@@ -212,7 +212,7 @@ void VelmoraSurface::refreshTrashIcons() {
     const char* name = enumerator->nextObject() ? kTrashFull : kTrashEmpty;
     // The same picture again would only redraw the tile for nothing.
     if (known != trashImageNames_.end() && known->second == name) continue;
-    auto image = kit::imageNamed(name);
+    auto image = graphics::imageNamed(name);
     if (!image) continue;
     tile->setIcon(std::move(*image));
     if (known != trashImageNames_.end()) {
@@ -245,7 +245,7 @@ void VelmoraSurface::updateWallpaperTint() {
   if (!wallpaperTint_) makeWallpaperTint(*frame);
 
   kit::Layer* layer = wallpaperTint_->contentView()->layer();
-  const bool dark = bar_->effectiveAppearance() == kit::Appearance::darkAqua;
+  const bool dark = bar_->effectiveAppearance() == graphics::Appearance::darkAqua;
   if (wallpaperIsDark_ != dark) {
     layer->setBackgroundColor(wallpaperTintColor(dark));
     wallpaperIsDark_ = dark;
@@ -260,7 +260,7 @@ void VelmoraSurface::makeWallpaperTint(const Rect& frame) {
                                                 kit::BackingStoreType::buffered, false);
   wallpaperTint_->setLevel(kit::WindowLevel::desktop + 1);
   wallpaperTint_->setCollectionBehavior(kTintCollectionBehavior);
-  wallpaperTint_->setBackgroundColor(kit::Color::clear());
+  wallpaperTint_->setBackgroundColor(graphics::Color::clear());
   wallpaperTint_->setOpaque(false);
   wallpaperTint_->setHasShadow(false);
   wallpaperTint_->setIgnoresMouseEvents(true);

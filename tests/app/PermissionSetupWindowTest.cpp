@@ -196,7 +196,7 @@ struct SetupWindowWorld {
 
 // The window as it looks now, written to VELMORA_RENDER_DIR as setup-<name>.png when that is set.
 void renderWindow(kit::Window& window, const std::string& name) {
-  const kit::Image image = window.contentImage();
+  const graphics::Image image = window.contentImage();
   ASSERT_FALSE(image.isEmpty());
   const char* folder = std::getenv("VELMORA_RENDER_DIR");
   if (!folder) return;
@@ -235,8 +235,8 @@ TEST(PermissionSetupWindow, IsATitledClosableWindowWithSixLabelsOverFiveButtons)
     EXPECT_TRUE(label->isAccessibilityElement());
     EXPECT_EQ(label->accessibilityRole(), "AXStaticText");
   }
-  EXPECT_EQ(labels[0]->font(), kit::Font::systemFont(23, kit::FontWeight::semibold));
-  EXPECT_EQ(labels[4]->textColor(), kit::Color::system(kit::SystemColor::secondaryLabel));
+  EXPECT_EQ(labels[0]->font(), graphics::Font::systemFont(23, graphics::FontWeight::semibold));
+  EXPECT_EQ(labels[4]->textColor(), graphics::Color::system(graphics::SystemColor::secondaryLabel));
 
   // The labels run down from 24 points below the top, 26 in from either side, 15 apart; the
   // introduction, detail, recovery and footnote take the whole width.

@@ -39,7 +39,7 @@ std::vector<std::string> openedURLs(DelegateWorld& world) {
 }
 
 // With VELMORA_RENDER_DIR set, the picture is written there too, for a person to look at.
-void keepPicture(const std::optional<kit::Image>& image, const std::string& name) {
+void keepPicture(const std::optional<graphics::Image>& image, const std::string& name) {
   ASSERT_TRUE(image);
   auto png = image->encodePNG();
   ASSERT_TRUE(png);

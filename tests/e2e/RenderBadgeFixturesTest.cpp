@@ -8,15 +8,15 @@
 #include <iterator>
 
 #include "e2e/VelmoraProcess.h"
-#include "kit/Image.h"
-#include "kit/PixelProbe.h"
+#include "graphics/Image.h"
+#include "graphics/PixelProbe.h"
 
 namespace velmora::e2e {
 namespace {
 
-using kit::Rgba8;
-using kit::testing::countIn;
-using kit::testing::pixelAtPoint;
+using graphics::Rgba8;
+using graphics::testing::countIn;
+using graphics::testing::pixelAtPoint;
 
 bool isBadgeRed(Rgba8 p) {
   return p.alpha == 255 && p.red > 200 && p.green < 60 && p.blue < 70;
@@ -43,7 +43,7 @@ TEST(RenderBadgeFixtures, WritesTheEightBoxesWithoutABadgeOnTheFirstAndLast) {
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
 
-  const std::optional<kit::Image> image = kit::Image::decodePNG(readBytes(output));
+  const std::optional<graphics::Image> image = graphics::Image::decodePNG(readBytes(output));
   ASSERT_TRUE(image);
   ASSERT_EQ(image->pixelsWide(), 1200);
   ASSERT_EQ(image->pixelsHigh(), 200);

@@ -14,7 +14,7 @@
 #include "DiagnosticsFileSchema.h"
 #include "base/Json.h"
 #include "e2e/VelmoraProcess.h"
-#include "kit/Image.h"
+#include "graphics/Image.h"
 
 namespace velmora::e2e {
 namespace {
@@ -60,7 +60,7 @@ TEST(SmokeRun, RunsAboutThreeSecondsThenWritesDiagnosticsAndPicturesOfBothDispla
     ASSERT_TRUE(std::filesystem::exists(path)) << name;
     std::ifstream png(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(png), {});
-    EXPECT_TRUE(kit::Image::decodePNG(bytes).has_value()) << name;
+    EXPECT_TRUE(graphics::Image::decodePNG(bytes).has_value()) << name;
   }
 }
 

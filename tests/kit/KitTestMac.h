@@ -37,7 +37,7 @@ struct KitTestMac {
   }
 
   // What the window server shows of `window` once the application has drawn what changed.
-  std::optional<Image> shown(const Window& window) {
+  std::optional<graphics::Image> shown(const Window& window) {
     app.displayWindowsIfNeeded();
     return server().windowContent(window.windowNumber());
   }

@@ -2,48 +2,49 @@
 
 #include <memory>
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
+#include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
-#include "kit/PixelProbe.h"
 #include "kit/RecordingView.h"
 #include "kit/ScrollView.h"
 
 namespace velmora::kit {
 namespace {
 
-using testing::kBlue;
-using testing::kClear;
-using testing::kGreen;
-using testing::kRed;
-using testing::pixelAtPoint;
+using graphics::testing::kBlue;
+using graphics::testing::kClear;
+using graphics::testing::kGreen;
+using graphics::testing::kRed;
+using graphics::testing::pixelAtPoint;
 
 class FillView : public View {
  public:
-  FillView(Rect frame, Color left, Color right) : View(frame), left_(left), right_(right) {}
+  FillView(Rect frame, graphics::Color left, graphics::Color right)
+      : View(frame), left_(left), right_(right) {}
   // The left half in one colour, the right half in the other.
   void drawRect(const Rect&) override {
     const Rect b = bounds();
-    GraphicsContext::current()->fill(Rect(0, 0, b.width() / 2, b.height()), left_);
-    GraphicsContext::current()->fill(Rect(b.width() / 2, 0, b.width() / 2, b.height()), right_);
+    graphics::GraphicsContext::current()->fill(Rect(0, 0, b.width() / 2, b.height()), left_);
+    graphics::GraphicsContext::current()->fill(Rect(b.width() / 2, 0, b.width() / 2, b.height()), right_);
   }
 
  private:
-  Color left_;
-  Color right_;
+  graphics::Color left_;
+  graphics::Color right_;
 };
 
 // A 100 × 30 scroll view at (10, 10) of a clear 120 × 50 panel at (100, 100), over a 200 × 30
 // document: red then blue, with a green 50-point child at its right end.
 struct ScrollFixture : ::testing::Test {
   ScrollFixture() {
-    panel->setBackgroundColor(Color::clear());
+    panel->setBackgroundColor(graphics::Color::clear());
     scrollView->setDrawsBackground(false);
     scrollView->setDocumentView(document);
     document->addSubview(child);
     panel->contentView()->addSubview(scrollView);
   }
 
-  Image picture() {
+  graphics::Image picture() {
     panel->displayIfNeeded();
     return panel->contentImage();
   }
@@ -52,35 +53,41 @@ struct ScrollFixture : ::testing::Test {
   testing::Log log;
   std::shared_ptr<Panel> panel = mac.panel(Rect(100, 100, 120, 50));
   std::shared_ptr<ScrollView> scrollView = std::make_shared<ScrollView>(Rect(10, 10, 100, 30));
-  std::shared_ptr<FillView> document =
-      std::make_shared<FillView>(Rect(0, 0, 200, 30), Color::sRGB(1, 0, 0), Color::sRGB(0, 0, 1));
+  std::shared_ptr<FillView> document = std::make_shared<FillView>(
+      Rect(0, 0, 200, 30), graphics::Color::sRGB(1, 0, 0), graphics::Color::sRGB(0, 0, 1));
   std::shared_ptr<View> child = std::make_shared<testing::RecordingView>(log, "child", Rect(150, 0, 50, 30));
 };
 
 class GreenView : public View {
  public:
   using View::View;
-  void drawRect(const Rect&) override { GraphicsContext::current()->fill(bounds(), Color::sRGB(0, 1, 0)); }
+  void drawRect(const Rect&) override {
+    graphics::GraphicsContext::current()->fill(bounds(), graphics::Color::sRGB(0, 1, 0));
+  }
 };
 
 TEST_F(ScrollFixture, DrawingShowsOnlyWhatTheClipViewCoversDescendantsIncluded) {
   auto green = std::make_shared<GreenView>(Rect(0, 0, 50, 30));
   child->addSubview(green);
 
-  Image shown = picture();
-  EXPECT_EQ(pixelAtPoint(shown, 12, 20), kRed);
-  EXPECT_EQ(pixelAtPoint(shown, 109, 20), kRed);
-  EXPECT_EQ(pixelAtPoint(shown, 112, 20), kClear);  // the document goes on, but not on screen
-  EXPECT_EQ(pixelAtPoint(shown, 5, 20), kClear);
-  EXPECT_EQ(testing::countIn(shown, Rect(0, 0, 120, 50), [](Rgba8 p) { return p == kGreen; }), 0);
+  graphics::Image shown = picture();
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 12, 20), graphics::testing::kRed);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 109, 20), graphics::testing::kRed);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 112, 20),
+            graphics::testing::kClear);  // the document goes on, but not on screen
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 5, 20), graphics::testing::kClear);
+  EXPECT_EQ(graphics::testing::countIn(shown, Rect(0, 0, 120, 50),
+                                       [](graphics::Rgba8 p) { return p == graphics::testing::kGreen; }),
+            0);
 
   scrollView->contentView().scrollToPoint({100, 0});
   shown = picture();
-  EXPECT_EQ(pixelAtPoint(shown, 12, 20), kBlue);
-  EXPECT_EQ(pixelAtPoint(shown, 62, 20), kGreen);
-  EXPECT_EQ(pixelAtPoint(shown, 109, 20), kGreen);
-  EXPECT_EQ(pixelAtPoint(shown, 112, 20), kClear);
-  EXPECT_EQ(pixelAtPoint(shown, 60, 5), kClear);  // below the scroll view
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 12, 20), graphics::testing::kBlue);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 62, 20), graphics::testing::kGreen);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 109, 20), graphics::testing::kGreen);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 112, 20), graphics::testing::kClear);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(shown, 60, 5),
+            graphics::testing::kClear);  // below the scroll view
 }
 
 TEST_F(ScrollFixture, ADescendantAsksToBeSeenAndTheClipViewScrollsJustEnoughWithinTheDocument) {
@@ -111,13 +118,13 @@ TEST_F(ScrollFixture, ADescendantAsksToBeSeenAndTheClipViewScrollsJustEnoughWith
 
 TEST_F(ScrollFixture, TheWheelOverADescendantScrollsTheClipViewAndTheWindowShowsIt) {
   scrollView->setHasHorizontalScroller(true);
-  EXPECT_EQ(pixelAtPoint(picture(), 72, 20), kRed);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(picture(), 72, 20), graphics::testing::kRed);
 
   // Over the document: the content moves 60 points left, so more of its right end shows.
   mac.server().scrollWheel({100 + 10 + 50, 100 + 10 + 15}, -60, 0);
   EXPECT_EQ(scrollView->contentView().bounds().origin, (Point{60, 0}));
   EXPECT_EQ(scrollView->horizontalKnob(), (ScrollerKnob{0.5, 0.6}));
-  EXPECT_EQ(pixelAtPoint(picture(), 72, 20), kBlue);
+  EXPECT_EQ(graphics::testing::pixelAtPoint(picture(), 72, 20), graphics::testing::kBlue);
 
   // Over the child, which handles no wheel itself: the event climbs to the scroll view.
   mac.server().scrollWheel({100 + 10 + 95, 100 + 10 + 15}, -30, 0);

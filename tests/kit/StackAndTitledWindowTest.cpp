@@ -24,9 +24,9 @@ std::shared_ptr<Button> button(const std::string& title, int& presses) {
 
 TEST(StackView, AVerticalStackWrapsMatchedLabelsToItsWidthAndKeepsTheOthersAtTheirOwn) {
   const std::string words = "A wrapping label breaks its text at word boundaries to fit the stack.";
-  auto heading = makeWrappingLabel("Short", Font::systemFont(20, FontWeight::semibold));
-  auto body = makeWrappingLabel(words, Font::systemFont(13));
-  auto hidden = makeWrappingLabel("Hidden", Font::systemFont(13));
+  auto heading = makeWrappingLabel("Short", graphics::Font::systemFont(20, graphics::FontWeight::semibold));
+  auto body = makeWrappingLabel(words, graphics::Font::systemFont(13));
+  auto hidden = makeWrappingLabel("Hidden", graphics::Font::systemFont(13));
   hidden->setHidden(true);
   StackView stack(StackOrientation::vertical);
   stack.setSpacing(10);
@@ -34,9 +34,9 @@ TEST(StackView, AVerticalStackWrapsMatchedLabelsToItsWidthAndKeepsTheOthersAtThe
   stack.matchWidthToStack(*body);
 
   const double width = 150;
-  const double bodyHeight = std::ceil(Font::systemFont(13).sizeOfText(words, width).height);
+  const double bodyHeight = std::ceil(graphics::Font::systemFont(13).sizeOfText(words, width).height);
   const double headingHeight = heading->intrinsicContentSize().height;
-  ASSERT_GT(bodyHeight, Font::systemFont(13).sizeOfText(words).height);  // it wraps at that width
+  ASSERT_GT(bodyHeight, graphics::Font::systemFont(13).sizeOfText(words).height);  // it wraps at that width
   EXPECT_EQ(stack.heightForWidth(width), headingHeight + 10 + bodyHeight);
 
   stack.setFrame(Rect(0, 0, width, stack.heightForWidth(width)));

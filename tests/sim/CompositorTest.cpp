@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
 #include "kit/KitTestMac.h"
 #include "kit/View.h"
 #include "sim/Compositor.h"
@@ -10,7 +10,7 @@
 namespace velmora::sim {
 namespace {
 
-using kit::Rgba8;
+using graphics::Rgba8;
 
 bool near(Rgba8 a, Rgba8 b) {
   auto close = [](int x, int y) { return std::abs(x - y) <= 2; };
@@ -25,10 +25,10 @@ struct CompositorTest : ::testing::Test {
 TEST_F(CompositorTest, OurPanelOnTheSecondDisplayLandsAtItsPixelsAtTheDisplaysScale) {
   // "Side" is (1440, 0, 1920, 1080) at scale 2.
   auto panel = mac.panel(Rect(1540, 200, 200, 100));
-  panel->setBackgroundColor(kit::Color::sRGB(1, 1, 1));
+  panel->setBackgroundColor(graphics::Color::sRGB(1, 1, 1));
   auto square = std::make_shared<kit::View>(Rect(20, 10, 40, 20));
   square->setWantsLayer(true);
-  square->layer()->setBackgroundColor(kit::Color::sRGB(1, 0, 0));
+  square->layer()->setBackgroundColor(graphics::Color::sRGB(1, 0, 0));
   panel->contentView()->addSubview(square);
   mac.app.displayWindowsIfNeeded();
 

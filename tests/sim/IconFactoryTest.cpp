@@ -1,24 +1,25 @@
 #include <gtest/gtest.h>
 
-#include "kit/PixelProbe.h"
+#include "graphics/PixelProbe.h"
 #include "sim/IconFactory.h"
 
 namespace velmora::sim {
 namespace {
 
-using kit::testing::pixelAtPoint;
-using kit::testing::sameImage;
+using graphics::testing::pixelAtPoint;
+using graphics::testing::sameImage;
 
 TEST(IconFactory, DrawsTheSameRoundedSquareEveryTime) {
-  const kit::Image icon = generatedAppIcon("com.example.notes", "Notes", 64);
+  const graphics::Image icon = generatedAppIcon("com.example.notes", "Notes", 64);
   ASSERT_EQ(icon.pixelsWide(), 64);
   EXPECT_EQ(icon.size(), (Size{64, 64}));
   EXPECT_TRUE(sameImage(icon, generatedAppIcon("com.example.notes", "Notes", 64)));
   // A margin and rounded corners around a square in the identifier's colour, a white letter inside.
   EXPECT_EQ(pixelAtPoint(icon, 2, 32).alpha, 0);
   EXPECT_EQ(pixelAtPoint(icon, 8, 8).alpha, 0);
-  const kit::RgbaComponents colour = generatedIconColor("com.example.notes").resolved(kit::Appearance::aqua);
-  const kit::Rgba8 edge = pixelAtPoint(icon, 10, 32);
+  const graphics::RgbaComponents colour =
+      generatedIconColor("com.example.notes").resolved(graphics::Appearance::aqua);
+  const graphics::Rgba8 edge = pixelAtPoint(icon, 10, 32);
   EXPECT_NEAR(edge.red, colour.red * 255, 1);
   EXPECT_NEAR(edge.green, colour.green * 255, 1);
   EXPECT_NEAR(edge.blue, colour.blue * 255, 1);

@@ -191,8 +191,8 @@ TEST_F(ServerFixture, OurWindowShowsTheContentsItLastFlushedUntilItCloses) {
   auto shown = server.windowContent(number);
   ASSERT_TRUE(shown);
   EXPECT_EQ(shown->size(), Size(2, 1));
-  EXPECT_EQ(shown->pixel(0, 0), (kit::Rgba8{255, 0, 0, 255}));
-  EXPECT_EQ(shown->pixel(1, 0), (kit::Rgba8{0, 0, 255, 128}));
+  EXPECT_EQ(shown->pixel(0, 0), (graphics::Rgba8{255, 0, 0, 255}));
+  EXPECT_EQ(shown->pixel(1, 0), (graphics::Rgba8{0, 0, 255, 128}));
 
   server.flushWindow(number, {});
   EXPECT_FALSE(server.windowContent(number)) << "an empty flush shows nothing";

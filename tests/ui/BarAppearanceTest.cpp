@@ -5,9 +5,9 @@
 namespace velmora {
 namespace {
 
-using kit::Appearance;
-using kit::Color;
-using kit::SystemColor;
+using graphics::Appearance;
+using graphics::Color;
+using graphics::SystemColor;
 using kit::VisualEffectBlendingMode;
 using kit::VisualEffectMaterial;
 
@@ -155,9 +155,9 @@ TEST(BarAppearance, WallpaperTint) {
   EXPECT_FALSE(wallpaperTintWanted(glassSystem, true, true, true));
   EXPECT_FALSE(wallpaperTintWanted(glassSystem, true, false, false));
   EXPECT_EQ(wallpaperTintColor(true).resolved(Appearance::aqua),
-            (kit::RgbaComponents{0.66, 0.66, 0.66, 0.16}));
+            (graphics::RgbaComponents{0.66, 0.66, 0.66, 0.16}));
   EXPECT_EQ(wallpaperTintColor(false).resolved(Appearance::aqua),
-            (kit::RgbaComponents{0.23, 0.23, 0.23, 0.51}));
+            (graphics::RgbaComponents{0.23, 0.23, 0.23, 0.51}));
 }
 
 }  // namespace

@@ -4,17 +4,17 @@
 #include <fstream>
 #include <iterator>
 
-#include "kit/PixelProbe.h"
+#include "graphics/PixelProbe.h"
 #include "sim/IconFactory.h"
 #include "ui/DockBadgePainter.h"
 
 namespace velmora {
 namespace {
 
-using kit::Rgba8;
-using kit::testing::boundsOf;
-using kit::testing::countIn;
-using kit::testing::pixelAtPoint;
+using graphics::Rgba8;
+using graphics::testing::boundsOf;
+using graphics::testing::countIn;
+using graphics::testing::pixelAtPoint;
 
 bool isBadgeRed(Rgba8 p) {
   return p.alpha == 255 && p.red > 200 && p.green < 60 && p.blue < 70;
@@ -27,10 +27,10 @@ bool isDrawn(Rgba8 p) {
 }
 
 // Draws one badge on a transparent canvas made current for the call.
-kit::Image drawn(const DockBadgeValue& value, const Rect& iconRect, double iconSize,
-                 Size canvasSize = {160, 160}) {
-  std::unique_ptr<kit::Canvas> canvas = kit::Canvas::create(canvasSize);
-  kit::ScopedCurrentCanvas current(*canvas);
+graphics::Image drawn(const DockBadgeValue& value, const Rect& iconRect, double iconSize,
+                      Size canvasSize = {160, 160}) {
+  std::unique_ptr<graphics::Canvas> canvas = graphics::Canvas::create(canvasSize);
+  graphics::ScopedCurrentCanvas current(*canvas);
   DockBadgePainter::drawBadge(value, iconRect, iconSize);
   return canvas->makeImage();
 }
@@ -52,7 +52,7 @@ TEST(DockBadgeGeometry, FollowsTheWorkedSizes) {
     EXPECT_DOUBLE_EQ(wide.badgeRect.width(), c.maxWidth);
     const DockBadgePainter::BadgeGeometry one = DockBadgePainter::badgeGeometry("2", c.iconRect, c.iconSize);
     EXPECT_DOUBLE_EQ(one.font.pointSize(), c.fontSize);
-    EXPECT_EQ(one.font.weight(), kit::FontWeight::semibold);
+    EXPECT_EQ(one.font.weight(), graphics::FontWeight::semibold);
     // Top-right corner one point inside the icon rectangle's.
     EXPECT_DOUBLE_EQ(one.badgeRect.maxX(), c.iconRect.maxX() - 1);
     EXPECT_DOUBLE_EQ(one.badgeRect.maxY(), c.iconRect.maxY() - 1);
@@ -80,7 +80,8 @@ TEST(DockBadgeGeometry, ShortTextsMakeACircleAndLongerOnesACapsule) {
 TEST(DockBadgeGeometry, ShrinksTextThatDoesNotFitButNeverBelowFivePoints) {
   // "99+" at 8 points is wider than the 18-point badge a 20-point rectangle allows, less 8.
   const Rect narrow(0, 0, 20, 40);
-  const double unshrunk = kit::Font::systemFont(8, kit::FontWeight::semibold).sizeOfText("99+").width;
+  const double unshrunk =
+      graphics::Font::systemFont(8, graphics::FontWeight::semibold).sizeOfText("99+").width;
   const DockBadgePainter::BadgeGeometry g = DockBadgePainter::badgeGeometry("99+", narrow, 32);
   EXPECT_DOUBLE_EQ(g.badgeRect.width(), 18);
   EXPECT_NEAR(g.font.pointSize(), std::max(8 * 10 / unshrunk, 5.0), 1e-9);
@@ -96,12 +97,12 @@ TEST(DockBadgeDrawing, NoneAndUnavailableLeaveTheContextUntouched) {
     EXPECT_FALSE(boundsOf(drawn(value, Rect(20, 20, 112, 112), 96), isDrawn));
   }
   // Without a current context nothing is drawn and nothing breaks.
-  ASSERT_EQ(kit::GraphicsContext::current(), nullptr);
+  ASSERT_EQ(graphics::GraphicsContext::current(), nullptr);
   DockBadgePainter::drawBadge(DockBadgeValue::text("3"), Rect(0, 0, 40, 40), 32);
 }
 
 TEST(DockBadgeDrawing, FillsARedCircleWithWhiteTextAtTheTopRight) {
-  const kit::Image image = drawn(DockBadgeValue::text("2"), Rect(20, 20, 112, 112), 96);
+  const graphics::Image image = drawn(DockBadgeValue::text("2"), Rect(20, 20, 112, 112), 96);
   // Everything drawn lies in the 20-point badge at (111, 111); its corners stay open (a circle).
   EXPECT_EQ(boundsOf(image, isDrawn), Rect(111, 111, 20, 20));
   EXPECT_FALSE(isDrawn(pixelAtPoint(image, 111, 111)));
@@ -118,7 +119,7 @@ TEST(DockBadgeDrawing, FillsARedCircleWithWhiteTextAtTheTopRight) {
 TEST(DockBadgeDrawing, CutsTextThatStillDoesNotFitAtTheClip) {
   const Rect icon(0, 0, 20, 40);
   const DockBadgePainter::BadgeGeometry g = DockBadgePainter::badgeGeometry("WWWWWWWWWWWW", icon, 32);
-  const kit::Image image = drawn(DockBadgeValue::text("WWWWWWWWWWWW"), icon, 32, {40, 60});
+  const graphics::Image image = drawn(DockBadgeValue::text("WWWWWWWWWWWW"), icon, 32, {40, 60});
   EXPECT_GT(countIn(image, g.clipRect, isWhite), 0);
   const Rect left(g.badgeRect.minX(), g.badgeRect.minY(), 2, g.badgeRect.height());
   const Rect right(g.clipRect.maxX(), g.badgeRect.minY(), 2, g.badgeRect.height());
@@ -152,7 +153,7 @@ TEST(BadgeFixtures, RenderEightBoxesWithBadgesOnAllButTheFirstAndLast) {
   ASSERT_EQ(DockBadgePainter::renderBadgeFixtures(target, out.host()), std::nullopt);
   ASSERT_EQ(out.writes.size(), 1u);
   EXPECT_EQ(out.writes[0].first, target);
-  const std::optional<kit::Image> image = kit::Image::decodePNG(out.writes[0].second);
+  const std::optional<graphics::Image> image = graphics::Image::decodePNG(out.writes[0].second);
   ASSERT_TRUE(image);
   ASSERT_EQ(image->pixelsWide(), 1200);
   ASSERT_EQ(image->pixelsHigh(), 200);
@@ -189,7 +190,7 @@ TEST(BadgeFixtures, WriteAPngFileAndReportAMissingFolder) {
   ASSERT_EQ(DockBadgePainter::renderBadgeFixtures(Url::fileURL(file.string()), host), std::nullopt);
   std::ifstream in(file, std::ios::binary);
   const std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), {});
-  const std::optional<kit::Image> image = kit::Image::decodePNG(data);
+  const std::optional<graphics::Image> image = graphics::Image::decodePNG(data);
   ASSERT_TRUE(image);
   EXPECT_EQ(image->pixelsWide(), 1200);
 
@@ -214,14 +215,14 @@ TEST(BadgeFixtures, PassOnWriteErrorsAndWriteNothingWithoutABitmap) {
   EXPECT_EQ(DockBadgePainter::renderBadgeFixtures(Url::fileURL("/tmp/x.png"), host), diskFull);
 
   host = out.host();
-  host.makeBitmap = [](Size, double) { return std::unique_ptr<kit::Canvas>(); };
+  host.makeBitmap = [](Size, double) { return std::unique_ptr<graphics::Canvas>(); };
   const std::optional<Error> error = DockBadgePainter::renderBadgeFixtures(Url::fileURL("/tmp/x.png"), host);
   ASSERT_TRUE(error);
   EXPECT_EQ(error->domain, "Velmora.Render");
   EXPECT_EQ(error->code, 1);
   EXPECT_EQ(error->description, "The operation couldn\u2019t be completed. (Velmora.Render error 1.)");
   EXPECT_TRUE(out.writes.empty());
-  EXPECT_EQ(kit::GraphicsContext::current(), nullptr);
+  EXPECT_EQ(graphics::GraphicsContext::current(), nullptr);
 }
 
 }  // namespace

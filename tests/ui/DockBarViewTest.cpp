@@ -308,22 +308,22 @@ TEST_F(BarFixture, ThePlateFollowsTheLookAndTheDisplayOptions) {
     Options options;
     VisualEffectMaterial material;
     VisualEffectBlendingMode blending;
-    std::optional<kit::Color> backgroundColor;
+    std::optional<graphics::Color> backgroundColor;
     double borderWidth;
-    kit::SystemColor borderColor;
+    graphics::SystemColor borderColor;
   };
-  const kit::Color windowBackground = kit::Color::system(kit::SystemColor::windowBackground);
+  const graphics::Color windowBackground = graphics::Color::system(graphics::SystemColor::windowBackground);
   for (const Case& c : {
            Case{"light", platform::InterfaceStyle::light, Options{}, VisualEffectMaterial::menu,
-                VisualEffectBlendingMode::behindWindow, std::nullopt, 0.7, kit::SystemColor::separator},
+                VisualEffectBlendingMode::behindWindow, std::nullopt, 0.7, graphics::SystemColor::separator},
            Case{"dark", platform::InterfaceStyle::dark, Options{}, VisualEffectMaterial::hudWindow,
-                VisualEffectBlendingMode::behindWindow, std::nullopt, 0.7, kit::SystemColor::separator},
+                VisualEffectBlendingMode::behindWindow, std::nullopt, 0.7, graphics::SystemColor::separator},
            Case{"increase contrast", platform::InterfaceStyle::light, Options{.increaseContrast = true},
                 VisualEffectMaterial::menu, VisualEffectBlendingMode::behindWindow, std::nullopt, 2.0,
-                kit::SystemColor::label},
+                graphics::SystemColor::label},
            Case{"reduce transparency", platform::InterfaceStyle::dark, Options{.reduceTransparency = true},
                 VisualEffectMaterial::windowBackground, VisualEffectBlendingMode::withinWindow,
-                windowBackground, 0.7, kit::SystemColor::separator},
+                windowBackground, 0.7, graphics::SystemColor::separator},
        }) {
     SCOPED_TRACE(c.name);
     mac.server().setInterfaceStyle(c.style);
@@ -336,7 +336,7 @@ TEST_F(BarFixture, ThePlateFollowsTheLookAndTheDisplayOptions) {
     ASSERT_NE(background.layer(), nullptr);
     EXPECT_EQ(background.layer()->backgroundColor(), c.backgroundColor);
     EXPECT_EQ(bar->layer()->borderWidth(), c.borderWidth);
-    EXPECT_EQ(bar->layer()->borderColor(), kit::Color::system(c.borderColor));
+    EXPECT_EQ(bar->layer()->borderColor(), graphics::Color::system(c.borderColor));
     // Before macOS 26 the background alone is the plate: the bar's bounds with the bar's corners.
     EXPECT_EQ(bar->glass(), nullptr);
     EXPECT_FALSE(background.isHidden());
@@ -354,7 +354,7 @@ TEST_F(BarFixture, AChangeOfTheSystemOrPanelLookReachesTheBar) {
   EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::menu);
   mac.server().setInterfaceStyle(platform::InterfaceStyle::dark);
   EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::hudWindow);
-  panel->setAppearance(kit::Appearance::aqua);
+  panel->setAppearance(graphics::Appearance::aqua);
   EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::menu);
 }
 
@@ -382,21 +382,21 @@ TEST_F(GlassBarFixture, TheGlassTakesThePlateAndIsColouredOncePerLook) {
   EXPECT_EQ(glass().cornerRadius(), 20);
   EXPECT_EQ(colorControls(),
             (Controls{{"inputSaturation", 1.2}, {"inputContrast", 1.0}, {"inputBrightness", -0.056}}));
-  EXPECT_EQ(glass().tintColor(), kit::Color::black().withAlphaComponent(0.025));
-  EXPECT_EQ(bar->glassAppearance(), kit::Appearance::aqua);
+  EXPECT_EQ(glass().tintColor(), graphics::Color::black().withAlphaComponent(0.025));
+  EXPECT_EQ(bar->glassAppearance(), graphics::Appearance::aqua);
 
   // Re-applying in the same look leaves the glass's colours alone.
-  glass().setTintColor(kit::Color::white());
+  glass().setTintColor(graphics::Color::white());
   glass().layer()->setFilters({});
   bar->applyAppearance();
-  EXPECT_EQ(glass().tintColor(), kit::Color::white());
+  EXPECT_EQ(glass().tintColor(), graphics::Color::white());
   EXPECT_TRUE(glass().layer()->filters().empty());
 
   mac.server().setInterfaceStyle(platform::InterfaceStyle::dark);
   EXPECT_EQ(colorControls(),
             (Controls{{"inputSaturation", 1.15}, {"inputContrast", 0.94}, {"inputBrightness", -0.034}}));
   EXPECT_EQ(glass().tintColor(), std::nullopt);
-  EXPECT_EQ(bar->glassAppearance(), kit::Appearance::darkAqua);
+  EXPECT_EQ(bar->glassAppearance(), graphics::Appearance::darkAqua);
   EXPECT_EQ(bar->background().material(), kit::VisualEffectMaterial::hudWindow);
 }
 
@@ -464,7 +464,7 @@ struct KeyboardFixture : BarFixture {
     mac.app.displayWindowsIfNeeded();
     const auto image = mac.server().windowContent(panel->windowNumber());
     if (!image) return false;
-    const kit::Rgba8 pixel = image->pixel(9, image->pixelsHigh() - 1 - 32);
+    const graphics::Rgba8 pixel = image->pixel(9, image->pixelsHigh() - 1 - 32);
     return pixel.blue > pixel.red + 40;
   }
 };

@@ -49,7 +49,7 @@ TEST_F(DockPanelFixture, IsAFloatingNonActivatingPanelOnEverySpace) {
   EXPECT_EQ(panel->collectionBehavior(), 337u);
   EXPECT_EQ(panel->animationBehavior(), kit::WindowAnimationBehavior::none);
   EXPECT_FALSE(panel->isOpaque());
-  EXPECT_EQ(panel->backgroundColor(), kit::Color::clear());
+  EXPECT_EQ(panel->backgroundColor(), graphics::Color::clear());
   EXPECT_TRUE(panel->hasShadow());
   EXPECT_FALSE(panel->hidesOnDeactivate());
   EXPECT_FALSE(panel->isReleasedWhenClosed());

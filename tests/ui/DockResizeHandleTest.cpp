@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
-#include "kit/PixelProbe.h"
 #include "ui/DockPanel.h"
 #include "ui/DockResizeHandle.h"
 #include "ui/DockTileView.h"
@@ -14,7 +14,7 @@
 namespace velmora {
 namespace {
 
-using kit::testing::boundsOf;
+using graphics::testing::boundsOf;
 
 // A bar view as the handle sees it: a view that knows its edge.
 struct FakeBarView : kit::View, DockTileBar {
@@ -50,7 +50,7 @@ struct HandleBench {
     mac.server().mouseUp(to);
   }
 
-  kit::Image content() { return *mac.shown(*panel); }
+  graphics::Image content() { return *mac.shown(*panel); }
 
   kit::testing::KitTestMac mac;
   std::shared_ptr<DockPanel> panel = std::make_shared<DockPanel>(mac.app);
@@ -153,7 +153,7 @@ TEST_F(HandleFixture, WithoutACallbackADragReportsNothingAndKeepsWorking) {
   EXPECT_EQ(handle->size(), 78);
 }
 
-auto drawn = [](kit::Rgba8 pixel) { return pixel.alpha > 0; };
+auto drawn = [](graphics::Rgba8 pixel) { return pixel.alpha > 0; };
 
 TEST_F(HandleFixture, DrawsTheSeparatorLineAcrossABottomBar) {
   // x = mid-x, 8 points short of each end.

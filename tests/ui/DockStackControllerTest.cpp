@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
-#include "kit/PixelProbe.h"
 #include "kit/RecordingView.h"
 #include "sim/Compositor.h"
 #include "ui/DockStackController.h"
@@ -282,13 +282,13 @@ TEST_F(StackFixture, AnItemDraggedOutLeavesAsACopyOrLinkOfItsURL) {
 
 // The icons drawn inside `area` (screen points, y up), top row first and left to right in a row: the
 // blobs of saturated pixels, which the panel's grey plate and its dark text never are.
-std::vector<Rect> iconBoxes(const kit::Image& picture, const Rect& area) {
+std::vector<Rect> iconBoxes(const graphics::Image& picture, const Rect& area) {
   const int left = static_cast<int>(area.minX());
   const int bottom = static_cast<int>(area.minY());
   const int width = static_cast<int>(area.width());
   const int height = static_cast<int>(area.height());
   auto saturated = [&](int x, int y) {
-    const kit::Rgba8 p = kit::testing::pixelAtPoint(picture, left + x, bottom + y);
+    const graphics::Rgba8 p = graphics::testing::pixelAtPoint(picture, left + x, bottom + y);
     return std::max({p.red, p.green, p.blue}) - std::min({p.red, p.green, p.blue}) > 60;
   };
   std::vector<bool> seen(static_cast<std::size_t>(width * height));

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <memory>
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
 #include "kit/KitTestMac.h"
 #include "ui/DockBadgePainter.h"
 #include "ui/DockTileView.h"
@@ -23,12 +23,12 @@ TEST(DockTileRender, ARunningTileWithABadgeShowsTheRedCapsuleAndTheIndicatorDot)
       true, true, false, true, 48, 64);
   tile->applyBadge(DockBadgeValue::text("3"));
 
-  auto canvas = kit::Canvas::create(tile->frame().size, 2);
+  auto canvas = graphics::Canvas::create(tile->frame().size, 2);
   ASSERT_TRUE(canvas);
-  canvas->fill(tile->bounds(), kit::Color::calibratedWhite(0.94));
+  canvas->fill(tile->bounds(), graphics::Color::calibratedWhite(0.94));
   {
-    kit::ScopedCurrentCanvas current(*canvas);
-    tile->displayInto(*canvas, kit::Appearance::aqua);
+    graphics::ScopedCurrentCanvas current(*canvas);
+    tile->displayInto(*canvas, graphics::Appearance::aqua);
   }
 
   const std::filesystem::path output = std::filesystem::path(::testing::TempDir()) / "dock-tile.png";
@@ -39,7 +39,7 @@ TEST(DockTileRender, ARunningTileWithABadgeShowsTheRedCapsuleAndTheIndicatorDot)
   std::cout << "tile render: " << output.string() << "\n";
 
   // The dot: diameter 4 at (mid-x − 2, 3) of the 56-point tile, in the label colour (frontmost).
-  const kit::Rgba8 dot = canvas->pixelAt({28, 5});
+  const graphics::Rgba8 dot = canvas->pixelAt({28, 5});
   EXPECT_LT(dot.red, 60);
   EXPECT_LT(dot.green, 60);
   EXPECT_LT(dot.blue, 60);
@@ -50,7 +50,7 @@ TEST(DockTileRender, ARunningTileWithABadgeShowsTheRedCapsuleAndTheIndicatorDot)
   const auto badge = DockBadgePainter::badgeGeometry("3", Rect(4, 7, 48, 48), 48);
   EXPECT_NEAR(badge.badgeRect.maxX(), 51, 0.01);
   EXPECT_NEAR(badge.badgeRect.maxY(), 54, 0.01);
-  const kit::Rgba8 red = canvas->pixelAt({badge.badgeRect.minX() + 2.5, badge.badgeRect.midY()});
+  const graphics::Rgba8 red = canvas->pixelAt({badge.badgeRect.minX() + 2.5, badge.badgeRect.midY()});
   EXPECT_NEAR(red.red, 235, 3);
   EXPECT_NEAR(red.green, 31, 3);
   EXPECT_NEAR(red.blue, 43, 3);

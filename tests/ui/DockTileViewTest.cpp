@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
+#include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
-#include "kit/PixelProbe.h"
 #include "ui/DockPanel.h"
 #include "ui/DockTileView.h"
 
 namespace velmora {
 namespace {
 
-using kit::testing::boundsOf;
+using graphics::testing::boundsOf;
 
 DockEntry mailEntry() {
   return DockEntry{"persistent-1", "Mail", Url::fileURL("/System/Applications/Mail.app"), "com.apple.mail",
@@ -54,7 +54,7 @@ struct TileFixture : ::testing::Test {
     panel->orderFront();
   }
 
-  kit::Image content() { return *mac.shown(*panel); }
+  graphics::Image content() { return *mac.shown(*panel); }
 
   kit::testing::KitTestMac mac;
   std::shared_ptr<DockPanel> panel = std::make_shared<DockPanel>(mac.app);
@@ -217,15 +217,15 @@ TEST_F(TileFixture, BadgesSetTextsAndNotifyAndVoiceOverHearsOnlyTexts) {
 }
 
 // An icon that fills its square, so its drawn square can be measured.
-kit::Image solidIcon() {
-  auto canvas = kit::Canvas::create(Size{64, 64});
-  canvas->fill(Rect(0, 0, 64, 64), kit::Color::calibratedRGB(1, 0, 0));
+graphics::Image solidIcon() {
+  auto canvas = graphics::Canvas::create(Size{64, 64});
+  canvas->fill(Rect(0, 0, 64, 64), graphics::Color::calibratedRGB(1, 0, 0));
   return canvas->makeImage();
 }
 
 // Opaque icon pixels inside the tile's square of the panel content.
-std::optional<Rect> iconBounds(const kit::Image& content) {
-  return boundsOf(content, [](kit::Rgba8 p) { return p.alpha > 200; });
+std::optional<Rect> iconBounds(const graphics::Image& content) {
+  return boundsOf(content, [](graphics::Rgba8 p) { return p.alpha > 200; });
 }
 
 TEST_F(TileFixture, HoverGrowsTheIconBySevenPointsAtMostAndTellsTheBar) {
@@ -261,12 +261,12 @@ TEST_F(TileFixture, TheIndicatorSitsUnderTheIconInTheLabelColours) {
   for (bool active : {true, false}) {
     if (tile) tile->removeFromSuperview();
     build(/*running=*/true, active);
-    const kit::Image image = content();
+    const graphics::Image image = content();
     // Tile (10, 4) in the panel; the dot's square is (26, 3, 4, 4) in the tile.
-    const kit::Rgba8 dot = kit::testing::pixelAtPoint(image, 10 + 27, 4 + 4);
+    const graphics::Rgba8 dot = graphics::testing::pixelAtPoint(image, 10 + 27, 4 + 4);
     EXPECT_GT(dot.alpha, active ? 200 : 100);  // label, else secondary label
     EXPECT_LT(dot.red, 100);
-    EXPECT_EQ(kit::testing::pixelAtPoint(image, 10 + 20, 4 + 4).alpha, 0);
+    EXPECT_EQ(graphics::testing::pixelAtPoint(image, 10 + 20, 4 + 4).alpha, 0);
   }
 }
 
@@ -305,8 +305,9 @@ TEST_F(TileFixture, TheFocusRingShowsOnlyWhileThePanelIsKeyInKeyboardMode) {
   tile->setIcon(solidIcon());
   tile->setKeyboardFocused(true);
   auto ringPixels = [&] {
-    return kit::testing::countIn(content(), Rect(10, 4, 56, 56),
-                                 [](kit::Rgba8 p) { return p.alpha > 100 && p.blue > 150 && p.red < 100; });
+    return graphics::testing::countIn(content(), Rect(10, 4, 56, 56), [](graphics::Rgba8 p) {
+      return p.alpha > 100 && p.blue > 150 && p.red < 100;
+    });
   };
   EXPECT_EQ(ringPixels(), 0);
   // As keyboard navigation does it: the mode, key status, then the tile's focus.

@@ -256,7 +256,7 @@ TEST_F(ArtworkBar, ABarHeldStillTakesOnlyAPictureOfTheSameLayoutOrDropsIt) {
   const Rect panelFrame = surface->panel().frame();
 
   // Keyboard navigation holds it: a capture in which an icon moved changes nothing, not even the picture.
-  const kit::Image before = *bar().nativeImage().image();
+  const graphics::Image before = *bar().nativeImage().image();
   surface->panel().setKeyboardNavigationEnabled(true);
   ASSERT_TRUE(surface->panel().makeFirstResponder(&bar()));
   NativeDockArtwork moved = dockArtwork();

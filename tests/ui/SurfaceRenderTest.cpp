@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/PixelProbe.h"
+#include "graphics/PixelProbe.h"
 #include "sim/Compositor.h"
 #include "sim/SimTestSupport.h"
 #include "ui/VelmoraSurface.h"
@@ -18,8 +18,8 @@
 namespace velmora {
 namespace {
 
-using kit::testing::countIn;
-using kit::testing::pixelAtPoint;
+using graphics::testing::countIn;
+using graphics::testing::pixelAtPoint;
 
 constexpr std::size_t kExternal = 1;  // (1512, 0, 2560, 1440) at scale 1
 
@@ -47,11 +47,11 @@ std::vector<DockEntry> dozenTiles() {
                     DockEntryKind::trash}};
 }
 
-bool isBadgeRed(kit::Rgba8 p) {
+bool isBadgeRed(graphics::Rgba8 p) {
   return p.red > 200 && p.green < 80 && p.blue < 90;
 }
 
-bool isDark(kit::Rgba8 p) {
+bool isDark(graphics::Rgba8 p) {
   return p.red < 90 && p.green < 90 && p.blue < 90;
 }
 
@@ -88,9 +88,9 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
     EXPECT_EQ(sim::renderAllDisplays(sim.mac, folder), std::nullopt);
   }
 
-  const std::optional<kit::Image> picture = sim::renderDisplay(sim.mac, kExternal);
+  const std::optional<graphics::Image> picture = sim::renderDisplay(sim.mac, kExternal);
   ASSERT_TRUE(picture);
-  const kit::Rgba8 desktop = pixelAtPoint(*picture, 1000, 700);
+  const graphics::Rgba8 desktop = pixelAtPoint(*picture, 1000, 700);
   for (const auto& surface : surfaces) {
     SCOPED_TRACE(dockEdgeName(surface->edge()));
     const Rect panel = surface->panel().frame().offsetBy(-screen.frame.minX(), -screen.frame.minY());
@@ -149,11 +149,11 @@ TEST(SurfaceRender, ALongBarScrollsInsideItsRoundedViewOnANewerSystemInTheDarkLo
     EXPECT_EQ(sim::renderAllDisplays(sim.mac, dark), std::nullopt);
   }
 
-  const std::optional<kit::Image> picture = sim::renderDisplay(sim.mac, kExternal);
+  const std::optional<graphics::Image> picture = sim::renderDisplay(sim.mac, kExternal);
   ASSERT_TRUE(picture);
   const Rect panel = surface.panel().frame().offsetBy(-screen.frame.minX(), -screen.frame.minY());
   EXPECT_EQ(panel, Rect(16, 4, 2560 - 32, 36));
-  const kit::Rgba8 desktop = pixelAtPoint(*picture, 1000, 700);
+  const graphics::Rgba8 desktop = pixelAtPoint(*picture, 1000, 700);
   // The scroll view's rounded corners cut the bar off; inside, the bar's plate shows.
   EXPECT_EQ(pixelAtPoint(*picture, int(panel.minX()), int(panel.minY())), desktop);
   EXPECT_EQ(pixelAtPoint(*picture, int(panel.maxX()) - 1, int(panel.maxY()) - 1), desktop);

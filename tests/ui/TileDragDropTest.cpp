@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/PixelProbe.h"
+#include "graphics/PixelProbe.h"
 #include "model/DockFileManagement.h"
 #include "model/DockPinDragSession.h"
 #include "sim/Compositor.h"
@@ -370,10 +370,10 @@ TEST_F(TileDrags, APinDraggedToAnotherApplicationIsOfferedAsACopyOfItsURL) {
 
 TEST_F(TileDrags, ADragHoveringAFolderHighlightsIt) {
   const Url a = file(desk + "/a.txt");
-  const std::optional<kit::Image> before = sim::renderDisplay(sim.mac, kExternal);
+  const std::optional<graphics::Image> before = sim::renderDisplay(sim.mac, kExternal);
   carryFiles({a}, "other-9");
   application.displayWindowsIfNeeded();
-  const std::optional<kit::Image> during = sim::renderDisplay(sim.mac, kExternal);
+  const std::optional<graphics::Image> during = sim::renderDisplay(sim.mac, kExternal);
   ASSERT_TRUE(before && during);
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
     const std::string target = std::string(folder) + "/drag-hover";
@@ -388,10 +388,10 @@ TEST_F(TileDrags, ADragHoveringAFolderHighlightsIt) {
   };
   const Point folderCorner = corner("other-9");
   const Point trashCorner = corner("trash");
-  EXPECT_NE(kit::testing::pixelAtPoint(*during, int(folderCorner.x), int(folderCorner.y)),
-            kit::testing::pixelAtPoint(*before, int(folderCorner.x), int(folderCorner.y)));
-  EXPECT_EQ(kit::testing::pixelAtPoint(*during, int(trashCorner.x), int(trashCorner.y)),
-            kit::testing::pixelAtPoint(*before, int(trashCorner.x), int(trashCorner.y)));
+  EXPECT_NE(graphics::testing::pixelAtPoint(*during, int(folderCorner.x), int(folderCorner.y)),
+            graphics::testing::pixelAtPoint(*before, int(folderCorner.x), int(folderCorner.y)));
+  EXPECT_EQ(graphics::testing::pixelAtPoint(*during, int(trashCorner.x), int(trashCorner.y)),
+            graphics::testing::pixelAtPoint(*before, int(trashCorner.x), int(trashCorner.y)));
   server.cancelDrag();
 }
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "graphics/NamedImage.h"
+#include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
-#include "kit/NamedImage.h"
-#include "kit/PixelProbe.h"
 #include "kit/ScrollView.h"
 #include "ui/BarAppearance.h"
 #include "ui/SurfaceVisibility.h"
@@ -289,12 +289,12 @@ TEST_F(SurfaceFixture, AMenuHoldsAnAutoHidingBarOpenAndAFullScreenWindowMakesAny
 // The Trash.
 
 TEST_F(SurfaceFixture, TheTrashIconFollowsTheTrashWithinAboutTwoSecondsAndIgnoresHiddenFiles) {
-  const kit::Image empty = *kit::imageNamed("NSTrashEmpty");
-  const kit::Image full = *kit::imageNamed("NSTrashFull");
+  const graphics::Image empty = *graphics::imageNamed("NSTrashEmpty");
+  const graphics::Image full = *graphics::imageNamed("NSTrashFull");
   build(0, DockEdge::bottom);
   DockTileView& trash = *surface->tileForEntryID("trash");
-  auto showsImage = [&](const kit::Image& image) {
-    return kit::testing::sameImage(trash.icon().image, image);
+  auto showsImage = [&](const graphics::Image& image) {
+    return graphics::testing::sameImage(trash.icon().image, image);
   };
   const sim::DiskRoot& root = sim.root();
   const std::vector<uint8_t> bytes{'x'};

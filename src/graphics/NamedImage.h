@@ -3,12 +3,12 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/Image.h"
+#include "graphics/Image.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 // NSImage(named:) for the system's own named images that the program asks for: "NSTrashEmpty" and
 // "NSTrashFull". Nothing for any other name. Each image is drawn once and then shared.
 std::optional<Image> imageNamed(std::string_view name);
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

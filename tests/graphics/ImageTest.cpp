@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "kit/Image.h"
-#include "kit/PixelProbe.h"
+#include "graphics/Image.h"
+#include "graphics/PixelProbe.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 namespace {
 
 using testing::kRed;
@@ -71,4 +71,4 @@ TEST(Image, CropsToWholePixelsInsideTheBitmap) {
 }
 
 }  // namespace
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

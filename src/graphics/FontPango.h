@@ -5,13 +5,13 @@
 #include <optional>
 #include <string_view>
 
-#include "kit/Font.h"
+#include "graphics/Font.h"
 
 typedef struct _PangoContext PangoContext;
 typedef struct _PangoLayout PangoLayout;
 typedef struct _cairo cairo_t;
 
-namespace velmora::kit::detail {
+namespace velmora::graphics::detail {
 
 // A context for laying out text to draw on `cr`: the pinned font family, the fixed font options and
 // cairo's current transformation. The caller releases it with g_object_unref.
@@ -25,4 +25,4 @@ PangoLayout* newLayout(PangoContext* context, std::string_view text, const Font&
 // The logical size of a layout, in drawing units.
 Size layoutSize(PangoLayout* layout);
 
-}  // namespace velmora::kit::detail
+}  // namespace velmora::graphics::detail

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "kit/Color.h"
+#include "graphics/Color.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 namespace {
 
 TEST(Color, SystemColoursResolvePerAppearanceAndKeepAReplacedAlpha) {
@@ -27,4 +27,4 @@ TEST(Color, FixedColoursIgnoreTheAppearanceAndClampComponents) {
 }
 
 }  // namespace
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "kit/Font.h"
+#include "graphics/Font.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 namespace {
 
 TEST(Font, SystemFontIsPinnedToTheInstalledFamily) {
@@ -36,4 +36,4 @@ TEST(Font, MeasuresWithoutHintingSoSizesScaleExactly) {
 }
 
 }  // namespace
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

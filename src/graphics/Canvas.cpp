@@ -1,4 +1,4 @@
-#include "kit/Canvas.h"
+#include "graphics/Canvas.h"
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "kit/FontPango.h"
+#include "graphics/FontPango.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 namespace {
 
@@ -383,4 +383,4 @@ ScopedCurrentCanvas::~ScopedCurrentCanvas() {
   GraphicsContext::restoreGraphicsState();
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -1,9 +1,9 @@
-#include "kit/NamedImage.h"
+#include "graphics/NamedImage.h"
 
-#include "kit/Canvas.h"
-#include "kit/CanvasPath.h"
+#include "graphics/Canvas.h"
+#include "graphics/CanvasPath.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 namespace {
 
@@ -66,4 +66,4 @@ std::optional<Image> imageNamed(std::string_view name) {
   return std::nullopt;
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

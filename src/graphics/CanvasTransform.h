@@ -2,7 +2,7 @@
 
 #include "base/Geometry.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 // An affine transform with Core Graphics' conventions: a point (x, y) maps to
 // (a·x + c·y + tx, b·x + d·y + ty).
@@ -26,4 +26,4 @@ struct AffineTransform {
   friend bool operator==(const AffineTransform&, const AffineTransform&) = default;
 };
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -1,4 +1,4 @@
-#include "kit/Font.h"
+#include "graphics/Font.h"
 
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <mutex>
 
-#include "kit/FontPango.h"
+#include "graphics/FontPango.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 namespace {
 
@@ -207,7 +207,7 @@ const std::vector<std::string>& systemFontFiles() {
   return pinnedFonts().files;
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VELMORA_LEAK_CHECKED 1

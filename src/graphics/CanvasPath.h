@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "kit/CanvasTransform.h"
+#include "graphics/CanvasTransform.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 // A path made of lines and cubic curves, in the coordinates of the canvas it is drawn on.
 class Path {
@@ -42,4 +42,4 @@ class Path {
   std::vector<Element> elements_;
 };
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

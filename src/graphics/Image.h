@@ -10,7 +10,7 @@
 
 typedef struct _cairo_surface cairo_surface_t;
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 // One pixel with straight (not premultiplied) 8-bit components.
 struct Rgba8 {
@@ -93,4 +93,4 @@ class Image {
   Size size_;
 };
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

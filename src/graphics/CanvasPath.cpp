@@ -1,9 +1,9 @@
-#include "kit/CanvasPath.h"
+#include "graphics/CanvasPath.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 namespace {
 
@@ -110,4 +110,4 @@ Path Path::transformed(const AffineTransform& t) const {
   return out;
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -1,8 +1,8 @@
-#include "kit/Color.h"
+#include "graphics/Color.h"
 
 #include <algorithm>
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 namespace {
 
@@ -73,4 +73,4 @@ RgbaComponents Color::resolved(Appearance appearance) const {
   return c;
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 // The two looks a view can have; system colours resolve differently in each.
 enum class Appearance { aqua, darkAqua };
@@ -62,4 +62,4 @@ class Color {
   std::optional<double> alphaOverride_;
 };
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "kit/Canvas.h"
-#include "kit/PixelProbe.h"
+#include "graphics/Canvas.h"
+#include "graphics/PixelProbe.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 namespace {
 
 using testing::boundsOf;
@@ -275,4 +275,4 @@ TEST(GraphicsContext, ForgetsACanvasThatGoesAway) {
 }
 
 }  // namespace
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -7,7 +7,7 @@
 
 #include "base/Geometry.h"
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 enum class FontWeight { ultraLight, thin, light, regular, medium, semibold, bold, heavy, black };
 
@@ -44,4 +44,4 @@ class Font {
 // text falls back to the machine's own font configuration.
 const std::vector<std::string>& systemFontFiles();
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -7,9 +7,9 @@
 #include <optional>
 
 #include "base/Geometry.h"
-#include "kit/Image.h"
+#include "graphics/Image.h"
 
-namespace velmora::kit::testing {
+namespace velmora::graphics::testing {
 
 // Pure colours as drawn pixels.
 constexpr Rgba8 kRed{255, 0, 0, 255};
@@ -70,4 +70,4 @@ inline bool near(Rgba8 p, Rgba8 want, int tolerance = 2) {
          close(p.alpha, want.alpha);
 }
 
-}  // namespace velmora::kit::testing
+}  // namespace velmora::graphics::testing

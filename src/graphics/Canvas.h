@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "base/Geometry.h"
-#include "kit/CanvasPath.h"
-#include "kit/CanvasTransform.h"
-#include "kit/Color.h"
-#include "kit/Font.h"
-#include "kit/Image.h"
+#include "graphics/CanvasPath.h"
+#include "graphics/CanvasTransform.h"
+#include "graphics/Color.h"
+#include "graphics/Font.h"
+#include "graphics/Image.h"
 
 typedef struct _cairo cairo_t;
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 // How drawn pixels combine with the pixels already there (Porter-Duff and blend operations).
 enum class CompositingOperation {
@@ -160,4 +160,4 @@ class ScopedCurrentCanvas {
   ScopedCurrentCanvas& operator=(const ScopedCurrentCanvas&) = delete;
 };
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics

@@ -1,4 +1,4 @@
-#include "kit/Image.h"
+#include "graphics/Image.h"
 
 #include <cairo.h>
 #include <zlib.h>
@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-namespace velmora::kit {
+namespace velmora::graphics {
 
 namespace {
 
@@ -281,4 +281,4 @@ void Image::detach() {
   surface_ = std::shared_ptr<cairo_surface_t>(copy, cairo_surface_destroy);
 }
 
-}  // namespace velmora::kit
+}  // namespace velmora::graphics
