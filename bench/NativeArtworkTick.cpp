@@ -59,7 +59,7 @@ BENCHMARK(BM_UnchangedArtworkTick)->Unit(benchmark::kMicrosecond);
 // Its parts: the capture alone, and the result handed to the bars alone.
 void BM_UnchangedArtworkCapture(benchmark::State& state) {
   artworkTick(state, velmora::sim::defaultScene(), [](DelegateWorld& world) {
-    world.delegate->artworkReader().readNativeArtwork("bottom", [](auto, std::string) {});
+    world.delegate->artworkReader().readNativeArtwork(velmora::DockEdge::bottom, [](auto, std::string) {});
     world.sim.dispatch.runUntilIdle();
   });
 }

@@ -352,7 +352,7 @@ void VelmoraDelegate::refreshNativeArtwork() {
   if (!runtimeStarted_ || DockPinDragSession::isPinDragActive || pinEditor_.busy()) return;
   if (settings_.boolForKey(SettingKey::nativeArtwork)) {
     artworkReader_.readNativeArtwork(
-        std::string(dockEdgeName(preferences_.orientation)),
+        preferences_.orientation,
         [weak = weak_from_this()](std::optional<NativeDockArtwork> artwork, std::string status) {
           if (auto self = weak.lock()) self->applyNativeArtworkResult(std::move(artwork), std::move(status));
         });

@@ -15,6 +15,7 @@
 #include "base/Url.h"
 #include "live/NativeDockItem.h"
 #include "live/NativeDockWindow.h"
+#include "model/DockEdge.h"
 #include "model/DockEntry.h"
 #include "platform/Files.h"
 #include "platform/ScreenCapture.h"
@@ -59,7 +60,7 @@ struct NativeDockArtwork {
   // In the order of the Dock's item list.
   std::vector<NativeDockArtworkItem> items;
   // The Dock orientation the request was made for.
-  std::string orientation;
+  DockEdge orientation = DockEdge::bottom;
   std::int32_t dockPID = 0;
   // The Dock's plate inside the image in points, origin at the capture's bottom-left corner; absent
   // when the image is the plain screenshot that carries the plate itself.

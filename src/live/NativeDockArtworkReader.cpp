@@ -90,7 +90,7 @@ namespace {
 struct ArtworkRequest {
   std::int32_t dockProcess = 0;
   std::uint64_t generation = 0;
-  std::string orientation;
+  DockEdge orientation = DockEdge::bottom;
   bool reduceTransparency = false;
   NativeDockArtworkReader::Completion completion;
 };
@@ -296,7 +296,7 @@ void NativeDockArtworkReader::invalidateArtworkReads() {
   ++state_->generation;
 }
 
-void NativeDockArtworkReader::readNativeArtwork(std::string orientation, Completion completion) {
+void NativeDockArtworkReader::readNativeArtwork(DockEdge orientation, Completion completion) {
   const platform::Services& services = state_->services;
   platform::requireMainThread(services.dispatch);
   if (state_->reads.inFlight()) return;
@@ -319,7 +319,7 @@ void NativeDockArtworkReader::readNativeArtwork(std::string orientation, Complet
   auto request = std::make_shared<ArtworkRequest>();
   request->dockProcess = *dock;
   request->generation = state_->generation;
-  request->orientation = std::move(orientation);
+  request->orientation = orientation;
   request->reduceTransparency = services.workspace.accessibilityDisplayShouldReduceTransparency();
   request->completion = std::move(completion);
   state_->reads.beginRead();

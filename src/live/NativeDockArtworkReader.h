@@ -14,6 +14,7 @@
 #include "base/DiagnosticsKeys.h"
 #include "base/Geometry.h"
 #include "live/NativeDockArtwork.h"
+#include "model/DockEdge.h"
 #include "platform/Services.h"
 
 namespace velmora {
@@ -77,7 +78,7 @@ class NativeDockArtworkReader {
   // completion never called. The early refusals ("requires-macos-14", "accessibility-required",
   // "screen-recording-required", "dock-unavailable") complete before this returns; any other request
   // completes once, later, on the main thread, with an artwork only for "current". Main thread only.
-  void readNativeArtwork(std::string orientation, Completion completion);
+  void readNativeArtwork(DockEdge orientation, Completion completion);
   // Reads in flight end as "access-unavailable" without an artwork. Main thread only.
   void invalidateArtworkReads();
 

@@ -337,7 +337,7 @@ const DockBarView::ArtworkMatch& DockBarView::matchArtwork(const NativeDockArtwo
   };
   ++artworkMatchMade_;
   ArtworkMatch made{artwork, nativeWindows, nativeItems, diskEvent, inputs, std::nullopt, {}};
-  if (artwork.orientation == dockEdgeName(edge_))
+  if (artwork.orientation == edge_)
     made.tiles = artwork.matchArtworkTiles(entries_, nativeWindows, nativeItems, urlKey);
   made.cuts.reserve(tiles_.size());
   for (const auto& tile : tiles_)

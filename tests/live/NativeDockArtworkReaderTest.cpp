@@ -29,9 +29,10 @@ struct Artwork {
   // fails unless exactly one completion came.
   Delivery read(const std::function<void()>& during = {}, bool* atOnce = nullptr) {
     std::vector<Delivery> delivered;
-    reader.readNativeArtwork("bottom", [&](std::optional<NativeDockArtwork> artwork, std::string status) {
-      delivered.push_back({std::move(artwork), std::move(status)});
-    });
+    reader.readNativeArtwork(DockEdge::bottom,
+                             [&](std::optional<NativeDockArtwork> artwork, std::string status) {
+                               delivered.push_back({std::move(artwork), std::move(status)});
+                             });
     if (atOnce) *atOnce = !delivered.empty();
     if (during) during();
     world.dispatch.runUntilIdle();
@@ -52,7 +53,7 @@ TEST(NativeArtwork, CapturesTheDocksItemsAndLiftsItsTilesOffThePlate) {
   ASSERT_TRUE(got.artwork);
   const NativeDockArtwork& artwork = *got.artwork;
   EXPECT_EQ(t.reader.status(), "current");
-  EXPECT_EQ(artwork.orientation, "bottom");
+  EXPECT_EQ(artwork.orientation, DockEdge::bottom);
   EXPECT_EQ(artwork.dockPID, layout.processIdentifier);
   // The Dock's window is its list: the 8-point margin is cut to it.
   EXPECT_EQ(artwork.sourceFrame, layout.listFrame.integral());
@@ -263,7 +264,7 @@ TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAne
 
   NativeDockArtworkReader fresh(t.world.services());
   std::optional<NativeDockArtwork> separated;
-  fresh.readNativeArtwork("bottom", [&](std::optional<NativeDockArtwork> artwork, std::string) {
+  fresh.readNativeArtwork(DockEdge::bottom, [&](std::optional<NativeDockArtwork> artwork, std::string) {
     separated = std::move(artwork);
   });
   t.world.dispatch.runUntilIdle();
@@ -275,9 +276,9 @@ TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAne
 TEST(NativeArtwork, ARequestInFlightDropsTheNextAndTheNextAfterItStartsAnew) {
   Artwork t;
   int first = 0, second = 0;
-  t.reader.readNativeArtwork("bottom", [&](auto, std::string) { ++first; });
+  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, std::string) { ++first; });
   EXPECT_TRUE(t.reader.inFlight());
-  t.reader.readNativeArtwork("bottom", [&](auto, std::string) { ++second; });
+  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, std::string) { ++second; });
   t.reader.invalidateArtworkReads();
   t.world.dispatch.runUntilIdle();
   EXPECT_EQ(first, 1);

@@ -38,7 +38,7 @@ NativeDockArtwork artwork(std::vector<NativeDockArtworkItem> items) {
       p[0] = std::uint8_t(x / 4), p[1] = std::uint8_t(y), p[3] = 255;
     }
   }
-  return {image, Rect(90, 990, 500, 90), std::move(items), "bottom", 501, Rect(0, 0, 500, 90)};
+  return {image, Rect(90, 990, 500, 90), std::move(items), DockEdge::bottom, 501, Rect(0, 0, 500, 90)};
 }
 
 struct Matching : ::testing::Test {

@@ -25,7 +25,7 @@ const std::vector<DockEntry> kEntries = {
 
 // The Dock at (400, 830, 300, 70) in top-left points with four 64-point items; its separator gap
 // lies between x = 544 and 560, its items 3 points above the capture's bottom.
-NativeDockArtwork dockArtwork(double width = 300, std::string orientation = "bottom") {
+NativeDockArtwork dockArtwork(double width = 300, DockEdge orientation = DockEdge::bottom) {
   const Rect source(400, 830, width, 70);
   auto image = std::make_shared<platform::CapturedImage>(
       platform::CapturedImage{int(width), 70, PixelBytes(std::size_t(4 * width * 70), 200)});
@@ -35,7 +35,7 @@ NativeDockArtwork dockArtwork(double width = 300, std::string orientation = "bot
     const DockEntry& e = kEntries[i < 2 ? i : i + 1];
     items.push_back({e.url, i == 3 ? "AXTrashDockItem" : "AXApplicationDockItem", Rect(xs[i], 833, 64, 64)});
   }
-  return {image, source, items, std::move(orientation), 77, Rect(4, 2, width - 8, 66)};
+  return {image, source, items, orientation, 77, Rect(4, 2, width - 8, 66)};
 }
 
 struct ArtworkBar : ::testing::Test {
@@ -235,7 +235,7 @@ TEST_F(ArtworkBar, ACaptureTheBarCannotUseLeavesItsOwnLayout) {
   NativeDockArtwork missing = dockArtwork();
   missing.items.erase(missing.items.begin() + 1);  // Alpha is not in the Dock
   const std::vector<Case> cases = {
-      {"another orientation", dockArtwork(300, "left"), true},
+      {"another orientation", dockArtwork(300, DockEdge::left), true},
       {"wider than the display less 32 points", dockArtwork(1920 - 31), true},
       {"an incomplete match", missing, true},
   };
