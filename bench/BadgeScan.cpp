@@ -54,7 +54,7 @@ struct SixtyItemDock {
 void scanOnce(DockBadgeReader& reader, SixtyItemDock& dock, benchmark::State& state) {
   bool delivered = false;
   reader.refreshBadges(dock.entries, [&](DockBadgeSnapshot snapshot) {
-    delivered = snapshot.status == "current" && snapshot.values.size() == 55;
+    delivered = snapshot.status == velmora::DockBadgeStatus::current && snapshot.values.size() == 55;
     benchmark::DoNotOptimize(snapshot);
   });
   dock.world->dispatch.runUntilIdle();

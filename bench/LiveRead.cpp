@@ -53,7 +53,7 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
     benchmark::DoNotOptimize(
         reconcileWithNativeDock(parsed, DockReader::lastNativeAppURLs().value(), files, services.workspace));
   }
-  if (DockReader::lastReadStatus() != "current-native-verified")
+  if (DockReader::lastReadStatus() != DockReader::DockReadStatus::currentNativeVerified)
     state.SkipWithError("the read was not verified");
 
   Clock::duration ax = mac.accessibility().answeringTime();

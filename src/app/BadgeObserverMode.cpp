@@ -7,7 +7,9 @@ namespace velmora {
 Json badgeObservationJson(const std::vector<BadgeSample>& samples) {
   Json list = Json::array();
   for (const auto& sample : samples) {
-    list.push_back({{"labels", Json(sample.labels)}, {"status", sample.status}, {"time", sample.time}});
+    list.push_back({{"labels", Json(sample.labels)},
+                    {"status", std::string(dockBadgeStatusText(sample.status))},
+                    {"time", sample.time}});
   }
   return list;
 }
@@ -35,7 +37,7 @@ void sampleBadges(platform::Services& services, DockBadgeReader& reader,
 }
 
 void recordBadgeSample(platform::Services& services, const std::map<std::string, DockBadgeValue>& values,
-                       const std::string& status, BadgeObservation& observation) {
+                       DockBadgeStatus status, BadgeObservation& observation) {
   BadgeSample sample{{}, status, services.dispatch.wallNow()};
   for (const auto& [path, value] : values) {
     if (value.isText()) sample.labels.emplace(path, value.string());

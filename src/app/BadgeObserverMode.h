@@ -19,11 +19,11 @@ namespace velmora {
 inline constexpr double kBadgeObservationInterval = 0.5;
 inline constexpr double kBadgeObservationLength = 32;  // seconds; the first read after it is the last
 
-// One badge read as written: the badge texts by canonical app path, the read's status word, and the
+// One badge read as written: the badge texts by canonical app path, how the read ended, and the
 // time in seconds since 1970.
 struct BadgeSample {
   std::map<std::string, std::string> labels;
-  std::string status;
+  DockBadgeStatus status = DockBadgeStatus::notRead;
   double time = 0;
 };
 
@@ -50,7 +50,7 @@ void sampleBadges(platform::Services& services, DockBadgeReader& reader,
 // leaves the previous file) and, once more than 32 s have passed since the start, terminates the
 // application.
 void recordBadgeSample(platform::Services& services, const std::map<std::string, DockBadgeValue>& values,
-                       const std::string& status, BadgeObservation& observation);
+                       DockBadgeStatus status, BadgeObservation& observation);
 
 // The whole mode; `outputPath` is a path on this machine. Status 0 once the application ended.
 int runBadgeObserver(platform::Services& services, const std::string& outputPath);

@@ -99,9 +99,9 @@ void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool auto
   keys.set("selectedDisplay", selectedDisplay.value_or("auto"));
 }
 
-void addBadgeDiagnostics(DiagnosticsKeys& keys, const std::string& badgeReadStatus,
+void addBadgeDiagnostics(DiagnosticsKeys& keys, DockBadgeStatus badgeReadStatus,
                          const std::map<std::string, std::string>& badgeLabels) {
-  keys.set("badgeReadStatus", badgeReadStatus);
+  keys.set("badgeReadStatus", std::string(dockBadgeStatusText(badgeReadStatus)));
   keys.set("badgeLabels", Json(badgeLabels));
 }
 

@@ -20,6 +20,7 @@
 #include "base/Geometry.h"
 #include "base/Json.h"
 #include "base/PlistValue.h"
+#include "live/DockBadgeSnapshot.h"
 #include "model/DockEntry.h"
 #include "platform/Workspace.h"
 
@@ -80,7 +81,7 @@ void addSettingDiagnostics(DiagnosticsKeys& keys, bool manuallyHidden, bool auto
 
 // "badgeReadStatus" (the current badge snapshot's word) and "badgeLabels" (displayed entry id to its
 // badge text, collectBadgeLabels).
-void addBadgeDiagnostics(DiagnosticsKeys& keys, const std::string& badgeReadStatus,
+void addBadgeDiagnostics(DiagnosticsKeys& keys, DockBadgeStatus badgeReadStatus,
                          const std::map<std::string, std::string>& badgeLabels);
 
 // badgeLabels: each displayed entry whose badge text `badgeText` gives, by its id (the first of two

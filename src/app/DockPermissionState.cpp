@@ -30,10 +30,11 @@ std::optional<DockPermissionState> dockPermissionState(std::string_view raw) {
   return std::nullopt;
 }
 
-DockPermissionState decidePermissionState(bool trusted, const std::optional<std::string>& probeStatus) {
+DockPermissionState decidePermissionState(bool trusted, std::optional<DockBadgeStatus> probeStatus) {
   if (!trusted) return DockPermissionState::accessNeeded;
   if (!probeStatus) return DockPermissionState::checking;
-  return *probeStatus == "current" ? DockPermissionState::ready : DockPermissionState::dockUnavailable;
+  return *probeStatus == DockBadgeStatus::current ? DockPermissionState::ready
+                                                  : DockPermissionState::dockUnavailable;
 }
 
 }  // namespace velmora

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "live/DockBadgeSnapshot.h"
+
 namespace velmora {
 
 enum class DockPermissionState {
@@ -21,7 +23,7 @@ std::string_view rawValue(DockPermissionState state);
 std::optional<DockPermissionState> dockPermissionState(std::string_view raw);
 
 // Untrusted is accessNeeded whatever the probe said; trusted waits for a probe (checking) and is
-// ready only when the probe read the live Dock completely ("current").
-DockPermissionState decidePermissionState(bool trusted, const std::optional<std::string>& probeStatus);
+// ready only when the probe read the live Dock completely (current).
+DockPermissionState decidePermissionState(bool trusted, std::optional<DockBadgeStatus> probeStatus);
 
 }  // namespace velmora

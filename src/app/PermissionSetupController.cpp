@@ -74,7 +74,7 @@ void PermissionSetupController::checkPermissions(bool force) {
 }
 
 // Only the probe's status counts; its badge values are not used.
-void PermissionSetupController::finishLiveDockProbe(std::int64_t probeGeneration, const std::string& status) {
+void PermissionSetupController::finishLiveDockProbe(std::int64_t probeGeneration, DockBadgeStatus status) {
   inFlight_ = false;
   if (probeGeneration != generation_) {
     renderSetupWindow();  // "Check Again" is enabled again
@@ -122,10 +122,11 @@ void PermissionSetupController::closePermissionSetup() {
   closeWindow();
 }
 
-void PermissionSetupController::updateArtworkStatus(const std::string& status) {
-  const std::string previous = std::exchange(artworkStatus_, status);
+void PermissionSetupController::updateArtworkStatus(NativeArtworkStatus status) {
+  const NativeArtworkStatus previous = std::exchange(artworkStatus_, status);
   renderSetupWindow();
-  if (previous == "current" && status == "screen-recording-required" && presentRecovery_) {
+  if (previous == NativeArtworkStatus::current && status == NativeArtworkStatus::screenRecordingRequired &&
+      presentRecovery_) {
     presentSetupWindow();
   }
 }
@@ -160,7 +161,7 @@ void PermissionSetupController::finishSetup() {
 
 bool PermissionSetupController::isSetupVerified() {
   return state_ == DockPermissionState::ready && services_.accessibility.isProcessTrusted() &&
-         (!nativeArtworkEnabled() || artworkStatus_ == "current");
+         (!nativeArtworkEnabled() || artworkStatus_ == NativeArtworkStatus::current);
 }
 
 bool PermissionSetupController::isSetupPreviouslyCompleted() const {

@@ -21,6 +21,7 @@
 #include "base/DiagnosticsKeys.h"
 #include "graphics/Font.h"
 #include "live/DockBadgeReader.h"
+#include "live/NativeArtworkStatus.h"
 #include "model/DockEntry.h"
 #include "platform/Services.h"
 
@@ -77,7 +78,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   void closePermissionSetup();
   // Every artwork status word the application records; losing Screen Recording after a verified
   // capture brings the window forward (with recovery presentation on).
-  void updateArtworkStatus(const std::string& status);
+  void updateArtworkStatus(NativeArtworkStatus status);
 
   // The window's buttons.
   // "Allow Access…": the system's own prompt, the Privacy & Security pane, a forced check.
@@ -107,7 +108,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // For tests and the status menu.
   bool isProbeInFlight() const { return inFlight_; }
   std::int64_t generation() const { return generation_; }
-  const std::string& artworkStatus() const { return artworkStatus_; }
+  NativeArtworkStatus artworkStatus() const { return artworkStatus_; }
   // When the last probe started (Dispatch clock); minus infinity before the first.
   double lastCheck() const { return lastCheck_; }
   bool isMonitoring() const { return timer_ && timer_->isValid(); }
@@ -120,7 +121,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   void addDiagnostics(DiagnosticsKeys& keys) const;
 
  private:
-  void finishLiveDockProbe(std::int64_t probeGeneration, const std::string& status);
+  void finishLiveDockProbe(std::int64_t probeGeneration, DockBadgeStatus status);
   void setPermissionState(DockPermissionState state);
   // Makes the window key and front and activates the app ignoring others.
   void bringWindowForward();
@@ -149,7 +150,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   std::shared_ptr<kit::Button> finishButton_;
   std::shared_ptr<kit::Button> captureButton_;
   int windowPresentations_ = 0;
-  std::string artworkStatus_ = "not-read";
+  NativeArtworkStatus artworkStatus_ = NativeArtworkStatus::notRead;
   bool inFlight_ = false;
   std::int64_t generation_ = 0;
   double lastCheck_ = -std::numeric_limits<double>::infinity();  // the distant past

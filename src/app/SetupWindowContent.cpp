@@ -64,8 +64,9 @@ SetupWindowContent setupWindowContent(const SetupWindowInputs& inputs) {
   const bool ready = inputs.state == DockPermissionState::ready;
   SetupWindowContent content;
   content.allowAccessShown = !ready;
-  content.allowDockCaptureShown = ready && inputs.nativeArtworkEnabled && inputs.artworkStatus != "current" &&
-                                  inputs.artworkStatus != "requires-macos-14";
+  content.allowDockCaptureShown = ready && inputs.nativeArtworkEnabled &&
+                                  inputs.artworkStatus != NativeArtworkStatus::current &&
+                                  inputs.artworkStatus != NativeArtworkStatus::requiresMacOS14;
   content.checkAgainEnabled = !inputs.probeInFlight;
   content.doneEnabled = inputs.verified;
 
@@ -86,13 +87,14 @@ SetupWindowContent setupWindowContent(const SetupWindowInputs& inputs) {
       content.recovery = kUnavailableRecovery;
       break;
     case DockPermissionState::ready:
-      if (inputs.nativeArtworkEnabled && inputs.artworkStatus != "current") {
-        content.progress = inputs.artworkStatus == "screen-recording-required"
+      if (inputs.nativeArtworkEnabled && inputs.artworkStatus != NativeArtworkStatus::current) {
+        content.progress = inputs.artworkStatus == NativeArtworkStatus::screenRecordingRequired
                                ? stepLine(3, 4, "Allow native Dock capture")
                                : stepLine(4, 4, "Verify native Dock artwork");
         content.detail = kArtworkDetail;
-        content.recovery =
-            inputs.artworkStatus == "requires-macos-14" ? kNeedsNewerSystemRecovery : kCaptureRecovery;
+        content.recovery = inputs.artworkStatus == NativeArtworkStatus::requiresMacOS14
+                               ? kNeedsNewerSystemRecovery
+                               : kCaptureRecovery;
       } else {
         content.progress = inputs.nativeArtworkEnabled ? kVerifiedWithArtwork : kVerifiedWithoutArtwork;
         content.detail = kVerifiedDetail;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/DockPermissionState.h"
+#include "live/NativeArtworkStatus.h"
 
 namespace velmora {
 
@@ -26,7 +27,7 @@ inline constexpr const char* kDone = "Done";
 struct SetupWindowInputs {
   DockPermissionState state = DockPermissionState::checking;
   bool nativeArtworkEnabled = true;
-  std::string artworkStatus = "not-read";
+  NativeArtworkStatus artworkStatus = NativeArtworkStatus::notRead;
   bool probeInFlight = false;
   bool verified = false;
 };

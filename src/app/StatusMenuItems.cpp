@@ -119,8 +119,9 @@ std::vector<StatusMenuItem> statusMenuItems(const StatusMenuState& state) {
   items.push_back(command("Remember App Window Positions", C::toggleRememberWindows,
                           triState(state.rememberAppWindows, state.windowMemoryEnabled)));
   items.push_back(command("Clear Remembered Window Positions\u2026", C::confirmClearWindowMemory));
-  items.push_back(command("Copy Native Dock Appearance", C::toggleNativeArtwork,
-                          triState(state.nativeArtwork, state.nativeArtworkStatus == "current")));
+  items.push_back(
+      command("Copy Native Dock Appearance", C::toggleNativeArtwork,
+              triState(state.nativeArtwork, state.nativeArtworkStatus == NativeArtworkStatus::current)));
   items.push_back(command(state.setupPreviouslyCompleted && state.setupVerified
                               ? "Permissions and Setup\u2026"
                               : "Finish Permission Setup\u2026",

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "live/NativeArtworkStatus.h"
 #include "platform/Menus.h"
 #include "platform/ServiceManagement.h"
 
@@ -76,7 +77,7 @@ struct StatusMenuState {
   bool rememberAppWindows = false;
   bool windowMemoryEnabled = false;
   bool nativeArtwork = false;
-  std::string nativeArtworkStatus = "not-read";
+  NativeArtworkStatus nativeArtworkStatus = NativeArtworkStatus::notRead;
   bool setupPreviouslyCompleted = false;
   bool setupVerified = false;
   LoginItemStatus loginItem = LoginItemStatus::notRegistered;

@@ -353,8 +353,8 @@ void VelmoraDelegate::refreshNativeArtwork() {
   if (settings_.boolForKey(SettingKey::nativeArtwork)) {
     artworkReader_.readNativeArtwork(
         preferences_.orientation,
-        [weak = weak_from_this()](std::optional<NativeDockArtwork> artwork, std::string status) {
-          if (auto self = weak.lock()) self->applyNativeArtworkResult(std::move(artwork), std::move(status));
+        [weak = weak_from_this()](std::optional<NativeDockArtwork> artwork, NativeArtworkStatus status) {
+          if (auto self = weak.lock()) self->applyNativeArtworkResult(std::move(artwork), status);
         });
     return;
   }
@@ -364,9 +364,10 @@ void VelmoraDelegate::refreshNativeArtwork() {
   permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
 }
 
-void VelmoraDelegate::applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status) {
+void VelmoraDelegate::applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork,
+                                               NativeArtworkStatus status) {
   nativeArtwork_ = std::move(artwork);
-  nativeArtworkStatus_ = std::move(status);
+  nativeArtworkStatus_ = status;
   updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
   permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
   writeDiagnosticsIfRequested();

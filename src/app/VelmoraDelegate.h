@@ -146,7 +146,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void handleFileOperationResult(const std::optional<Error>& error);
   // A capture's result: stored with its status word and handed to every bar (relayout allowed only
   // while no menu is open and the pin editor is idle), then to the setup wizard and the diagnostics.
-  void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status);
+  void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, NativeArtworkStatus status);
   // The status menu switched the nativeArtwork setting (after writing it): reads in flight are
   // invalidated and the artwork is read again, or dropped, at once.
   void nativeArtworkSettingChanged();
@@ -210,7 +210,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::optional<std::string>& lastActivationTarget() const {
     return activation_->lastActivationTarget();
   }
-  const std::string& nativeArtworkStatus() const { return nativeArtworkStatus_; }
+  NativeArtworkStatus nativeArtworkStatus() const { return nativeArtworkStatus_; }
   const std::string& lastNativeMenuStatus() const { return nativeMenus_.lastNativeMenuStatus(); }
   const std::string& lastFileDropStatus() const { return lastFileDropStatus_; }
   const std::string& lastPinEditStatus() const { return lastPinEditStatus_; }
@@ -356,7 +356,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   };
   ArtworkInputs artworkInputs_;
   std::uint64_t artworkInputsNumber_ = 0;
-  std::string nativeArtworkStatus_ = NativeArtworkStatus::notRead;
+  NativeArtworkStatus nativeArtworkStatus_ = NativeArtworkStatus::notRead;
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();

@@ -237,7 +237,7 @@ void VelmoraDelegate::toggleNativeArtwork() {
   const bool on = !settings_.boolForKey(SettingKey::nativeArtwork);
   settings_.set(SettingKey::nativeArtwork, PlistValue(on));
   nativeArtworkSettingChanged();
-  if (on && nativeArtworkStatus_ != "current") permissionSetup().presentSetupWindow();
+  if (on && nativeArtworkStatus_ != NativeArtworkStatus::current) permissionSetup().presentSetupWindow();
 }
 
 void VelmoraDelegate::toggleLaunchAtLogin() {

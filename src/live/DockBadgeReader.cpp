@@ -34,8 +34,8 @@ std::set<std::string> wantedPaths(const std::vector<DockEntry>& entries, platfor
   return paths;
 }
 
-DockBadgeSnapshot everyPathUnavailable(const std::set<std::string>& wanted, std::string status) {
-  DockBadgeSnapshot snapshot{{}, std::move(status)};
+DockBadgeSnapshot everyPathUnavailable(const std::set<std::string>& wanted, DockBadgeStatus status) {
+  DockBadgeSnapshot snapshot{{}, status};
   for (const auto& path : wanted) snapshot.values.emplace(path, DockBadgeValue::unavailable());
   return snapshot;
 }
@@ -130,8 +130,8 @@ struct DockBadgeReader::State {
 
 DockBadgeSnapshot DockBadgeReader::State::scanBadges(const std::set<std::string>& wanted, bool trusted,
                                                      std::optional<int32_t> dock) {
-  if (!trusted) return everyPathUnavailable(wanted, "permission-required");
-  if (!dock) return everyPathUnavailable(wanted, "dock-unavailable");
+  if (!trusted) return everyPathUnavailable(wanted, DockBadgeStatus::permissionRequired);
+  if (!dock) return everyPathUnavailable(wanted, DockBadgeStatus::dockUnavailable);
   return readBadgeValues(*dock, wanted);
 }
 
@@ -168,7 +168,7 @@ DockBadgeSnapshot DockBadgeReader::State::readBadgeValues(int32_t dock, const st
     }
     snapshot.values.emplace(path, std::move(value));
   }
-  snapshot.status = partial ? "partial" : "current";
+  snapshot.status = partial ? DockBadgeStatus::partial : DockBadgeStatus::current;
   return snapshot;
 }
 
@@ -222,7 +222,8 @@ void DockBadgeReader::refreshBadges(const std::vector<DockEntry>& entries,
   state_->reads.startRead(
       [state = state_, wanted, trusted, dock] { return state->scanBadges(*wanted, trusted, dock); },
       [wanted, completion = std::move(completion)](DockBadgeSnapshot scanned, bool trustedNow) {
-        if (!trustedNow) return completion(everyPathUnavailable(*wanted, "permission-required"));
+        if (!trustedNow)
+          return completion(everyPathUnavailable(*wanted, DockBadgeStatus::permissionRequired));
         completion(std::move(scanned));
       });
 }

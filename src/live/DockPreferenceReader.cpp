@@ -82,10 +82,10 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
     memo.handedOut = nullptr;
     memo.resultChanged = true;
     if (lastGoodStorage()) {
-      setLastReadStatus("cached-during-read-failure");
+      setLastReadStatus(DockReadStatus::cachedDuringReadFailure);
       return *lastGoodStorage();
     }
-    setLastReadStatus("unavailable");
+    setLastReadStatus(DockReadStatus::unavailable);
     // Kept in the memo only to be handed out: nothing is reused from it.
     memo.parsedFrom.reset();
     memo.checkedWith.reset();
@@ -93,7 +93,7 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
     return memo.parsed;
   }
 
-  setLastReadStatus("current");
+  setLastReadStatus(DockReadStatus::current);
   // Read before the parse: a change made while it reads makes the next read parse again.
   const std::optional<std::uint64_t> diskEvents = services.files.currentEventID();
   const std::optional<std::uint64_t> registrations = services.workspace.applicationRegistrationCount();
@@ -119,7 +119,7 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
     }
     preferences = &memo.checked;
     setLastNativeAppURLs(std::move(native));
-    setLastReadStatus("current-native-verified");
+    setLastReadStatus(DockReadStatus::currentNativeVerified);
   }
   memo.resultChanged = remade || memo.handedOut != preferences;
   memo.handedOut = preferences;

@@ -16,10 +16,10 @@ namespace velmora {
 
 using platform::AXElement;
 namespace ax = platform::ax;
-namespace status = NativeArtworkStatus;
+using status = NativeArtworkStatus;
 
-void addNativeArtworkDiagnostics(DiagnosticsKeys& keys, const std::string& status, int appliedSurfaces) {
-  keys.set("nativeArtworkStatus", status);
+void addNativeArtworkDiagnostics(DiagnosticsKeys& keys, NativeArtworkStatus status, int appliedSurfaces) {
+  keys.set("nativeArtworkStatus", std::string(nativeArtworkStatusText(status)));
   keys.set("nativeArtworkAppliedSurfaces", appliedSurfaces);
 }
 
@@ -112,7 +112,7 @@ struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
 
   // Main thread only.
   std::uint64_t generation = 0;
-  std::string status = status::notRead;
+  NativeArtworkStatus status = status::notRead;
 
   // A separation and the screenshots it came from: an unchanged pair separates alike, so the same
   // image is handed out again, and the bars need not make their picture of it again. Captures run
@@ -137,17 +137,17 @@ struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
   void completeCapture(std::shared_ptr<ArtworkRequest> request, NativeDockGeometry geometry, Rect rect,
                        std::shared_ptr<const platform::CapturedImage> black,
                        std::shared_ptr<const platform::CapturedImage> white);
-  void finish(std::shared_ptr<ArtworkRequest> request, std::string word,
+  void finish(std::shared_ptr<ArtworkRequest> request, NativeArtworkStatus word,
               std::optional<NativeDockArtwork> artwork = std::nullopt);
 };
 
-void NativeDockArtworkReader::State::finish(std::shared_ptr<ArtworkRequest> request, std::string word,
+void NativeDockArtworkReader::State::finish(std::shared_ptr<ArtworkRequest> request, NativeArtworkStatus word,
                                             std::optional<NativeDockArtwork> artwork) {
   struct Result {
-    std::string word;
+    NativeArtworkStatus word;
     std::optional<NativeDockArtwork> artwork;
   };
-  reads.finishRead(Result{std::move(word), std::move(artwork)},
+  reads.finishRead(Result{word, std::move(artwork)},
                    [state = shared_from_this(), request = std::move(request)](Result result, bool trusted) {
                      const bool stillOurs = state->generation == request->generation && trusted &&
                                             state->services.screenCapture.preflightScreenCaptureAccess();
@@ -156,7 +156,7 @@ void NativeDockArtworkReader::State::finish(std::shared_ptr<ArtworkRequest> requ
                        result.artwork.reset();
                      }
                      state->status = result.word;
-                     request->completion(std::move(result.artwork), std::move(result.word));
+                     request->completion(std::move(result.artwork), result.word);
                    });
 }
 
@@ -287,7 +287,7 @@ std::uint64_t NativeDockArtworkReader::generation() const {
   return state_->generation;
 }
 
-const std::string& NativeDockArtworkReader::status() const {
+NativeArtworkStatus NativeDockArtworkReader::status() const {
   return state_->status;
 }
 
@@ -300,7 +300,7 @@ void NativeDockArtworkReader::readNativeArtwork(DockEdge orientation, Completion
   const platform::Services& services = state_->services;
   platform::requireMainThread(services.dispatch);
   if (state_->reads.inFlight()) return;
-  const char* refusal = nullptr;
+  std::optional<NativeArtworkStatus> refusal;
   std::optional<std::int32_t> dock;
   if (services.process.operatingSystemVersion().majorVersion < 14) {
     refusal = status::requiresMacOS14;
@@ -312,8 +312,8 @@ void NativeDockArtworkReader::readNativeArtwork(DockEdge orientation, Completion
     refusal = status::dockUnavailable;
   }
   if (refusal) {
-    state_->status = refusal;
-    completion(std::nullopt, refusal);
+    state_->status = *refusal;
+    completion(std::nullopt, *refusal);
     return;
   }
   auto request = std::make_shared<ArtworkRequest>();

@@ -13,29 +13,12 @@
 
 #include "base/DiagnosticsKeys.h"
 #include "base/Geometry.h"
+#include "live/NativeArtworkStatus.h"
 #include "live/NativeDockArtwork.h"
 #include "model/DockEdge.h"
 #include "platform/Services.h"
 
 namespace velmora {
-
-// The reader's status words, in the order a request can end with them.
-namespace NativeArtworkStatus {
-inline constexpr const char* notRead = "not-read";
-inline constexpr const char* requiresMacOS14 = "requires-macos-14";
-inline constexpr const char* accessibilityRequired = "accessibility-required";
-inline constexpr const char* screenRecordingRequired = "screen-recording-required";
-inline constexpr const char* dockUnavailable = "dock-unavailable";
-inline constexpr const char* geometryUnavailable = "native-geometry-unavailable";
-inline constexpr const char* captureUnavailable = "native-capture-unavailable";
-inline constexpr const char* windowUnavailable = "native-window-unavailable";
-inline constexpr const char* geometryInvalid = "native-geometry-invalid";
-inline constexpr const char* layoutChanging = "native-layout-changing";
-inline constexpr const char* current = "current";
-inline constexpr const char* accessUnavailable = "access-unavailable";
-// The owner's word while the setting is off; the reader never ends with it.
-inline constexpr const char* disabled = "disabled";
-}  // namespace NativeArtworkStatus
 
 // Bounds of one geometry read and one capture.
 inline constexpr double kNativeArtworkMessagingTimeout = 0.025;  // seconds, every element asked
@@ -63,11 +46,11 @@ std::optional<Rect> artworkCaptureRect(const Rect& listFrame, const Rect& window
 
 // The diagnostics keys of the artwork its owner keeps: "nativeArtworkStatus" (the last word it was
 // delivered, or "disabled") and "nativeArtworkAppliedSurfaces" (how many bars show the artwork).
-void addNativeArtworkDiagnostics(DiagnosticsKeys& keys, const std::string& status, int appliedSurfaces);
+void addNativeArtworkDiagnostics(DiagnosticsKeys& keys, NativeArtworkStatus status, int appliedSurfaces);
 
 class NativeDockArtworkReader {
  public:
-  using Completion = std::function<void(std::optional<NativeDockArtwork>, std::string status)>;
+  using Completion = std::function<void(std::optional<NativeDockArtwork>, NativeArtworkStatus status)>;
 
   explicit NativeDockArtworkReader(const platform::Services& services);
   ~NativeDockArtworkReader();
@@ -84,8 +67,8 @@ class NativeDockArtworkReader {
 
   bool inFlight() const;
   std::uint64_t generation() const;
-  // The word of the last request that ended.
-  const std::string& status() const;
+  // The status of the last request that ended.
+  NativeArtworkStatus status() const;
 
  private:
   struct State;

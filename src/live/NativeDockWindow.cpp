@@ -12,6 +12,21 @@ std::string newIdentityToken() {
   return kNativeTokenPrefix + newUuidString();
 }
 
+std::string_view nativeWindowStatusText(NativeWindowStatus status) {
+  using enum NativeWindowStatus;
+  switch (status) {
+    case notRead:
+      return "not-read";
+    case current:
+      return "current";
+    case dockUnavailable:
+      return "dock-unavailable";
+    case permissionRequired:
+      return "permission-required";
+  }
+  return {};
+}
+
 const NativeDockWindowSnapshot& emptyWindowSnapshot() {
   static const NativeDockWindowSnapshot empty{{}, NativeWindowStatus::notRead};
   return empty;

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Geometry.h"
@@ -23,22 +24,20 @@ struct NativeDockWindow {
   friend bool operator==(const NativeDockWindow&, const NativeDockWindow&) = default;
 };
 
-// Status words of a window read.
-namespace NativeWindowStatus {
-inline constexpr const char* notRead = "not-read";
-inline constexpr const char* current = "current";
-inline constexpr const char* dockUnavailable = "dock-unavailable";
-inline constexpr const char* permissionRequired = "permission-required";
-}  // namespace NativeWindowStatus
+// How a window read ended.
+enum class NativeWindowStatus { notRead, current, dockUnavailable, permissionRequired };
+
+// "not-read", "current", "dock-unavailable" or "permission-required".
+std::string_view nativeWindowStatusText(NativeWindowStatus status);
 
 struct NativeDockWindowSnapshot {
   std::vector<NativeDockWindow> windows;  // in the order the Dock's items were found
-  std::string status;
+  NativeWindowStatus status = NativeWindowStatus::notRead;
 
   friend bool operator==(const NativeDockWindowSnapshot&, const NativeDockWindowSnapshot&) = default;
 };
 
-// No windows, "not-read".
+// No windows, not read.
 const NativeDockWindowSnapshot& emptyWindowSnapshot();
 
 // The bar entry of a window: its token, title and document URL, kind `window`, no bundle identifier.

@@ -75,7 +75,7 @@ bool offersPress(const AXElement& element, platform::Accessibility& accessibilit
 }  // namespace
 
 void addNativeWindowDiagnostics(DiagnosticsKeys& keys, const NativeDockWindowSnapshot& snapshot) {
-  keys.set("nativeWindowStatus", snapshot.status);
+  keys.set("nativeWindowStatus", std::string(nativeWindowStatusText(snapshot.status)));
   Json windows = Json::array();
   for (const auto& window : snapshot.windows) windows.push_back({{"id", window.id}, {"title", window.title}});
   keys.set("nativeWindows", std::move(windows));

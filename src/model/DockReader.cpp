@@ -6,8 +6,8 @@ namespace velmora::DockReader {
 
 namespace {
 
-std::string& statusStorage() {
-  static std::string status = "not-read";
+DockReadStatus& statusStorage() {
+  static DockReadStatus status = DockReadStatus::notRead;
   return status;
 }
 
@@ -18,11 +18,28 @@ std::optional<std::vector<Url>>& nativeAppURLStorage() {
 
 }  // namespace
 
-const std::string& lastReadStatus() {
+std::string_view dockReadStatusText(DockReadStatus status) {
+  using enum DockReadStatus;
+  switch (status) {
+    case notRead:
+      return "not-read";
+    case current:
+      return "current";
+    case currentNativeVerified:
+      return "current-native-verified";
+    case cachedDuringReadFailure:
+      return "cached-during-read-failure";
+    case unavailable:
+      return "unavailable";
+  }
+  return {};
+}
+
+DockReadStatus lastReadStatus() {
   return statusStorage();
 }
-void setLastReadStatus(std::string status) {
-  statusStorage() = std::move(status);
+void setLastReadStatus(DockReadStatus status) {
+  statusStorage() = status;
 }
 
 const std::optional<std::vector<Url>>& lastNativeAppURLs() {
@@ -43,7 +60,7 @@ const std::vector<std::string>& dockPreferenceKeys() {
 }
 
 void addDiagnostics(DiagnosticsKeys& keys) {
-  keys.set("dockReadStatus", lastReadStatus());
+  keys.set("dockReadStatus", std::string(dockReadStatusText(lastReadStatus())));
   Json order = Json::array();
   if (const auto& urls = lastNativeAppURLs()) {
     for (const auto& url : *urls) order.push_back(url.path());

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/DiagnosticsKeys.h"
@@ -11,10 +12,15 @@
 // writer runs there, so there is no lock.
 namespace velmora::DockReader {
 
-// Status word of the latest preference read: "not-read" before the first, then "current",
-// "current-native-verified", "cached-during-read-failure" or "unavailable".
-const std::string& lastReadStatus();
-void setLastReadStatus(std::string status);
+// How the latest preference read ended: not read before the first, then read (current), read and
+// checked against the live Dock, answered from the last good read, or unavailable.
+enum class DockReadStatus { notRead, current, currentNativeVerified, cachedDuringReadFailure, unavailable };
+
+// "not-read", "current", "current-native-verified", "cached-during-read-failure" or "unavailable".
+std::string_view dockReadStatusText(DockReadStatus status);
+
+DockReadStatus lastReadStatus();
+void setLastReadStatus(DockReadStatus status);
 
 // The live Dock's application items as canonical file URLs in Dock order; absent until a read has
 // verified against the live Dock, and cleared at the start of every read.

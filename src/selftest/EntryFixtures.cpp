@@ -29,7 +29,7 @@ DockEntry nativeWindowTwoEntry() {
 }
 
 DockBadgeSnapshot alphaBadgeSnapshot(const DockBadgeValue& value, platform::Files& files) {
-  return DockBadgeSnapshot{{{canonicalPath(*badgeAlphaEntry().url, files), value}}, "fixture"};
+  return DockBadgeSnapshot{{{canonicalPath(*badgeAlphaEntry().url, files), value}}, DockBadgeStatus::current};
 }
 
 DockBadgeValue badgeForFixtureEntry(const DockBadgeValue& value, platform::Files& files) {

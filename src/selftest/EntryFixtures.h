@@ -21,7 +21,7 @@ DockEntry badgeFolderEntry();  // "badge-folder", /tmp/folder
 DockEntry nativeWindowOneEntry();
 DockEntry nativeWindowTwoEntry();
 
-// Alpha's canonical path with `value`; status "fixture".
+// Alpha's canonical path with `value`, read in full.
 DockBadgeSnapshot alphaBadgeSnapshot(const DockBadgeValue& value, platform::Files& files);
 // Alpha's badge in a snapshot that holds `value` for alpha alone.
 DockBadgeValue badgeForFixtureEntry(const DockBadgeValue& value, platform::Files& files);

@@ -56,7 +56,7 @@ TEST(Diagnostics, TheShellsKeysShowWhatTheDelegateRead) {
   addEntryDiagnostics(keys, pinned, 48, displayed);
   addSurfaceDiagnostics(keys, {{Rect(1640, 4, 1520, 72.5), true, "5A1D", "bottom", false}});
   addSettingDiagnostics(keys, true, false, "5A1D");
-  addBadgeDiagnostics(keys, "current", {{"app-101", "3"}});
+  addBadgeDiagnostics(keys, DockBadgeStatus::current, {{"app-101", "3"}});
   const Json& json = keys.object();
 
   EXPECT_EQ(json["version"], "2.0");
@@ -105,7 +105,7 @@ TEST(Diagnostics, WhatIsNotThereReadsAsTheFileSays) {
   EXPECT_EQ(json["surfaces"], Json::array());
   EXPECT_EQ(json["selectedDisplay"], "auto");
   EXPECT_EQ(json["nativeAppOrder"], Json::array());
-  EXPECT_EQ(json["dockReadStatus"], DockReader::lastReadStatus());
+  EXPECT_EQ(json["dockReadStatus"], DockReader::dockReadStatusText(DockReader::lastReadStatus()));
 }
 
 TEST(Diagnostics, FramesReadAsFoundationWritesThem) {
@@ -141,7 +141,7 @@ TEST(Diagnostics, WritingReplacesTheFileAndAMissingFolderFailsQuietly) {
     std::ofstream old(path);
     old << std::string(4096, 'x');
   }
-  const Json diagnostics = {{"dockReadStatus", "current"}, {"iconSize", 64.0}};
+  const Json diagnostics = {{"dockReadStatus", DockBadgeStatus::current}, {"iconSize", 64.0}};
   ASSERT_EQ(writeDiagnosticsFile(path, diagnostics), std::nullopt);
   std::ifstream in(path);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -60,14 +60,14 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
     // The first read follows the first refresh at once.
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "current");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::current);
     ASSERT_TRUE(world.delegate->nativeArtwork());
     EXPECT_TRUE(world.delegate->artworkTimer()->isValid());
     VelmoraSurface* bar = &externalBar(world);
     ASSERT_TRUE(bar->usesNativeArtwork());
     EXPECT_EQ(bar->bar()->frame().size, world.delegate->nativeArtwork()->sourceFrame.size);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 2);
-    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), "current");
+    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), NativeArtworkStatus::current);
     render(world, "artwork-applied.png");
 
     // Every tick captures again; an unchanged Dock keeps the bars as they are.
@@ -89,7 +89,7 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     // Screen Recording withdrawn: the bars draw themselves again.
     capture.setAllowed(false);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "screen-recording-required");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::screenRecordingRequired);
     EXPECT_FALSE(world.delegate->nativeArtwork());
     EXPECT_FALSE(bar->usesNativeArtwork());
     EXPECT_EQ(bar->bar()->frame().size, bar->bar()->fallbackSize());
@@ -100,7 +100,7 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_TRUE(bar->usesNativeArtwork());
     capture.failNext(sim::SimCaptureCall::secondScreenshot);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "native-capture-unavailable");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::captureUnavailable);
     EXPECT_FALSE(bar->usesNativeArtwork());
 
     // A wake invalidates the read in flight: it arrives without an image.
@@ -111,7 +111,7 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     ASSERT_TRUE(world.delegate->artworkReader().inFlight());
     world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::accessUnavailable);
     EXPECT_FALSE(world.delegate->nativeArtwork());
 
     // A finished file operation reads the artwork again at once, between ticks.
@@ -124,11 +124,11 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
     world.settings().set("nativeArtwork", PlistValue(false));
     world.delegate->nativeArtworkSettingChanged();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "disabled");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::disabled);
     const int before = capture.screenshotsTaken();
     world.sim.dispatch.advance(1.0);
     EXPECT_EQ(capture.screenshotsTaken(), before);
-    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), "disabled");
+    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), NativeArtworkStatus::disabled);
     for (const auto& surface : world.delegate->surfaces()) EXPECT_FALSE(surface->usesNativeArtwork());
 
     // Stopping invalidates reads and drops the artwork.
@@ -136,7 +136,7 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     world.delegate->nativeArtworkSettingChanged();
     world.delegate->stopRuntime();
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::accessUnavailable);
     EXPECT_FALSE(world.delegate->nativeArtwork());
     EXPECT_FALSE(world.delegate->artworkTimer()->isValid());
   });
@@ -155,7 +155,7 @@ TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
     world.delegate->menuWillOpen(*menu);
     capture.setAllowed(true);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "current");
+    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::current);
     EXPECT_TRUE(world.delegate->nativeArtwork());
     EXPECT_FALSE(bar.usesNativeArtwork());
     EXPECT_EQ(bar.panel().frame(), frame);

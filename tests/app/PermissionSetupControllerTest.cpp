@@ -18,7 +18,7 @@ using sim::testing::DockWorld;
 TEST(DockPermissionState, TheRuleAndItsRawValues) {
   struct Case {
     bool trusted;
-    std::optional<std::string> status;
+    std::optional<DockBadgeStatus> status;
     DockPermissionState expected;
   };
   // In this order the raw values run: access-needed, checking-live-dock, verified, access-needed,
@@ -26,17 +26,18 @@ TEST(DockPermissionState, TheRuleAndItsRawValues) {
   const std::vector<Case> cases = {
       {false, std::nullopt, DockPermissionState::accessNeeded},
       {true, std::nullopt, DockPermissionState::checking},
-      {true, "current", DockPermissionState::ready},
-      {false, "current", DockPermissionState::accessNeeded},
-      {true, "dock-unavailable", DockPermissionState::dockUnavailable},
-      {true, "current", DockPermissionState::ready},
-      {true, "partial", DockPermissionState::dockUnavailable},
-      {true, "permission-required", DockPermissionState::dockUnavailable},
+      {true, DockBadgeStatus::current, DockPermissionState::ready},
+      {false, DockBadgeStatus::current, DockPermissionState::accessNeeded},
+      {true, DockBadgeStatus::dockUnavailable, DockPermissionState::dockUnavailable},
+      {true, DockBadgeStatus::current, DockPermissionState::ready},
+      {true, DockBadgeStatus::partial, DockPermissionState::dockUnavailable},
+      {true, DockBadgeStatus::permissionRequired, DockPermissionState::dockUnavailable},
   };
   std::vector<std::string> raw;
   for (const auto& c : cases) {
     const DockPermissionState state = decidePermissionState(c.trusted, c.status);
-    EXPECT_EQ(state, c.expected) << c.trusted << " " << c.status.value_or("(none)");
+    EXPECT_EQ(state, c.expected) << c.trusted << " "
+                                 << (c.status ? dockBadgeStatusText(*c.status) : "(none)");
     raw.emplace_back(rawValue(state));
     EXPECT_EQ(dockPermissionState(rawValue(state)), state);
   }
@@ -210,7 +211,7 @@ TEST(PermissionSetupController, DoneStoresTheRevisionOnlyOnceVerified) {
   EXPECT_TRUE(w.wizard->isSetupWindowVisible());
   w.world.dispatch.runUntilIdle();
 
-  w.wizard->updateArtworkStatus("current");
+  w.wizard->updateArtworkStatus(NativeArtworkStatus::current);
   w.wizard->finishSetup();
   EXPECT_EQ(w.settings().integerForKey(SettingKey::permissionSetupRevision), 3);
   EXPECT_TRUE(w.wizard->isSetupPreviouslyCompleted());
@@ -218,7 +219,7 @@ TEST(PermissionSetupController, DoneStoresTheRevisionOnlyOnceVerified) {
 
   // With artwork off its status no longer counts.
   w.settings().set(SettingKey::nativeArtwork, PlistValue(false));
-  w.wizard->updateArtworkStatus("disabled");
+  w.wizard->updateArtworkStatus(NativeArtworkStatus::disabled);
   EXPECT_TRUE(w.wizard->isSetupVerified());
   w.setTrusted(false);
   EXPECT_FALSE(w.wizard->isSetupVerified());
@@ -230,11 +231,12 @@ TEST(PermissionSetupController, LosingScreenRecordingAfterACaptureBringsTheWindo
     WizardWorld w;
     w.startAfterCompletedSetup(present);
 
-    w.wizard->updateArtworkStatus("screen-recording-required");  // after "not-read": no presentation
+    w.wizard->updateArtworkStatus(
+        NativeArtworkStatus::screenRecordingRequired);  // after "not-read": no presentation
     EXPECT_EQ(w.wizard->windowPresentations(), 0);
-    w.wizard->updateArtworkStatus("current");
-    w.wizard->updateArtworkStatus("screen-recording-required");
-    EXPECT_EQ(w.wizard->artworkStatus(), "screen-recording-required");
+    w.wizard->updateArtworkStatus(NativeArtworkStatus::current);
+    w.wizard->updateArtworkStatus(NativeArtworkStatus::screenRecordingRequired);
+    EXPECT_EQ(w.wizard->artworkStatus(), NativeArtworkStatus::screenRecordingRequired);
     EXPECT_EQ(w.wizard->windowPresentations(), present ? 1 : 0);
   }
 }

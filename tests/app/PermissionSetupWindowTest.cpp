@@ -24,6 +24,7 @@ namespace velmora {
 namespace {
 
 using State = DockPermissionState;
+using Artwork = NativeArtworkStatus;
 
 TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
   const std::string artworkParagraph =
@@ -36,7 +37,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
     bool allowShown, captureShown, checkEnabled, doneEnabled;
   };
   const std::vector<Case> cases = {
-      {{State::accessNeeded, true, "not-read", false, false},
+      {{State::accessNeeded, true, Artwork::notRead, false, false},
        "Step 1 of 4 \u00b7 Allow Dock control",
        "Under Privacy & Security, select Velmora",
        "Return here after approving.",
@@ -44,7 +45,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        true,
        false},
-      {{State::accessNeeded, false, "disabled", false, false},
+      {{State::accessNeeded, false, Artwork::disabled, false, false},
        "Step 1 of 2 \u00b7 Allow Dock control",
        "Under Privacy",
        "Return here",
@@ -52,7 +53,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        true,
        false},
-      {{State::checking, false, "disabled", true, false},
+      {{State::checking, false, Artwork::disabled, true, false},
        "Step 2 of 2 \u00b7 Check the live Dock",
        "Checking that this running copy can read Apple\u2019s Dock.",
        "No apps or windows are changed by this check.",
@@ -60,7 +61,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        false,
        false},
-      {{State::checking, true, "not-read", true, false},
+      {{State::checking, true, Artwork::notRead, true, false},
        "Step 2 of 4 \u00b7 Check the live Dock",
        "Checking",
        "No apps",
@@ -68,7 +69,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        false,
        false},
-      {{State::dockUnavailable, true, "not-read", false, false},
+      {{State::dockUnavailable, true, Artwork::notRead, false, false},
        "Step 2 of 4 \u00b7 Live Dock check needs attention",
        "macOS reports Accessibility approval, but this copy has not successfully read Apple\u2019s Dock.",
        "Wait for the Dock to finish restarting, then choose Check Again.",
@@ -76,7 +77,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        true,
        false},
-      {{State::ready, true, "screen-recording-required", false, false},
+      {{State::ready, true, Artwork::screenRecordingRequired, false, false},
        "Step 3 of 4 \u00b7 Allow native Dock capture",
        artworkParagraph.c_str(),
        "Choose Allow Dock Capture",
@@ -84,7 +85,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        true,
        true,
        false},
-      {{State::ready, true, "requires-macos-14", false, false},
+      {{State::ready, true, Artwork::requiresMacOS14, false, false},
        "Step 4 of 4 \u00b7 Verify native Dock artwork",
        artworkParagraph.c_str(),
        "Native artwork requires macOS 14 or later. Turn off Copy Native Dock Appearance in the Velmora "
@@ -93,7 +94,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        true,
        false},
-      {{State::ready, true, "not-read", false, false},
+      {{State::ready, true, Artwork::notRead, false, false},
        "Step 4 of 4 \u00b7 Verify native Dock artwork",
        artworkParagraph.c_str(),
        "Choose Allow Dock Capture",
@@ -101,7 +102,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        true,
        true,
        false},
-      {{State::ready, true, "disabled", true, false},
+      {{State::ready, true, Artwork::disabled, true, false},
        "Step 4 of 4 \u00b7 Verify native Dock artwork",
        artworkParagraph.c_str(),
        "Choose Allow Dock Capture",
@@ -109,7 +110,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        true,
        false,
        false},
-      {{State::ready, true, "current", false, true},
+      {{State::ready, true, Artwork::current, false, true},
        "\u2713 App control, live Dock reading and Dock artwork verified",
        "This running copy successfully read Apple\u2019s Dock. Choose Done to finish permission setup.",
        "Access is checked again while Velmora runs.",
@@ -117,7 +118,7 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
        false,
        true,
        true},
-      {{State::ready, false, "screen-recording-required", false, true},
+      {{State::ready, false, Artwork::screenRecordingRequired, false, true},
        "\u2713 App control and live Dock reading verified",
        "This running copy successfully read",
        "Access is checked again",
@@ -128,7 +129,8 @@ TEST(SetupWindowContent, EachStateHasItsStepLineTextsAndButtons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(rawValue(c.inputs.state)) + " artwork " +
-                 (c.inputs.nativeArtworkEnabled ? "on " : "off ") + c.inputs.artworkStatus);
+                 (c.inputs.nativeArtworkEnabled ? "on " : "off ") +
+                 std::string(nativeArtworkStatusText(c.inputs.artworkStatus)));
     const SetupWindowContent content = setupWindowContent(c.inputs);
     EXPECT_EQ(content.progress, c.progress);
     EXPECT_EQ(content.detail.rfind(c.detailStart, 0), 0u) << content.detail;
@@ -269,27 +271,27 @@ TEST(PermissionSetupWindow, ShowsEachStateWithItsTextsAndButtons) {
     bool dockRunning;
     bool nativeArtwork;
     bool probing;
-    const char* artworkStatus;
+    std::optional<Artwork> artworkStatus;
     State state;
     const char* progress;
     bool allowShown, captureShown, checkEnabled, doneEnabled;
   };
   const std::vector<Step> steps = {
-      {"access-needed", false, true, true, false, nullptr, State::accessNeeded,
+      {"access-needed", false, true, true, false, std::nullopt, State::accessNeeded,
        "Step 1 of 4 \u00b7 Allow Dock control", true, false, true, false},
-      {"checking-without-artwork", true, true, false, true, nullptr, State::checking,
+      {"checking-without-artwork", true, true, false, true, std::nullopt, State::checking,
        "Step 2 of 2 \u00b7 Check the live Dock", true, false, false, false},
-      {"live-dock-unavailable", true, false, true, false, nullptr, State::dockUnavailable,
+      {"live-dock-unavailable", true, false, true, false, std::nullopt, State::dockUnavailable,
        "Step 2 of 4 \u00b7 Live Dock check needs attention", true, false, true, false},
-      {"capture-needed", true, true, true, false, "screen-recording-required", State::ready,
+      {"capture-needed", true, true, true, false, Artwork::screenRecordingRequired, State::ready,
        "Step 3 of 4 \u00b7 Allow native Dock capture", false, true, true, false},
-      {"artwork-needs-macos-14", true, true, true, false, "requires-macos-14", State::ready,
+      {"artwork-needs-macos-14", true, true, true, false, Artwork::requiresMacOS14, State::ready,
        "Step 4 of 4 \u00b7 Verify native Dock artwork", false, false, true, false},
-      {"artwork-not-read", true, true, true, false, nullptr, State::ready,
+      {"artwork-not-read", true, true, true, false, std::nullopt, State::ready,
        "Step 4 of 4 \u00b7 Verify native Dock artwork", false, true, true, false},
-      {"verified-with-artwork", true, true, true, false, "current", State::ready,
+      {"verified-with-artwork", true, true, true, false, Artwork::current, State::ready,
        "\u2713 App control, live Dock reading and Dock artwork verified", false, false, true, true},
-      {"verified-without-artwork", true, true, false, false, nullptr, State::ready,
+      {"verified-without-artwork", true, true, false, false, std::nullopt, State::ready,
        "\u2713 App control and live Dock reading verified", false, false, true, true},
   };
   for (const Step& step : steps) {
@@ -300,7 +302,7 @@ TEST(PermissionSetupWindow, ShowsEachStateWithItsTextsAndButtons) {
     w.setNativeArtwork(step.nativeArtwork);
     w.wizard->presentSetupWindow();
     if (!step.probing) w.world.dispatch.runUntilIdle();
-    if (step.artworkStatus) w.wizard->updateArtworkStatus(step.artworkStatus);
+    if (step.artworkStatus) w.wizard->updateArtworkStatus(*step.artworkStatus);
     ASSERT_EQ(w.wizard->state(), step.state);
     const SetupWindowContent expected =
         setupWindowContent({.state = w.wizard->state(),
@@ -335,7 +337,7 @@ TEST(PermissionSetupWindow, ItsButtonsOpenTheRightSystemSettingsPanes) {
   w.world.dispatch.runUntilIdle();
   w.wizard->checkPermissions(true);
   w.world.dispatch.runUntilIdle();
-  w.wizard->updateArtworkStatus("screen-recording-required");
+  w.wizard->updateArtworkStatus(Artwork::screenRecordingRequired);
   const double checked = w.wizard->lastCheck();
   w.click(w.button("Allow Dock Capture\u2026"));
   EXPECT_EQ(w.openedURLs(), (std::vector<std::string>{kPrivacySecurityPane, kScreenCapturePane}));

@@ -42,7 +42,7 @@ StatusMenuState twoDisplays() {
   state.rememberAppWindows = true;
   state.windowMemoryEnabled = true;
   state.nativeArtwork = true;
-  state.nativeArtworkStatus = "current";
+  state.nativeArtworkStatus = NativeArtworkStatus::current;
   state.setupPreviouslyCompleted = true;
   state.setupVerified = true;
   state.loginItem = LoginItemStatus::enabled;
@@ -104,7 +104,7 @@ TEST(StatusMenuItems, OneDisplayHiddenAndMissingPermissionsChangeTitlesAndMarks)
   state.manuallyHidden = true;
   state.accessibilityTrusted = false;
   state.windowMemoryEnabled = false;
-  state.nativeArtworkStatus = "screen-recording-required";
+  state.nativeArtworkStatus = NativeArtworkStatus::screenRecordingRequired;
   state.setupVerified = false;
   state.loginItem = LoginItemStatus::requiresApproval;
   const std::vector<StatusMenuItem> items = statusMenuItems(state);

@@ -315,7 +315,8 @@ TEST(VelmoraDelegate, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNever
 
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot(), (NativeDockWindowSnapshot{{}, "current"}));
+    EXPECT_EQ(world.delegate->nativeWindowSnapshot(),
+              (NativeDockWindowSnapshot{{}, NativeWindowStatus::current}));
     const int id = dock.addMinimizedWindow({"Report", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
     const int rebuilds = world.rebuilds;
     world.sim.dispatch.advance(1.0);
@@ -442,7 +443,7 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
     const auto first = surfacePointers(*world.delegate);
     world.sim.dispatch.advance(1.0);
 
-    EXPECT_EQ(world.delegate->badgeSnapshot().status, "current");
+    EXPECT_EQ(world.delegate->badgeSnapshot().status, DockBadgeStatus::current);
     EXPECT_EQ(surfacePointers(*world.delegate), first);
     for (const auto& surface : world.delegate->surfaces()) {
       DockTileView* alpha = surface->tileForEntryID("app-101");

@@ -70,7 +70,7 @@ TEST(BadgeForEntry, LooksUpAppsByCanonicalPathAndNeverGuesses) {
   BadgeWorld w;
   auto& files = w.world.services().files;
   const DockBadgeSnapshot snapshot{
-      {{kAlpha, text("3")}, {kBeta, none}, {"/Users/tester/Documents", text("9")}}, "partial"};
+      {{kAlpha, text("3")}, {kBeta, none}, {"/Users/tester/Documents", text("9")}}, DockBadgeStatus::partial};
 
   EXPECT_EQ(badgeValueForEntry(appEntry(kAlpha, "Mail"), snapshot, files), text("3"));
   EXPECT_EQ(badgeValueForEntry(appEntry(kAlphaLink, "Mail"), snapshot, files), text("3"));
@@ -79,7 +79,7 @@ TEST(BadgeForEntry, LooksUpAppsByCanonicalPathAndNeverGuesses) {
   // Same title, another app: not Alpha's badge, and not none either.
   EXPECT_EQ(badgeValueForEntry(appEntry(kGamma, "Mail"), snapshot, files), unavailable);
   EXPECT_EQ(badgeValueForEntry(appEntry(kAlpha), notReadBadgeSnapshot(), files), unavailable);
-  EXPECT_EQ(notReadBadgeSnapshot(), (DockBadgeSnapshot{{}, "not-read"}));
+  EXPECT_EQ(notReadBadgeSnapshot(), (DockBadgeSnapshot{{}, DockBadgeStatus::notRead}));
 
   DockEntry folder{"other-4", "Documents", Url::fileURL("/Users/tester/Documents", true), std::nullopt,
                    DockEntryKind::folder};
@@ -109,7 +109,7 @@ TEST(BadgeReader, ReadsTheWantedAppsIntoASnapshotKeyedByCanonicalPath) {
   DockBadgeSnapshot snapshot = w.refresh(entries);
   EXPECT_EQ(snapshot, (DockBadgeSnapshot{
                           {{kAlpha, text("11")}, {kBeta, none}, {kGamma, text("0")}, {kDelta, text("99+")}},
-                          "current"}));
+                          DockBadgeStatus::current}));
 
   // The count moves on, goes and fails: each snapshot says exactly that, no stale count survives.
   const std::pair<SimDockBadge, DockBadgeValue> steps[] = {
@@ -139,18 +139,21 @@ TEST(BadgeReader, AFailedReadIsUnavailableAndEvictsTheTileUntilAWalkFindsItAgain
   const std::vector<DockEntry> entries{appEntry(kAlpha), appEntry(kBeta)};
   w.dock().setBadge(kAlpha, SimDockBadge::text("4"));
   w.dock().setBadge(kBeta, SimDockBadge::failing(AXError::cannotComplete));
-  EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{{{kAlpha, text("4")}, {kBeta, unavailable}}, "partial"}));
+  EXPECT_EQ(w.refresh(entries),
+            (DockBadgeSnapshot{{{kAlpha, text("4")}, {kBeta, unavailable}}, DockBadgeStatus::partial}));
 
   // Within 2 s of the walk, the evicted tile stays missing and nothing is walked.
   w.dock().setBadge(kBeta, SimDockBadge::text("5"));
   w.world.dispatch.advance(1.9);
   w.accessibility().clearCalls();
-  EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{{{kAlpha, text("4")}, {kBeta, unavailable}}, "partial"}));
+  EXPECT_EQ(w.refresh(entries),
+            (DockBadgeSnapshot{{{kAlpha, text("4")}, {kBeta, unavailable}}, DockBadgeStatus::partial}));
   EXPECT_EQ(w.callsOf(SimAXCall::Kind::copyAttributeValue, ax::kChildren), 0u);
   EXPECT_EQ(w.callsOf(SimAXCall::Kind::copyAttributeValue, ax::kStatusLabel), 1u);
 
   w.world.dispatch.advance(0.2);
-  EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{{{kAlpha, text("4")}, {kBeta, text("5")}}, "current"}));
+  EXPECT_EQ(w.refresh(entries),
+            (DockBadgeSnapshot{{{kAlpha, text("4")}, {kBeta, text("5")}}, DockBadgeStatus::current}));
   // In the steady state a scan asks each app's tile two things, and walks nothing.
   w.world.dispatch.advance(3);
   w.accessibility().clearCalls();
@@ -163,7 +166,7 @@ TEST(BadgeReader, AnUnusableValueIsUnavailableWithoutMakingTheReadPartial) {
   w.dock().setBadge(kAlpha, SimDockBadge{{AXError::success, AXValue::number(3)}});
   w.dock().setBadge(kBeta, SimDockBadge::text(std::string(65, '9')));
   EXPECT_EQ(w.refresh({appEntry(kAlpha), appEntry(kBeta)}),
-            (DockBadgeSnapshot{{{kAlpha, unavailable}, {kBeta, unavailable}}, "current"}));
+            (DockBadgeSnapshot{{{kAlpha, unavailable}, {kBeta, unavailable}}, DockBadgeStatus::current}));
 }
 
 TEST(BadgeReader, AppsWithoutATileOfTheirOwnAreUnavailableAndPartial) {
@@ -179,8 +182,9 @@ TEST(BadgeReader, AppsWithoutATileOfTheirOwnAreUnavailableAndPartial) {
   w.dock().setBadge(kGamma, SimDockBadge::text("1"));
 
   EXPECT_EQ(w.refresh({appEntry(kAlpha), appEntry(kGamma), appEntry(kEpsilon)}),
-            (DockBadgeSnapshot{{{kAlpha, none}, {kGamma, unavailable}, {kEpsilon, unavailable}}, "partial"}));
-  EXPECT_EQ(w.refresh({}), (DockBadgeSnapshot{{}, "current"}));
+            (DockBadgeSnapshot{{{kAlpha, none}, {kGamma, unavailable}, {kEpsilon, unavailable}},
+                               DockBadgeStatus::partial}));
+  EXPECT_EQ(w.refresh({}), (DockBadgeSnapshot{{}, DockBadgeStatus::current}));
 }
 
 TEST(BadgeReader, ASecondRequestWhileOneIsInFlightIsDroppedWithoutACompletion) {
@@ -208,13 +212,13 @@ TEST(BadgeReader, WithoutTrustOrDockEveryAppIsUnavailableWithTheStatusWord) {
     BadgeWorld w;
     w.accessibility().setTrusted(false);
     w.accessibility().clearCalls();
-    EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{allUnavailable, "permission-required"}));
+    EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{allUnavailable, DockBadgeStatus::permissionRequired}));
     EXPECT_EQ(w.accessibility().callCount(), w.callsOf(SimAXCall::Kind::isProcessTrusted));
   }
   {
     BadgeWorld w;
     w.dock().quit();
-    EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{allUnavailable, "dock-unavailable"}));
+    EXPECT_EQ(w.refresh(entries), (DockBadgeSnapshot{allUnavailable, DockBadgeStatus::dockUnavailable}));
   }
   {
     // Trust withdrawn after the scan read the badges, before they reached the main thread.
@@ -226,20 +230,21 @@ TEST(BadgeReader, WithoutTrustOrDockEveryAppIsUnavailableWithTheStatusWord) {
     EXPECT_FALSE(delivered);
     w.accessibility().setTrusted(false);
     w.world.dispatch.runUntilIdle();
-    EXPECT_EQ(delivered, (DockBadgeSnapshot{allUnavailable, "permission-required"}));
+    EXPECT_EQ(delivered, (DockBadgeSnapshot{allUnavailable, DockBadgeStatus::permissionRequired}));
   }
 }
 
 TEST(BadgeReader, ANewDockProcessEmptiesTheCacheAndIsWalkedAtOnce) {
   BadgeWorld w;
   w.dock().setBadge(kAlpha, SimDockBadge::text("1"));
-  EXPECT_EQ(w.refresh({appEntry(kAlpha)}).status, "current");
+  EXPECT_EQ(w.refresh({appEntry(kAlpha)}).status, DockBadgeStatus::current);
 
   w.world.services().process.kill(w.dock().processIdentifier().value(), SIGHUP);
   w.world.dispatch.advance(w.dock().options().restartGap);
   ASSERT_TRUE(w.dock().processIdentifier());
   w.accessibility().clearCalls();
-  EXPECT_EQ(w.refresh({appEntry(kAlpha)}), (DockBadgeSnapshot{{{kAlpha, text("1")}}, "current"}));
+  EXPECT_EQ(w.refresh({appEntry(kAlpha)}),
+            (DockBadgeSnapshot{{{kAlpha, text("1")}}, DockBadgeStatus::current}));
   EXPECT_GT(w.callsOf(SimAXCall::Kind::copyAttributeValue, ax::kChildren), 0u);
 }
 
@@ -251,14 +256,14 @@ TEST(BadgeReader, ThePathsLeftWhenTheDeadlinePassesAreUnavailableInAscendingOrde
     entries.push_back(appEntry(path));
     w.dock().setBadge(path, SimDockBadge::text(std::to_string(i)));
   }
-  EXPECT_EQ(w.refresh(entries).status, "current");
+  EXPECT_EQ(w.refresh(entries).status, DockBadgeStatus::current);
 
   // Each cached tile now takes 0.021 s per message, two messages per app: five apps fit in 0.2 s.
   for (int i = 1; i <= 8; ++i) {
     w.dock().tree()->setLatency(w.item("/Applications/App " + std::to_string(i) + ".app").object, 0.021);
   }
   DockBadgeSnapshot snapshot = w.refresh(entries);
-  EXPECT_EQ(snapshot.status, "partial");
+  EXPECT_EQ(snapshot.status, DockBadgeStatus::partial);
   for (int i = 1; i <= 8; ++i) {
     EXPECT_EQ(snapshot.values.at("/Applications/App " + std::to_string(i) + ".app"),
               i <= 5 ? text(std::to_string(i)) : unavailable)
@@ -276,7 +281,7 @@ TEST(BadgeReader, AsksEveryElementUnderTheScanTimeoutSoOneHungTileCannotHoldIt) 
   const double start = w.world.dispatch.now();
 
   EXPECT_EQ(w.refresh({appEntry(kAlpha), appEntry(kBeta)}),
-            (DockBadgeSnapshot{{{kAlpha, text("2")}, {kBeta, unavailable}}, "partial"}));
+            (DockBadgeSnapshot{{{kAlpha, text("2")}, {kBeta, unavailable}}, DockBadgeStatus::partial}));
   EXPECT_LT(w.world.dispatch.now() - start, kBadgeScanBudget);
   std::size_t messages = 0;
   for (const auto& call : w.accessibility().calls()) {
@@ -294,7 +299,7 @@ TEST(BadgeReader, ElementsThatShareAHashAreStillToldApart) {
   w.dock().setBadge(kGamma, SimDockBadge::text("3"));
   EXPECT_EQ(w.refresh({appEntry(kAlpha), appEntry(kBeta), appEntry(kGamma), appEntry(kDelta)}),
             (DockBadgeSnapshot{{{kAlpha, text("1")}, {kBeta, none}, {kGamma, text("3")}, {kDelta, none}},
-                               "current"}));
+                               DockBadgeStatus::current}));
 }
 
 }  // namespace

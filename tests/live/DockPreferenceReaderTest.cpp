@@ -45,7 +45,7 @@ sim::Scene liveScene() {
 class DockLiveReadTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    DockReader::setLastReadStatus("not-read");
+    DockReader::setLastReadStatus(DockReader::DockReadStatus::notRead);
     DockReader::setLastNativeAppURLs(std::nullopt);
     DockReader::setLastGoodPreferences(std::nullopt);
   }
@@ -55,10 +55,10 @@ class DockLiveReadTest : public ::testing::Test {
 
 TEST_F(DockLiveReadTest, VerifiedReadTakesTheLiveAppOrderAndDropsPinsTheDockNoLongerShows) {
   DockWorld world(liveScene());
-  EXPECT_EQ(DockReader::lastReadStatus(), "not-read");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::notRead);
 
   DockPreferences first = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current-native-verified");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
   EXPECT_EQ(urlStrings(DockReader::lastNativeAppURLs()),
             (std::vector<std::string>{"file:///System/Library/CoreServices/Finder.app/",
                                       "file:///Applications/Alpha.app/", "file:///Applications/Beta.app/",
@@ -76,7 +76,7 @@ TEST_F(DockLiveReadTest, VerifiedReadTakesTheLiveAppOrderAndDropsPinsTheDockNoLo
   prefs["persistent-apps"] = PlistValue(apps);
   world.writeDockPreferences(prefs);
   DockPreferences second = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current-native-verified");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
   EXPECT_EQ(entryIDs(second), entryIDs(first));
 }
 
@@ -151,7 +151,7 @@ TEST_F(DockLiveReadTest, FailedLiveChecksGiveCurrentWithinTheDeadline) {
     double start = world.dispatch.now();
     DockPreferences preferences = read(world);
     EXPECT_LE(world.dispatch.now() - start, kDockWalkBudget + DockReader::kLiveCheckMessagingTimeout + 1e-9);
-    EXPECT_EQ(DockReader::lastReadStatus(), "current");
+    EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::current);
     EXPECT_FALSE(DockReader::lastNativeAppURLs().has_value());
     EXPECT_EQ(entryIDs(preferences),
               (std::vector<std::string>{"finder", "app-1", "app-2", "section-others", "other-3", "trash"}));
@@ -169,7 +169,7 @@ TEST_F(DockLiveReadTest, AppURLsGivenAsStringsAndCollidingHashesStillVerify) {
     };
   });
   read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current-native-verified");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
   EXPECT_EQ(DockReader::lastNativeAppURLs()->size(), 7u);  // Finder and six apps, none dropped
   EXPECT_EQ(DockReader::lastNativeAppURLs()->at(2).absoluteString(), "file:///Applications/App%202.app/");
 }
@@ -183,14 +183,14 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   // Before any good read: "unavailable", parsed from what was copied (the broken array as empty).
   world.writeDockPreferences(broken);
   DockPreferences unavailable = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "unavailable");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::unavailable);
   EXPECT_EQ(entryIDs(unavailable),
             (std::vector<std::string>{"finder", "section-others", "other-3", "trash"}));
   EXPECT_FALSE(DockReader::lastGoodPreferences().has_value());
 
   world.writeDockPreferences(good);
   DockPreferences verified = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current-native-verified");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
 
   struct Case {
     const char* name;
@@ -212,7 +212,7 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
     SCOPED_TRACE(c.name);
     c.arrange();
     DockPreferences cached = read(world);
-    EXPECT_EQ(DockReader::lastReadStatus(), "cached-during-read-failure");
+    EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::cachedDuringReadFailure);
     EXPECT_EQ(cached.signature, verified.signature);
     EXPECT_FALSE(DockReader::lastNativeAppURLs().has_value());
   }
@@ -222,7 +222,7 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   onlyOthers.erase("persistent-apps");
   world.writeDockPreferences(onlyOthers);
   DockPreferences again = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current-native-verified");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
   EXPECT_EQ(DockReader::lastGoodPreferences()->signature, again.signature);
   EXPECT_NE(again.signature, verified.signature);
 }
@@ -309,7 +309,7 @@ TEST_F(DockLiveReadTest, AKeptReadTellsWhenItsResultChanged) {
 TEST_F(DockLiveReadTest, FreshAccountWithoutPinArraysIsUnavailableWithTheParserDefaults) {
   DockWorld world(st::dockScene({}, {}));
   DockPreferences preferences = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), "unavailable");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::unavailable);
   EXPECT_EQ(entryIDs(preferences), (std::vector<std::string>{"finder", "section-others", "trash"}));
   EXPECT_EQ(preferences.iconSize, 64);
 }
@@ -349,12 +349,12 @@ TEST_F(DockElementWalkTest, CollectsUpTo900ElementsInBreadthFirstOrder) {
   EXPECT_EQ(elements->at(1).object(), world_.dock().layout()->list);  // depth 1 before depth 2
   EXPECT_EQ(elements->back(), world_.dock().tree()->element(world_.dock().layout()->items.back().object));
   read(world_);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current-native-verified");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
 
   addLeaves(1);
   EXPECT_FALSE(walk().has_value());
   read(world_);
-  EXPECT_EQ(DockReader::lastReadStatus(), "current");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::current);
 }
 
 TEST_F(DockElementWalkTest, FailsWith900CollectedAndARepeatedElementStillQueued) {

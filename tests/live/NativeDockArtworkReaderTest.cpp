@@ -29,10 +29,10 @@ struct Artwork {
   // fails unless exactly one completion came.
   Delivery read(const std::function<void()>& during = {}, bool* atOnce = nullptr) {
     std::vector<Delivery> delivered;
-    reader.readNativeArtwork(DockEdge::bottom,
-                             [&](std::optional<NativeDockArtwork> artwork, std::string status) {
-                               delivered.push_back({std::move(artwork), std::move(status)});
-                             });
+    reader.readNativeArtwork(
+        DockEdge::bottom, [&](std::optional<NativeDockArtwork> artwork, NativeArtworkStatus status) {
+          delivered.push_back({std::move(artwork), std::string(nativeArtworkStatusText(status))});
+        });
     if (atOnce) *atOnce = !delivered.empty();
     if (during) during();
     world.dispatch.runUntilIdle();
@@ -52,7 +52,7 @@ TEST(NativeArtwork, CapturesTheDocksItemsAndLiftsItsTilesOffThePlate) {
   ASSERT_EQ(got.status, "current");
   ASSERT_TRUE(got.artwork);
   const NativeDockArtwork& artwork = *got.artwork;
-  EXPECT_EQ(t.reader.status(), "current");
+  EXPECT_EQ(nativeArtworkStatusText(t.reader.status()), "current");
   EXPECT_EQ(artwork.orientation, DockEdge::bottom);
   EXPECT_EQ(artwork.dockPID, layout.processIdentifier);
   // The Dock's window is its list: the 8-point margin is cut to it.
@@ -203,7 +203,7 @@ TEST(NativeArtwork, EveryFailureEndsWithItsWordAndNoArtwork) {
         },
         &atOnce);
     EXPECT_EQ(got.status, c.status);
-    EXPECT_EQ(t.reader.status(), c.status);
+    EXPECT_EQ(nativeArtworkStatusText(t.reader.status()), c.status);
     EXPECT_FALSE(got.artwork);
     EXPECT_EQ(atOnce, c.atOnce);
     // Early refusals never mark the reader busy nor move its generation.
@@ -264,9 +264,8 @@ TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAne
 
   NativeDockArtworkReader fresh(t.world.services());
   std::optional<NativeDockArtwork> separated;
-  fresh.readNativeArtwork(DockEdge::bottom, [&](std::optional<NativeDockArtwork> artwork, std::string) {
-    separated = std::move(artwork);
-  });
+  fresh.readNativeArtwork(DockEdge::bottom, [&](std::optional<NativeDockArtwork> artwork,
+                                                NativeArtworkStatus) { separated = std::move(artwork); });
   t.world.dispatch.runUntilIdle();
   ASSERT_TRUE(separated && separated->image);
   EXPECT_EQ(badged.artwork->image->rgba, separated->image->rgba);
@@ -276,14 +275,14 @@ TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAne
 TEST(NativeArtwork, ARequestInFlightDropsTheNextAndTheNextAfterItStartsAnew) {
   Artwork t;
   int first = 0, second = 0;
-  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, std::string) { ++first; });
+  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, NativeArtworkStatus) { ++first; });
   EXPECT_TRUE(t.reader.inFlight());
-  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, std::string) { ++second; });
+  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, NativeArtworkStatus) { ++second; });
   t.reader.invalidateArtworkReads();
   t.world.dispatch.runUntilIdle();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(second, 0);
-  EXPECT_EQ(t.reader.status(), "access-unavailable");
+  EXPECT_EQ(nativeArtworkStatusText(t.reader.status()), "access-unavailable");
   EXPECT_EQ(t.read().status, "current");
   EXPECT_EQ(t.capture().screenshotsTaken(), 4);
 }

@@ -52,12 +52,13 @@ struct Windows {
 
 TEST(NativeWindows, ReadsEveryMinimizedWindowWithTokensThatLastWhileTheDockDoes) {
   Windows t;
-  EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, "current"}));  // the Trash and no window
+  EXPECT_EQ(t.refresh(),
+            (NativeDockWindowSnapshot{{}, NativeWindowStatus::current}));  // the Trash and no window
 
   const int notes = t.minimize("Notes", kNotesDocument);
   t.minimize("Untitled");
   const auto first = t.refresh();
-  EXPECT_EQ(first.status, "current");
+  EXPECT_EQ(first.status, NativeWindowStatus::current);
   ASSERT_EQ(first.windows.size(), 2u);
   EXPECT_EQ(first.windows[0].title, "Notes");
   EXPECT_EQ(first.windows[0].documentURL, kNotesDocument);
@@ -85,7 +86,7 @@ TEST(NativeWindows, AFailedReadSaysWhyAndForgetsEveryToken) {
   const std::string token = t.refresh().windows.at(0).id;
 
   t.world.accessibility().setTrusted(false);
-  EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, "permission-required"}));
+  EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, NativeWindowStatus::permissionRequired}));
   t.world.accessibility().setTrusted(true);
   EXPECT_NE(t.refresh().windows.at(0).id, token);
 
@@ -100,11 +101,11 @@ TEST(NativeWindows, AFailedReadSaysWhyAndForgetsEveryToken) {
   };
   for (const auto& c : cases) {
     t.world.relaunchDock(c.change);
-    EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, "dock-unavailable"})) << c.name;
+    EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, NativeWindowStatus::dockUnavailable})) << c.name;
     t.world.relaunchDock([](auto& o) { o = sim::SimDockOptions{}; });
   }
   t.world.dock().quit();
-  EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, "dock-unavailable"}));
+  EXPECT_EQ(t.refresh(), (NativeDockWindowSnapshot{{}, NativeWindowStatus::dockUnavailable}));
 }
 
 TEST(NativeWindows, WindowItemsAreFoundDownToDepthFiveAndNeverBelowAnotherItem) {

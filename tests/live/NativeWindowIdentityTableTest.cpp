@@ -116,7 +116,7 @@ TEST(WindowEntry, CarriesTokenTitleAndDocumentAndNoBundle) {
             (DockEntry{"native-window-x", "Notes", Url::fileURL("/Users/tester/Notes.txt"), std::nullopt,
                        DockEntryKind::window}));
   EXPECT_EQ(windowEntry({"native-window-y", "Untitled", std::nullopt, std::nullopt}).url, std::nullopt);
-  EXPECT_EQ(emptyWindowSnapshot(), (NativeDockWindowSnapshot{{}, "not-read"}));
+  EXPECT_EQ(emptyWindowSnapshot(), (NativeDockWindowSnapshot{{}, NativeWindowStatus::notRead}));
 }
 
 }  // namespace

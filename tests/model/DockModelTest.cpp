@@ -137,7 +137,7 @@ TEST(UrlComparisonKey, WebAddressesCompareByTheirWholeText) {
 }
 
 TEST(DockReader, StartsUnreadAndListsTheKeysTheParserReads) {
-  EXPECT_EQ(DockReader::lastReadStatus(), "not-read");
+  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::notRead);
   EXPECT_EQ(DockReader::lastNativeAppURLs(), std::nullopt);
   EXPECT_EQ(DockReader::dockPreferenceKeys(),
             (std::vector<std::string>{"persistent-apps", "persistent-others", "recent-apps", "tilesize",

@@ -67,7 +67,7 @@ TEST(SurfaceRender, BottomAndLeftBarsShowTilesBadgesIndicatorsAndSeparatorOnTheD
   const DockBadgeSnapshot badges{{{"/System/Applications/Mail.app", DockBadgeValue::text("3")},
                                   {"/System/Applications/Messages.app", DockBadgeValue::text("12")},
                                   {"/Applications/Safari.app", DockBadgeValue::none()}},
-                                 "current"};
+                                 DockBadgeStatus::current};
   // A file in the Trash: the first tick shows the full Trash.
   ASSERT_TRUE(sim.root().writeFileAtomically("/Users/user/.Trash/Old.txt", std::vector<uint8_t>{'x'}));
   std::vector<std::unique_ptr<VelmoraSurface>> surfaces;

@@ -341,7 +341,8 @@ TEST_F(SurfaceFixture, BouncesReachEveryTileOfTheLaunchedAppAndNoOther) {
 
 TEST_F(SurfaceFixture, BadgesGoToTheTilesOfTheAppByItsPathAndLookupsFindTheFirstTileOfAnID) {
   build(0, DockEdge::bottom);
-  DockBadgeSnapshot snapshot{{{"/Applications/Mail.app", DockBadgeValue::text("3")}}, "current"};
+  DockBadgeSnapshot snapshot{{{"/Applications/Mail.app", DockBadgeValue::text("3")}},
+                             DockBadgeStatus::current};
   surface->applyBadges(snapshot);
   EXPECT_EQ(surface->tileForEntryID("app-Mail")->badge(), DockBadgeValue::text("3"));
   EXPECT_EQ(surface->tileForEntryID("running-com.apple.mail")->badge(), DockBadgeValue::text("3"));
