@@ -40,10 +40,11 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
   bench::TimedFiles files(services.files, filesSpent);
   Clock::duration read{};
   Clock::duration preferences{};
+  DockReader::DockReadState reads;
   mac.accessibility().clearCalls();
   for (auto _ : state) {
     auto start = Clock::now();
-    benchmark::DoNotOptimize(DockReader::readDockPreferences(services));
+    benchmark::DoNotOptimize(DockReader::readDockPreferences(services, reads));
     auto readEnd = Clock::now();
     services.preferences.synchronize("com.apple.dock");
     auto domain = services.preferences.copyMultiple(std::nullopt, "com.apple.dock");
@@ -51,9 +52,9 @@ void LiveVerifiedReadOfSixtyItems(benchmark::State& state) {
     read += readEnd - start;
     auto parsed = parseDockPreferences(domain, files, services.workspace);
     benchmark::DoNotOptimize(
-        reconcileWithNativeDock(parsed, DockReader::lastNativeAppURLs().value(), files, services.workspace));
+        reconcileWithNativeDock(parsed, reads.lastNativeAppURLs().value(), files, services.workspace));
   }
-  if (DockReader::lastReadStatus() != DockReader::DockReadStatus::currentNativeVerified)
+  if (reads.lastReadStatus() != DockReader::DockReadStatus::currentNativeVerified)
     state.SkipWithError("the read was not verified");
 
   Clock::duration ax = mac.accessibility().answeringTime();

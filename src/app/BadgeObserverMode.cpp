@@ -27,7 +27,7 @@ std::vector<DockEntry> badgeProbeEntries(const std::vector<platform::RunningAppl
 
 void sampleBadges(platform::Services& services, DockBadgeReader& reader,
                   const std::shared_ptr<BadgeObservation>& observation) {
-  std::vector<DockEntry> entries = DockReader::readDockPreferences(services).entries;
+  std::vector<DockEntry> entries = DockReader::readDockPreferences(services, observation->dockReads).entries;
   for (auto& probe : badgeProbeEntries(services.workspace.runningApplications())) {
     entries.push_back(std::move(probe));
   }

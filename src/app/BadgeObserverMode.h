@@ -12,6 +12,7 @@
 #include "base/Json.h"
 #include "live/DockBadgeReader.h"
 #include "model/DockEntry.h"
+#include "model/DockReader.h"
 #include "platform/Services.h"
 
 namespace velmora {
@@ -37,6 +38,7 @@ std::vector<DockEntry> badgeProbeEntries(const std::vector<platform::RunningAppl
 // What the timer and the reads share while the mode runs; main thread only.
 struct BadgeObservation {
   std::vector<BadgeSample> samples;
+  DockReader::DockReadState dockReads;  // each tick's read of the Dock's entries
   std::string outputFile;
   double startTime = 0;  // Dispatch clock
 };

@@ -44,7 +44,7 @@ struct LiveDockSteps {
 };
 
 // The displayed entries for one refresh. `runningApps` is the result of regularRunningApplications;
-// `nativeAppURLs` the live Dock's app order from the last preference read (DockReader's
+// `nativeAppURLs` the live Dock's app order from the last preference read (DockReadState's
 // lastNativeAppURLs). `runningOrder` is the delegate's memory of the order in which running bundle
 // identifiers were first seen; it is brought up to date here and is the only state this touches.
 std::vector<DockEntry> composeDisplayedEntries(const DockPreferences& preferences,

@@ -77,7 +77,8 @@ ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::
     return renderBadgeFixturesMode(imagePath, host, errors);
   };
   modes.dumpDock = [&services, &out, &errors] {
-    const DockPreferences preferences = DockReader::readDockPreferences(services);
+    DockReader::DockReadState reads;
+    const DockPreferences preferences = DockReader::readDockPreferences(services, reads);
     if (auto problem = unreadableDockPreferenceFile(services.files))
       errors << "velmora: " << *problem << '\n';
     return printDockDump(preferences, out);

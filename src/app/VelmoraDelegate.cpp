@@ -62,7 +62,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       application_(application),
       arguments_(std::move(arguments)),
       surfacesRebuilt_(std::move(surfacesRebuilt)),
-      preferences_(DockReader::readDockPreferences(services)),
+      preferences_(DockReader::readDockPreferences(services, dockReads_)),
       badgeReader_(services),
       nativeMenus_(services),
       nativeWindows_(services),
@@ -520,7 +520,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
                              .pinEditorBusy = pinEditor_.busy()};
   if (shouldSkipRefresh(guards)) return;
 
-  const DockPreferences& read = DockReader::readDockPreferences(services_, readMemo_);
+  const DockPreferences& read = DockReader::readDockPreferences(services_, dockReads_, readMemo_);
   if (readMemo_.resultChanged) preferences_ = read;
   const std::vector<platform::RunningApplication> running = regularApps();
   const CompositionReads reads{nativeWindowSnapshot_.windows, nativeItems_.items(),
@@ -536,7 +536,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
     return nativeItems_.mergeNativeDockItems(entries, nativeWindowSnapshot_.windows);
   };
   const std::vector<DockEntry>& composed =
-      composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(), runningOrder_,
+      composeDisplayedEntries(preferences_, running, dockReads_.lastNativeAppURLs(), runningOrder_,
                               services_.files, liveSteps, reads, composeMemo_);
   // Comparing costs less than copying sixty equal entries again.
   if (composed != lastDisplayedEntries_) lastDisplayedEntries_ = composed;
@@ -845,7 +845,7 @@ std::optional<std::string> VelmoraDelegate::writeDiagnostics(const std::string& 
 void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowSpace_.addDiagnostics(keys); });
-  diagnostics_.addSource(&DockReader::addDiagnostics);
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { dockReads_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) {
     addBadgeDiagnostics(keys, badgeSnapshot_.status,
                         collectBadgeLabels(lastDisplayedEntries_,

@@ -327,6 +327,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // pin editing, window memory) is a class of its own that owns its state, its status word and its
   // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it, starts and stops it.
   std::shared_ptr<kit::StatusItem> status_;
+  DockReader::DockReadState dockReads_;  // what each read of the Dock's preferences leaves for the next
   DockPreferences preferences_;
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;

@@ -18,11 +18,6 @@ namespace ax = platform::ax;
 
 namespace {
 
-std::optional<DockPreferences>& lastGoodStorage() {
-  static std::optional<DockPreferences> preferences;
-  return preferences;
-}
-
 // Absent, or a list of dictionaries (property-list dictionaries always have string keys).
 bool isAbsentOrTileList(const PlistValue::Dictionary& domain, std::string_view key) {
   auto it = domain.find(key);
@@ -57,20 +52,14 @@ std::optional<std::vector<AXElement>> collectDockElements(const AXElement& root,
 
 namespace DockReader {
 
-const std::optional<DockPreferences>& lastGoodPreferences() {
-  return lastGoodStorage();
-}
-void setLastGoodPreferences(std::optional<DockPreferences> preferences) {
-  lastGoodStorage() = std::move(preferences);
-}
-
-DockPreferences readDockPreferences(const platform::Services& services) {
+DockPreferences readDockPreferences(const platform::Services& services, DockReadState& state) {
   DockReadMemo none;
-  return readDockPreferences(services, none);
+  return readDockPreferences(services, state, none);
 }
 
-const DockPreferences& readDockPreferences(const platform::Services& services, DockReadMemo& memo) {
-  setLastNativeAppURLs(std::nullopt);
+const DockPreferences& readDockPreferences(const platform::Services& services, DockReadState& state,
+                                           DockReadMemo& memo) {
+  state.setLastNativeAppURLs(std::nullopt);
   const bool synchronized = services.preferences.synchronize(platform::kDockPreferenceDomain);
   PlistValue::Dictionary domain =
       services.preferences.copyMultiple(std::nullopt, platform::kDockPreferenceDomain);
@@ -81,11 +70,11 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
   if (!good) {
     memo.handedOut = nullptr;
     memo.resultChanged = true;
-    if (lastGoodStorage()) {
-      setLastReadStatus(DockReadStatus::cachedDuringReadFailure);
-      return *lastGoodStorage();
+    if (state.lastGoodPreferences()) {
+      state.setLastReadStatus(DockReadStatus::cachedDuringReadFailure);
+      return *state.lastGoodPreferences();
     }
-    setLastReadStatus(DockReadStatus::unavailable);
+    state.setLastReadStatus(DockReadStatus::unavailable);
     // Kept in the memo only to be handed out: nothing is reused from it.
     memo.parsedFrom.reset();
     memo.checkedWith.reset();
@@ -93,7 +82,7 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
     return memo.parsed;
   }
 
-  setLastReadStatus(DockReadStatus::current);
+  state.setLastReadStatus(DockReadStatus::current);
   // Read before the parse: a change made while it reads makes the next read parse again.
   const std::optional<std::uint64_t> diskEvents = services.files.currentEventID();
   const std::optional<std::uint64_t> registrations = services.workspace.applicationRegistrationCount();
@@ -118,12 +107,12 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
       remade = true;
     }
     preferences = &memo.checked;
-    setLastNativeAppURLs(std::move(native));
-    setLastReadStatus(DockReadStatus::currentNativeVerified);
+    state.setLastNativeAppURLs(std::move(native));
+    state.setLastReadStatus(DockReadStatus::currentNativeVerified);
   }
   memo.resultChanged = remade || memo.handedOut != preferences;
   memo.handedOut = preferences;
-  lastGoodStorage() = *preferences;
+  state.setLastGoodPreferences(*preferences);
   return *preferences;
 }
 

@@ -3,7 +3,7 @@
 // The one read of the Dock's configuration that the rest of the program uses: the "com.apple.dock"
 // domain parsed into DockPreferences and, when Accessibility trusts this process, checked against the
 // running Dock's own app items. It never fails; a bad read is answered with the last good result.
-// Main thread only: the reader state (model/DockReader.h and the last good result here) is unlocked.
+// Main thread only: what the reads remember (DockReader::DockReadState) belongs to their owner.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 
 #include "base/Url.h"
 #include "model/DockPreferences.h"
+#include "model/DockReader.h"
 #include "platform/Accessibility.h"
 #include "platform/Services.h"
 
@@ -37,10 +38,10 @@ namespace DockReader {
 // Seconds each message to the Dock may take during the live check.
 inline constexpr double kLiveCheckMessagingTimeout = 0.08;
 
-// Synchronizes and copies the domain, parses it and reconciles it with the live Dock. Sets
-// lastReadStatus ("current", "current-native-verified", "cached-during-read-failure" or
-// "unavailable") and lastNativeAppURLs, and keeps the result of a good read as the last good one.
-DockPreferences readDockPreferences(const platform::Services& services);
+// Synchronizes and copies the domain, parses it and reconciles it with the live Dock. Sets the
+// state's lastReadStatus and lastNativeAppURLs, keeps the result of a good read there as the last
+// good one, and answers a bad read with that.
+DockPreferences readDockPreferences(const platform::Services& services, DockReadState& state);
 
 // What the last parse and live check were made from, so that a read whose inputs are all exactly
 // those of the last one reuses its result instead of parsing again: the domain, the disk's event id
@@ -63,12 +64,9 @@ struct DockReadMemo {
 };
 
 // As above, reusing and keeping the work in `memo`; the result is exactly what the read would give.
-// It lives in `memo` or is the last good result, until the next read.
-const DockPreferences& readDockPreferences(const platform::Services& services, DockReadMemo& memo);
-
-// The result of the most recent good read; the answer to a later bad one. Never cleared by a read.
-const std::optional<DockPreferences>& lastGoodPreferences();
-void setLastGoodPreferences(std::optional<DockPreferences> preferences);
+// It lives in `memo` or is the state's last good result, until the next read.
+const DockPreferences& readDockPreferences(const platform::Services& services, DockReadState& state,
+                                           DockReadMemo& memo);
 
 }  // namespace DockReader
 

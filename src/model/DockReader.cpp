@@ -1,22 +1,6 @@
 #include "model/DockReader.h"
 
-#include <utility>
-
 namespace velmora::DockReader {
-
-namespace {
-
-DockReadStatus& statusStorage() {
-  static DockReadStatus status = DockReadStatus::notRead;
-  return status;
-}
-
-std::optional<std::vector<Url>>& nativeAppURLStorage() {
-  static std::optional<std::vector<Url>> urls;
-  return urls;
-}
-
-}  // namespace
 
 std::string_view dockReadStatusText(DockReadStatus status) {
   using enum DockReadStatus;
@@ -35,20 +19,6 @@ std::string_view dockReadStatusText(DockReadStatus status) {
   return {};
 }
 
-DockReadStatus lastReadStatus() {
-  return statusStorage();
-}
-void setLastReadStatus(DockReadStatus status) {
-  statusStorage() = status;
-}
-
-const std::optional<std::vector<Url>>& lastNativeAppURLs() {
-  return nativeAppURLStorage();
-}
-void setLastNativeAppURLs(std::optional<std::vector<Url>> urls) {
-  nativeAppURLStorage() = std::move(urls);
-}
-
 const std::vector<std::string>& dockPreferenceKeys() {
   static const std::vector<std::string> keys{
       "persistent-apps", "persistent-others", "recent-apps",
@@ -59,11 +29,11 @@ const std::vector<std::string>& dockPreferenceKeys() {
   return keys;
 }
 
-void addDiagnostics(DiagnosticsKeys& keys) {
-  keys.set("dockReadStatus", std::string(dockReadStatusText(lastReadStatus())));
+void DockReadState::addDiagnostics(DiagnosticsKeys& keys) const {
+  keys.set("dockReadStatus", std::string(dockReadStatusText(lastReadStatus_)));
   Json order = Json::array();
-  if (const auto& urls = lastNativeAppURLs()) {
-    for (const auto& url : *urls) order.push_back(url.path());
+  if (lastNativeAppURLs_) {
+    for (const auto& url : *lastNativeAppURLs_) order.push_back(url.path());
   }
   keys.set("nativeAppOrder", std::move(order));
 }

@@ -94,10 +94,7 @@ TEST(Diagnostics, WhatIsNotThereReadsAsTheFileSays) {
   addSystemDiagnostics(keys, PlistValue(131), {}, false, {});  // a version that is not a string
   addSurfaceDiagnostics(keys, {});
   addSettingDiagnostics(keys, false, false, std::nullopt);
-  const auto savedURLs = DockReader::lastNativeAppURLs();
-  DockReader::setLastNativeAppURLs(std::nullopt);
-  DockReader::addDiagnostics(keys);
-  DockReader::setLastNativeAppURLs(savedURLs);
+  DockReader::DockReadState().addDiagnostics(keys);
   const Json& json = keys.object();
   EXPECT_EQ(json["version"], "1.3.1");
   EXPECT_EQ(json["screens"], Json::array());
@@ -105,7 +102,7 @@ TEST(Diagnostics, WhatIsNotThereReadsAsTheFileSays) {
   EXPECT_EQ(json["surfaces"], Json::array());
   EXPECT_EQ(json["selectedDisplay"], "auto");
   EXPECT_EQ(json["nativeAppOrder"], Json::array());
-  EXPECT_EQ(json["dockReadStatus"], DockReader::dockReadStatusText(DockReader::lastReadStatus()));
+  EXPECT_EQ(json["dockReadStatus"], "not-read");
 }
 
 TEST(Diagnostics, FramesReadAsFoundationWritesThem) {

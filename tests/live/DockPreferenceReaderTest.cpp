@@ -44,30 +44,26 @@ sim::Scene liveScene() {
 
 class DockLiveReadTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    DockReader::setLastReadStatus(DockReader::DockReadStatus::notRead);
-    DockReader::setLastNativeAppURLs(std::nullopt);
-    DockReader::setLastGoodPreferences(std::nullopt);
-  }
+  DockPreferences read(DockWorld& world) { return DockReader::readDockPreferences(world.services(), reads); }
 
-  DockPreferences read(DockWorld& world) { return DockReader::readDockPreferences(world.services()); }
+  DockReader::DockReadState reads;
 };
 
 TEST_F(DockLiveReadTest, VerifiedReadTakesTheLiveAppOrderAndDropsPinsTheDockNoLongerShows) {
   DockWorld world(liveScene());
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::notRead);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::notRead);
 
   DockPreferences first = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
-  EXPECT_EQ(urlStrings(DockReader::lastNativeAppURLs()),
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
+  EXPECT_EQ(urlStrings(reads.lastNativeAppURLs()),
             (std::vector<std::string>{"file:///System/Library/CoreServices/Finder.app/",
                                       "file:///Applications/Alpha.app/", "file:///Applications/Beta.app/",
                                       "file:///Applications/Gamma.app/"}));
   EXPECT_EQ(entryIDs(first),
             (std::vector<std::string>{"finder", "app-1", "app-2", "section-others", "other-3", "trash"}));
   EXPECT_NE(first.signature.find("|native:"), std::string::npos);
-  ASSERT_TRUE(DockReader::lastGoodPreferences());
-  EXPECT_EQ(DockReader::lastGoodPreferences()->signature, first.signature);
+  ASSERT_TRUE(reads.lastGoodPreferences());
+  EXPECT_EQ(reads.lastGoodPreferences()->signature, first.signature);
 
   // A pin written to the file after the Dock started is not in the live Dock yet: reconciled away.
   auto prefs = liveScene().dockPreferences.value();
@@ -76,7 +72,7 @@ TEST_F(DockLiveReadTest, VerifiedReadTakesTheLiveAppOrderAndDropsPinsTheDockNoLo
   prefs["persistent-apps"] = PlistValue(apps);
   world.writeDockPreferences(prefs);
   DockPreferences second = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
   EXPECT_EQ(entryIDs(second), entryIDs(first));
 }
 
@@ -151,12 +147,12 @@ TEST_F(DockLiveReadTest, FailedLiveChecksGiveCurrentWithinTheDeadline) {
     double start = world.dispatch.now();
     DockPreferences preferences = read(world);
     EXPECT_LE(world.dispatch.now() - start, kDockWalkBudget + DockReader::kLiveCheckMessagingTimeout + 1e-9);
-    EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::current);
-    EXPECT_FALSE(DockReader::lastNativeAppURLs().has_value());
+    EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::current);
+    EXPECT_FALSE(reads.lastNativeAppURLs().has_value());
     EXPECT_EQ(entryIDs(preferences),
               (std::vector<std::string>{"finder", "app-1", "app-2", "section-others", "other-3", "trash"}));
     EXPECT_EQ(preferences.signature.find("|native:"), std::string::npos);
-    ASSERT_TRUE(DockReader::lastGoodPreferences());
+    ASSERT_TRUE(reads.lastGoodPreferences());
   }
 }
 
@@ -169,9 +165,9 @@ TEST_F(DockLiveReadTest, AppURLsGivenAsStringsAndCollidingHashesStillVerify) {
     };
   });
   read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
-  EXPECT_EQ(DockReader::lastNativeAppURLs()->size(), 7u);  // Finder and six apps, none dropped
-  EXPECT_EQ(DockReader::lastNativeAppURLs()->at(2).absoluteString(), "file:///Applications/App%202.app/");
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
+  EXPECT_EQ(reads.lastNativeAppURLs()->size(), 7u);  // Finder and six apps, none dropped
+  EXPECT_EQ(reads.lastNativeAppURLs()->at(2).absoluteString(), "file:///Applications/App%202.app/");
 }
 
 TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults) {
@@ -183,14 +179,14 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   // Before any good read: "unavailable", parsed from what was copied (the broken array as empty).
   world.writeDockPreferences(broken);
   DockPreferences unavailable = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::unavailable);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::unavailable);
   EXPECT_EQ(entryIDs(unavailable),
             (std::vector<std::string>{"finder", "section-others", "other-3", "trash"}));
-  EXPECT_FALSE(DockReader::lastGoodPreferences().has_value());
+  EXPECT_FALSE(reads.lastGoodPreferences().has_value());
 
   world.writeDockPreferences(good);
   DockPreferences verified = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
 
   struct Case {
     const char* name;
@@ -212,9 +208,9 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
     SCOPED_TRACE(c.name);
     c.arrange();
     DockPreferences cached = read(world);
-    EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::cachedDuringReadFailure);
+    EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::cachedDuringReadFailure);
     EXPECT_EQ(cached.signature, verified.signature);
-    EXPECT_FALSE(DockReader::lastNativeAppURLs().has_value());
+    EXPECT_FALSE(reads.lastNativeAppURLs().has_value());
   }
 
   // A good read after bad ones replaces the stored result.
@@ -222,8 +218,8 @@ TEST_F(DockLiveReadTest, BadReadsAnswerWithTheLastGoodResultOrTheParsedDefaults)
   onlyOthers.erase("persistent-apps");
   world.writeDockPreferences(onlyOthers);
   DockPreferences again = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
-  EXPECT_EQ(DockReader::lastGoodPreferences()->signature, again.signature);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
+  EXPECT_EQ(reads.lastGoodPreferences()->signature, again.signature);
   EXPECT_NE(again.signature, verified.signature);
 }
 
@@ -272,12 +268,12 @@ TEST_F(DockLiveReadTest, AKeptReadSeesChangesOnTheDiskAndInTheApplicationDatabas
     test.before(world);
 
     DockReader::DockReadMemo memo;
-    const DockPreferences first = DockReader::readDockPreferences(world.services(), memo);
+    const DockPreferences first = DockReader::readDockPreferences(world.services(), reads, memo);
     EXPECT_TRUE(memo.resultChanged);
-    EXPECT_EQ(DockReader::readDockPreferences(world.services(), memo).signature, first.signature);
+    EXPECT_EQ(DockReader::readDockPreferences(world.services(), reads, memo).signature, first.signature);
     EXPECT_FALSE(memo.resultChanged);
     test.change(world);
-    const DockPreferences kept = DockReader::readDockPreferences(world.services(), memo);
+    const DockPreferences kept = DockReader::readDockPreferences(world.services(), reads, memo);
     EXPECT_TRUE(memo.resultChanged);
     const DockPreferences fresh = read(world);
     EXPECT_NE(kept.signature, first.signature);
@@ -300,7 +296,7 @@ TEST_F(DockLiveReadTest, AKeptReadTellsWhenItsResultChanged) {
   for (const auto* domain : {&good, &good, &broken, &broken, &good, &good}) {
     if (domain != written) world.writeDockPreferences(*domain);
     written = domain;
-    DockReader::readDockPreferences(world.services(), memo);
+    DockReader::readDockPreferences(world.services(), reads, memo);
     changed.push_back(memo.resultChanged);
   }
   EXPECT_EQ(changed, (std::vector<bool>{true, false, true, true, true, false}));
@@ -309,7 +305,7 @@ TEST_F(DockLiveReadTest, AKeptReadTellsWhenItsResultChanged) {
 TEST_F(DockLiveReadTest, FreshAccountWithoutPinArraysIsUnavailableWithTheParserDefaults) {
   DockWorld world(st::dockScene({}, {}));
   DockPreferences preferences = read(world);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::unavailable);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::unavailable);
   EXPECT_EQ(entryIDs(preferences), (std::vector<std::string>{"finder", "section-others", "trash"}));
   EXPECT_EQ(preferences.iconSize, 64);
 }
@@ -349,12 +345,12 @@ TEST_F(DockElementWalkTest, CollectsUpTo900ElementsInBreadthFirstOrder) {
   EXPECT_EQ(elements->at(1).object(), world_.dock().layout()->list);  // depth 1 before depth 2
   EXPECT_EQ(elements->back(), world_.dock().tree()->element(world_.dock().layout()->items.back().object));
   read(world_);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::currentNativeVerified);
 
   addLeaves(1);
   EXPECT_FALSE(walk().has_value());
   read(world_);
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::current);
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::current);
 }
 
 TEST_F(DockElementWalkTest, FailsWith900CollectedAndARepeatedElementStillQueued) {

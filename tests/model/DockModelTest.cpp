@@ -137,8 +137,10 @@ TEST(UrlComparisonKey, WebAddressesCompareByTheirWholeText) {
 }
 
 TEST(DockReader, StartsUnreadAndListsTheKeysTheParserReads) {
-  EXPECT_EQ(DockReader::lastReadStatus(), DockReader::DockReadStatus::notRead);
-  EXPECT_EQ(DockReader::lastNativeAppURLs(), std::nullopt);
+  const DockReader::DockReadState reads;
+  EXPECT_EQ(reads.lastReadStatus(), DockReader::DockReadStatus::notRead);
+  EXPECT_EQ(reads.lastNativeAppURLs(), std::nullopt);
+  EXPECT_EQ(reads.lastGoodPreferences(), std::nullopt);
   EXPECT_EQ(DockReader::dockPreferenceKeys(),
             (std::vector<std::string>{"persistent-apps", "persistent-others", "recent-apps", "tilesize",
                                       "largesize", "magnification", "autohide", "orientation",
