@@ -15,6 +15,7 @@
 
 #include "PerIteration.h"
 #include "TimedPorts.h"
+#include "live/DockPinActions.h"
 #include "live/DockPreferenceReader.h"
 #include "model/AppOrderAlignment.h"
 #include "model/DockPreferencesParser.h"

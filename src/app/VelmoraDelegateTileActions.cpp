@@ -10,7 +10,7 @@
 #include "app/TileMenus.h"
 #include "app/VelmoraDelegate.h"
 #include "kit/View.h"
-#include "live/DockPinRemoval.h"
+#include "live/DockPinActions.h"
 #include "model/DockFileDrops.h"
 #include "ui/VelmoraSurface.h"
 

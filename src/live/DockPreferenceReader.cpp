@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "live/DockAccess.h"
+#include "live/DockPinActions.h"
 #include "live/DockWalk.h"
 #include "model/AppOrderAlignment.h"
 #include "model/DockPreferencesParser.h"
@@ -117,56 +118,5 @@ const DockPreferences& readDockPreferences(const platform::Services& services, D
 }
 
 }  // namespace DockReader
-
-namespace DockPinActions {
-
-std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services& services) {
-  if (!services.accessibility.isProcessTrusted()) return std::nullopt;
-  auto pid = findDockProcess(services.workspace, DockProcessRule::firstListedOrAtBundlePath);
-  if (!pid) return std::nullopt;
-
-  AXElement dock =
-      dockApplicationElement(services.accessibility, *pid, DockReader::kLiveCheckMessagingTimeout);
-  const double deadline = services.dispatch.now() + kDockWalkBudget;
-  auto elements = collectDockElements(dock, services, deadline);
-  if (!elements) return std::nullopt;
-
-  // The walk gave every element the Dock's timeout; these reads share its deadline as well.
-  BoundedDockReads reads(services, deadline);
-  bool sawTrash = false;
-  std::vector<AXElement> appItems;
-  for (const AXElement& element : *elements) {
-    auto subrole = reads.read(element, ax::kSubrole);
-    if (!subrole) return std::nullopt;
-    // An element without a subrole is no item; one whose subrole could not be read may be an app
-    // item, and leaving it out would drop a live app from the bar.
-    if (!subrole->succeeded() && subrole->error != platform::AXError::attributeUnsupported &&
-        subrole->error != platform::AXError::noValue) {
-      return std::nullopt;
-    }
-    const std::string* text = subrole->value.string();
-    if (!text) continue;
-    if (*text == ax::kTrashDockItem) sawTrash = true;
-    if (*text == ax::kApplicationDockItem) appItems.push_back(element);
-  }
-  if (!sawTrash) return std::nullopt;
-
-  // The walk skips an element it has examined before, so every item is here once.
-  std::vector<Url> urls;
-  urls.reserve(appItems.size());
-  for (const AXElement& item : appItems) {
-    auto read = reads.read(item, ax::kURL);
-    if (!read) return std::nullopt;
-    std::optional<Url> url = urlOfRead(*read);
-    if (!url || !url->isFileURL()) return std::nullopt;
-    urls.push_back(std::move(*url));
-  }
-  bool hasFinder = false;
-  for (const Url& url : urls) hasFinder = hasFinder || url.lastPathComponent() == "Finder.app";
-  if (!hasFinder) return std::nullopt;
-  return urls;
-}
-
-}  // namespace DockPinActions
 
 }  // namespace velmora

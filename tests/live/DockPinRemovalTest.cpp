@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "live/DockBadgeReaderTestSupport.h"
-#include "live/DockPinRemoval.h"
+#include "live/DockPinActions.h"
 
 namespace velmora {
 namespace {

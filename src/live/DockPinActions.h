@@ -1,5 +1,8 @@
 #pragma once
 
+// The Dock's pins through the running Dock itself: the live app order that the preference read
+// checks its pins against, and the removal of one pin.
+//
 // Removing an app's pin the way a person does: through the Dock's own "Remove from Dock" command in
 // the app's item menu (directly or inside its "Options" submenu), then watching until the pin is gone.
 // The preferences are never written here. Nothing is pressed unless the app is not running, no Dock
@@ -11,9 +14,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "base/Error.h"
 #include "base/PlistValue.h"
+#include "base/Url.h"
 #include "model/DockEntry.h"
 #include "platform/Services.h"
 
@@ -30,6 +35,12 @@ inline constexpr std::size_t kItemWalkElementLimit = 900;
 inline constexpr int kItemWalkDeepestParent = 6;  // children at depth 7 or deeper fail the walk
 
 namespace DockPinActions {
+
+// The URLs of the live Dock's app items in Dock order, exactly as the Dock reports them. Absent unless
+// the process is trusted, a Dock process is found, the walk of its tree succeeds and reaches the
+// Trash, every app item has a file URL, and Finder is among them. The walk and every read after it
+// share one 0.25 s deadline, and every element is asked under the 0.08 s messaging timeout.
+std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services& services);
 
 // Removes the app entry's pin through the Dock's menu. Callable on any thread; the work starts on the
 // main thread (at once there, otherwise from the main queue). `completion` runs exactly once on the
