@@ -60,9 +60,7 @@ int main(int argc, char** argv) {
   auto modes = velmora::modeHandlers(simulated.services(), std::cout, std::cerr);
   // The self-test reaches the host only through the ports its rules use; its verdicts are the one
   // thing on standard output.
-  modes.selfTest = [&simulated] {
-    return velmora::VelmoraTests::selfTestMode(simulated.services(), std::cout);
-  };
+  modes.selfTest = [&simulated] { return velmora::selftest::selfTestMode(simulated.services(), std::cout); };
   modes.normalRun = [&] {
     return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt, std::cerr);
   };

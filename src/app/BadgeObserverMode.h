@@ -49,8 +49,8 @@ void sampleBadges(platform::Services& services, DockBadgeReader& reader,
                   const std::shared_ptr<BadgeObservation>& observation);
 
 // Keeps the texts among `values`, appends the sample, writes every sample so far (a failed write
-// leaves the previous file) and, once more than 32 s have passed since the start, terminates the
-// application.
+// leaves the previous file) and, once more than kBadgeObservationLength has passed since the start,
+// terminates the application.
 void recordBadgeSample(platform::Services& services, const std::map<std::string, DockBadgeValue>& values,
                        DockBadgeStatus status, BadgeObservation& observation);
 

@@ -29,7 +29,7 @@ void verifyNativeActivation(platform::Services& services, DockBadgeReader& reade
                             const std::string& outputFile);
 
 // Writes the result, taking the time and the trust of this moment (a failed write is not reported),
-// and terminates the application 0.8 s later.
+// and terminates the application kActivationCheckLinger later.
 void writeActivationResult(platform::Services& services, NativeDockActivationResult result,
                            const std::string& outputFile);
 

@@ -64,12 +64,12 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   PermissionSetupController(const PermissionSetupController&) = delete;
   PermissionSetupController& operator=(const PermissionSetupController&) = delete;
 
-  // A first check, the 1 s monitoring timer (common modes), then the window when `present` and either
+  // A first check, the monitoring timer (common modes), then the window when `present` and either
   // setup was never completed or Accessibility is not granted. `present` false also keeps the window
   // from coming forward by itself when a permission is lost. Called once per launch.
   void startPermissionMonitoring(bool present);
   // Follows trust (a lost trust moves the generation on and may bring the window forward), then starts
-  // a probe unless one runs or, unforced, the last one started less than 5 s ago.
+  // a probe unless one runs or, unforced, the last one started less than kProbeSpacing ago.
   void checkPermissions(bool force);
   // Shows the window, activates the app and runs a forced check.
   void presentSetupWindow();

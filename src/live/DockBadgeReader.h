@@ -36,8 +36,9 @@ inline constexpr std::size_t kBadgeMaximumTextLength = 64;   // user-perceived c
 inline constexpr std::size_t kTileWalkEntryLimit = 512;
 inline constexpr int kTileWalkDeepestParent = 4;  // children are read down to this depth
 
-// The badge for one status-label read: failed unavailable; no value or "" none; a string of 1 to 64
-// user-perceived characters that text, unchanged; a longer string or any other value unavailable.
+// The badge for one status-label read: failed unavailable; no value or "" none; a string of 1 to
+// kBadgeMaximumTextLength user-perceived characters that text, unchanged; a longer string or any
+// other value unavailable.
 DockBadgeValue badgeValueFromStatusRead(const platform::AXValue& value, bool readSucceeded);
 
 // An app entry's value in `snapshot`, by the canonical path of its URL; unavailable when the snapshot
@@ -53,8 +54,8 @@ using DockTileMap = std::map<std::string, platform::AXElement>;
 
 // Breadth-first walk from the Dock's application element for its app tiles (subrole
 // "AXApplicationDockItem" with a file URL), on the caller's queue. An app on more than one tile is
-// left out. Nothing when the walk would examine more than 512 entries or `deadline` (Dispatch clock)
-// passes. Elements are told apart by equality, and each is given the application handle's messaging
+// left out. Nothing when the walk would examine more than kTileWalkEntryLimit entries or `deadline` (Dispatch
+// clock) passes. Elements are told apart by equality, and each is given the application handle's messaging
 // timeout before it is asked. Paths are resolved through `paths`.
 std::optional<DockTileMap> collectApplicationDockTiles(const platform::AXElement& application,
                                                        double deadline, const platform::Services& services,

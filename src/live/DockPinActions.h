@@ -39,7 +39,8 @@ namespace DockPinActions {
 // The URLs of the live Dock's app items in Dock order, exactly as the Dock reports them. Absent unless
 // the process is trusted, a Dock process is found, the walk of its tree succeeds and reaches the
 // Trash, every app item has a file URL, and Finder is among them. The walk and every read after it
-// share one 0.25 s deadline, and every element is asked under the 0.08 s messaging timeout.
+// share one deadline, kDockWalkBudget from the start, and every element is asked under
+// DockReader::kLiveCheckMessagingTimeout.
 std::optional<std::vector<Url>> nativeAppOrderSnapshot(const platform::Services& services);
 
 // Removes the app entry's pin through the Dock's menu. Callable on any thread; the work starts on the

@@ -25,8 +25,9 @@ inline constexpr int kDockWalkDeepestParent = 6;  // elements below depth 7 make
 
 // Breadth-first walk of `root`'s subtree (live/DockWalk.h): the root, then every reached element
 // once, in breadth-first order. Absent when the root's children cannot be read, when the walk would
-// pass 900 elements, when an element at depth 7 has children, or when `deadline` (Dispatch clock)
-// passes. The overload without a deadline allows 0.25 s from now.
+// pass kDockWalkElementLimit elements, when an element deeper than kDockWalkDeepestParent has
+// children, or when `deadline` (Dispatch clock) passes. The overload without a deadline allows
+// kDockWalkBudget from now.
 std::optional<std::vector<platform::AXElement>> collectDockElements(const platform::AXElement& root,
                                                                     const platform::Services& services);
 std::optional<std::vector<platform::AXElement>> collectDockElements(const platform::AXElement& root,

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string_view>
 
 namespace velmora {
@@ -11,13 +10,6 @@ enum class DockPinSection { apps, others };
 // "persistent-apps" or "persistent-others".
 constexpr std::string_view rawValue(DockPinSection section) {
   return section == DockPinSection::apps ? "persistent-apps" : "persistent-others";
-}
-
-// Exactly the two preference keys; nullopt for anything else.
-constexpr std::optional<DockPinSection> dockPinSectionFromRawValue(std::string_view raw) {
-  if (raw == "persistent-apps") return DockPinSection::apps;
-  if (raw == "persistent-others") return DockPinSection::others;
-  return std::nullopt;
 }
 
 // The start of the section's pin identifiers: "app-" or "other-".

@@ -8,7 +8,7 @@
 #include "selftest/SelfTestFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 // Stands for one element of the live Dock: only `nativeID` tells two elements apart.
 struct WindowIdentity {
@@ -115,4 +115,4 @@ void runAppOrderChecks(SelfTestReport& report, const SelfTestHost& host) {
   runClickTokenChecks(report);
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

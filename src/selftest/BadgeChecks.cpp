@@ -5,7 +5,7 @@
 #include "selftest/EntryFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 void runBadgeChecks(SelfTestReport& report, const SelfTestHost& host) {
   platform::Files& files = host.files;
@@ -47,4 +47,4 @@ void runBadgeChecks(SelfTestReport& report, const SelfTestHost& host) {
   });
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

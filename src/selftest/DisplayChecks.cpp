@@ -6,7 +6,7 @@
 #include "selftest/SelfTestGroups.h"
 #include "ui/DockLayout.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -88,4 +88,4 @@ void runDisplayChecks(SelfTestReport& report) {
                        [&] { return DockLayout::fittedTileSize(10, 1, 48, 1600) == 48; });
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -2,7 +2,7 @@
 
 #include <string>
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 using DockMenuOwnership::Kind;
 using DockMenuOwnership::Node;
@@ -31,4 +31,4 @@ std::vector<Node> removeTargetURL(const std::vector<Node>& nodes) {
   return withTarget(nodes, std::nullopt);
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

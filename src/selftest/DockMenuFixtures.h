@@ -7,7 +7,7 @@
 
 #include "live/DockMenuOwnership.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 // Dock item 1 and "/Applications/Target.app", the one target path.
 std::optional<DockMenuOwnership::Selection> selectOwnershipForTarget(
@@ -18,4 +18,4 @@ std::optional<DockMenuOwnership::Selection> selectOwnershipForTarget(
 std::vector<DockMenuOwnership::Node> replaceTargetURL(const std::vector<DockMenuOwnership::Node>& nodes);
 std::vector<DockMenuOwnership::Node> removeTargetURL(const std::vector<DockMenuOwnership::Node>& nodes);
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

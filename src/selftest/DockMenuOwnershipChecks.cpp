@@ -4,7 +4,7 @@
 #include "selftest/SelfTestFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 using DockMenuOwnership::Kind;
 using DockMenuOwnership::Node;
@@ -99,4 +99,4 @@ void runDockMenuOwnershipChecks(SelfTestReport& report) {
       });
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

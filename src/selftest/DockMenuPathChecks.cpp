@@ -1,7 +1,7 @@
 #include "live/NativeDockMenuItem.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 namespace {
 
@@ -59,4 +59,4 @@ void runDockMenuPathChecks(SelfTestReport& report) {
   flagsCheck("native no-Command modifier flag permits an unmodified shortcut", 8, 0);
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

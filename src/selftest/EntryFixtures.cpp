@@ -4,7 +4,7 @@
 #include "model/CanonicalPath.h"
 #include "model/DockPreferencesParser.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 DockEntry badgeAlphaEntry() {
   return {"badge-test", "Same Name", Url::fileURL("/Applications/Alpha App.app"), "test.alpha",
@@ -40,4 +40,4 @@ std::vector<DockEntry> emptyPreferenceEntries(platform::Files& files, platform::
   return parseDockPreferences({}, files, workspace).entries;
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

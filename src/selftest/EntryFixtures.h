@@ -10,7 +10,7 @@
 #include "platform/Files.h"
 #include "platform/Workspace.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 // Two apps titled alike ("Same Name"), told apart only by their URLs, and a folder.
 DockEntry badgeAlphaEntry();   // "badge-test", /Applications/Alpha App.app, "test.alpha"
@@ -29,4 +29,4 @@ DockBadgeValue badgeForFixtureEntry(const DockBadgeValue& value, platform::Files
 // The entries of an empty Dock preference set: Finder, the others separator and the Trash.
 std::vector<DockEntry> emptyPreferenceEntries(platform::Files& files, platform::Workspace& workspace);
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -6,7 +6,7 @@
 #include "selftest/SelfTestFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 namespace {
 
@@ -42,4 +42,4 @@ void runMinimizedPlacementChecks(SelfTestReport& report, const SelfTestHost& hos
                        [&] { return placeWindowEntries({badgeAlphaEntry()}, need(base)) == need(base); });
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

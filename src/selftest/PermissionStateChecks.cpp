@@ -3,7 +3,7 @@
 #include "app/DockPermissionState.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 void runPermissionStateChecks(SelfTestReport& report) {
   using enum DockPermissionState;
@@ -34,4 +34,4 @@ void runPermissionStateChecks(SelfTestReport& report) {
   });
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -12,7 +12,7 @@
 #include "selftest/SelfTestFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -163,4 +163,4 @@ void runPinEditChecks(SelfTestReport& report, const SelfTestHost& host) {
   PinEditChecks(report, host).run();
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -10,7 +10,7 @@
 #include "selftest/SelfTestFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 using Strings = std::vector<std::string>;
@@ -204,4 +204,4 @@ void runPreferenceChecks(SelfTestReport& report, const SelfTestHost& host) {
   PreferenceChecks(report, host).run();
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

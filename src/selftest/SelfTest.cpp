@@ -3,7 +3,7 @@
 #include "platform/Services.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 bool runSelfTest(const SelfTestHost& host, std::ostream& out) {
   SelfTestReport report(out);
@@ -27,4 +27,4 @@ int selfTestMode(platform::Services& services, std::ostream& out) {
   return runSelfTest({services.files, services.workspace, services.launchServices}, out) ? 1 : 0;
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -12,7 +12,7 @@ class Workspace;
 struct Services;
 }  // namespace velmora::platform
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 // The only ports the checked rules reach: the file system (symbolic links, file existence, bookmarks,
 // the home folder for the Trash), the workspace's lookup of an app by bundle identifier, and the
@@ -30,4 +30,4 @@ bool runSelfTest(const SelfTestHost& host, std::ostream& out = std::cout);
 // when a check failed and 0 otherwise.
 int selfTestMode(platform::Services& services, std::ostream& out);
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

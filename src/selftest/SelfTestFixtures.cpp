@@ -7,7 +7,7 @@
 #include "model/DockPinDragSession.h"
 #include "platform/Files.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 bool hasEntryWhere(const std::vector<DockEntry>& entries, auto matches) {
@@ -159,4 +159,4 @@ PlistValue::Dictionary with(PlistValue::Dictionary dictionary, const std::string
 }
 
 }  // namespace DockFixture
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -18,7 +18,7 @@ namespace velmora::platform {
 class Files;
 }
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 // The "GUID" of each tile as text, in order; tiles without one are left out.
 std::vector<std::string> pinIdentities(const PlistValue::Array& tiles);
@@ -84,4 +84,4 @@ PlistValue::Array tiles(std::initializer_list<PlistValue::Dictionary> list);
 PlistValue::Dictionary with(PlistValue::Dictionary dictionary, const std::string& key, PlistValue value);
 
 }  // namespace DockFixture
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

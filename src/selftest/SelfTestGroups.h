@@ -6,7 +6,7 @@
 #include "selftest/SelfTest.h"
 #include "selftest/SelfTestReport.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 // The groups given the host reach its files and workspace through the rules they check.
 void runPinEditChecks(SelfTestReport& report, const SelfTestHost& host);             // 1-18
@@ -22,4 +22,4 @@ void runWindowEntryBadgeChecks(SelfTestReport& report, const SelfTestHost& host)
 void runAppOrderChecks(SelfTestReport& report, const SelfTestHost& host);            // 128-137
 void runWindowMemoryChecks(SelfTestReport& report);                                  // 138-147
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

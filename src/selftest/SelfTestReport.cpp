@@ -1,6 +1,6 @@
 #include "selftest/SelfTestReport.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 void SelfTestReport::check(std::string_view sentence, bool decision) {
   ++(decision ? passed_ : failed_);
@@ -21,4 +21,4 @@ void SelfTestReport::printSummary() {
   out_ << "Velmora self-test: " << passed_ << " passed, " << failed_ << " failed\n" << std::flush;
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 class SelfTestReport {
  public:
@@ -50,4 +50,4 @@ class SelfTestReport {
   std::int64_t failed_ = 0;
 };
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -2,7 +2,7 @@
 #include "selftest/EntryFixtures.h"
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 void runWindowEntryBadgeChecks(SelfTestReport& report, const SelfTestHost& host) {
   platform::Files& files = host.files;
@@ -12,4 +12,4 @@ void runWindowEntryBadgeChecks(SelfTestReport& report, const SelfTestHost& host)
   });
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -4,7 +4,7 @@
 #include "selftest/SelfTestGroups.h"
 #include "windows/AppPlacementGeometry.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 namespace {
 
@@ -77,4 +77,4 @@ void runWindowMemoryChecks(SelfTestReport& report) {
           {{"", std::nullopt}}, {one, two}, {});
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

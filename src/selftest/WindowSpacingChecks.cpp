@@ -5,7 +5,7 @@
 
 #include "selftest/SelfTestGroups.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 namespace {
 
@@ -102,4 +102,4 @@ void runWindowSpacingChecks(SelfTestReport& report) {
   runWindowSpacingChecks(report, WindowSpaceGeometry::adjustedFrame);
 }
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -10,11 +10,11 @@
 #include "selftest/SelfTestReport.h"
 #include "windows/WindowSpaceGeometry.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 
 using AdjustedFrameRule = std::function<std::optional<Rect>(
     const Rect& window, const std::vector<ReservedStrip>& strips, bool moving)>;
 
 void runWindowSpacingChecks(SelfTestReport& report, const AdjustedFrameRule& adjustedFrame);
 
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

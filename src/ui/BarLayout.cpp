@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kInset = 8;        // before the first item and after the last
 constexpr double kSlot = 14;        // a separator's handle or a spacer's gap
-constexpr double kTilePadding = 8;  // a tile is tileSize + 8 square
+constexpr double kTilePadding = 8;  // added to tileSize for a tile's square
 constexpr double kThicknessPadding = 24;
 
 }  // namespace

@@ -94,9 +94,13 @@ void DockBarView::build(const SurfaceConfiguration& configuration, double availa
       ++handle;
     } else if (slot != layout.tiles.end() && slot->entryIndex == index) {
       auto tile = std::make_shared<DockTileView>(
-          application_, entry, entryIsRunning(entry, configuration.runningBundleIDs),
-          entryIsFrontmost(entry, configuration.frontmostBundleID), magnificationEnabled_,
-          preferences.showIndicators, tileSize_, largeSize_);
+          application_, entry,
+          DockTileLook{.running = entryIsRunning(entry, configuration.runningBundleIDs),
+                       .active = entryIsFrontmost(entry, configuration.frontmostBundleID),
+                       .magnification = magnificationEnabled_,
+                       .showIndicators = preferences.showIndicators,
+                       .iconSize = tileSize_,
+                       .largeSize = largeSize_});
       tile->setFrame(slot->frame);
       tile->bar = weakBar;
       fallbackFrames_[slot->id] = slot->frame;

@@ -57,25 +57,25 @@ DockTileIcon dockTileIcon(const DockEntry& entry, platform::Workspace& workspace
   return symbolIcon("globe", entry.title);
 }
 
-DockTileView::DockTileView(kit::Application& application, DockEntry entry, bool running, bool active,
-                           bool magnification, bool showIndicators, double iconSize, double largeSize)
-    : kit::View(Rect(0, 0, iconSize + 8, iconSize + 8)),
+DockTileView::DockTileView(kit::Application& application, DockEntry entry, const DockTileLook& look)
+    : kit::View(Rect(0, 0, look.iconSize + 8, look.iconSize + 8)),
       application_(application),
       entry_(std::move(entry)),
-      icon_(dockTileIcon(entry_, application.services().workspace,
-                         std::max(iconSize, hoverIconSize(true, magnification, iconSize, largeSize)))),
-      iconSize_(iconSize),
-      running_(running && showIndicators),
-      active_(active),
-      magnification_(magnification),
-      largeSize_(largeSize) {
+      icon_(dockTileIcon(
+          entry_, application.services().workspace,
+          std::max(look.iconSize, hoverIconSize(true, look.magnification, look.iconSize, look.largeSize)))),
+      iconSize_(look.iconSize),
+      running_(look.running && look.showIndicators),
+      active_(look.active),
+      magnification_(look.magnification),
+      largeSize_(look.largeSize) {
   setToolTip(entry_.title);
   setAccessibilityElement(true);
   setAccessibilityRole(kit::AccessibilityRole::button);
   setAccessibilityLabel(entry_.title);
   // The texts follow whether the app runs, not whether an indicator is drawn.
-  setAccessibilityHelp(tileHelpText(entry_.kind, running));
-  if (auto value = tileInitialAccessibilityValue(running)) setAccessibilityValue(*value);
+  setAccessibilityHelp(tileHelpText(entry_.kind, look.running));
+  if (auto value = tileInitialAccessibilityValue(look.running)) setAccessibilityValue(*value);
   if (entry_.kind == DockEntryKind::app || entry_.kind == DockEntryKind::folder ||
       entry_.kind == DockEntryKind::trash) {
     registerForDraggedTypes(

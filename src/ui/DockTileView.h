@@ -51,15 +51,23 @@ struct DockTileIcon {
   std::optional<std::string> accessibilityDescription;  // of a symbol
 };
 
+// How a tile is made to look: from its app and from the bar's preferences.
+struct DockTileLook {
+  bool running = false;  // the entry's app runs; the indicator is drawn only with showIndicators too
+  bool active = false;   // the entry's app is frontmost
+  bool magnification = false;
+  bool showIndicators = true;
+  double iconSize = 0;   // points
+  double largeSize = 0;  // points, the magnified size
+};
+
 // One tile of a bar: the entry's icon with hover and press highlight, running indicator, badge and
 // focus ring (or nothing but the ring while the bar shows the Dock's own artwork). Clicks,
 // Control-clicks, right-clicks and the accessibility actions become calls of its bar's actions.
 // Made with std::make_shared; its frame starts at (0, 0, iconSize + 8, iconSize + 8).
 class DockTileView : public kit::View {
  public:
-  // `running`: the entry's app runs; the indicator is drawn only when `showIndicators` too.
-  DockTileView(kit::Application& application, DockEntry entry, bool running, bool active, bool magnification,
-               bool showIndicators, double iconSize, double largeSize);
+  DockTileView(kit::Application& application, DockEntry entry, const DockTileLook& look);
 
   const DockEntry& entry() const { return entry_; }
   const DockTileIcon& icon() const { return icon_; }
@@ -71,9 +79,7 @@ class DockTileView : public kit::View {
   bool magnification() const { return magnification_; }
   double largeSize() const { return largeSize_; }
   bool hovered() const { return hovered_; }
-  void setHovered(bool hovered) { hovered_ = hovered; }
   bool pressed() const { return pressed_; }
-  void setPressed(bool pressed) { pressed_ = pressed; }
   const DockBadgeValue& badge() const { return badge_; }
   const std::optional<Point>& mouseDownPoint() const { return mouseDownPoint_; }
   bool keyboardFocused() const { return keyboardFocused_; }
@@ -110,7 +116,7 @@ class DockTileView : public kit::View {
   bool accessibilityPerformShowMenu() override;
   void drawRect(const Rect& dirtyRect) override;
 
-  // A press on a movable pin that moves 5 points starts a pin drag carrying the entry's id.
+  // A press on a movable pin that moves kPinDragDistance starts a pin drag carrying the entry's id.
   void mouseDragged(const kit::Event& event) override;
   platform::DragOperation draggingSourceOperationMask(platform::DraggingContext context) override;
   void draggingSessionEnded(Point screenPoint, platform::DragOperation operation) override;
@@ -127,8 +133,6 @@ class DockTileView : public kit::View {
   // Drag state, for the bar's tests and drawing.
   bool startedPinDrag() const { return startedPinDrag_; }
   bool springPending() const { return springTimer_ != nullptr; }
-  bool springOpened() const { return springOpened_; }
-  int dragChangeCount() const { return dragChangeCount_; }
 
   // How long a drag must hover before a folder or app springs open, in seconds.
   static constexpr double kSpringDelay = 0.8;
@@ -147,7 +151,6 @@ class DockTileView : public kit::View {
   void leaveDrag();
   void setDragHovered(bool hovered);
   void clearBarInsertionLine();
-  void pointerCrossed(bool inside);
   void updateBarMagnification();
   // Only a bar panel in keyboard mode shows the ring.
   bool drawsFocusRing() const;
@@ -171,7 +174,7 @@ class DockTileView : public kit::View {
   std::vector<Url> dragURLs_;
   bool dragAccepted_ = false;
   std::shared_ptr<platform::Timer> springTimer_;
-  bool springOpened_ = false;
+  bool springOpened_ = false;  // sprang open during this drag: not again before it ends
   bool keyboardFocused_ = false;
   std::optional<graphics::Image> nativeTileImage_;
   bool drawsNativeArtwork_ = false;

@@ -10,7 +10,7 @@
 #include "selftest/WindowSpacingChecks.h"
 #include "sim/SimTestSupport.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 using sim::testing::SimTestMac;
@@ -199,4 +199,4 @@ TEST(RuleCheckGroups, AFaultyRuleFailsOnlyTheLinesOfItsFaultyInputsAndTheRunGoes
 }
 
 }  // namespace
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -2,7 +2,7 @@
 
 #include "selftest/SelfTestFixtures.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 TEST(SelfTestFixtures, PinIdentitiesAndPreservationReadTheTilesAsTheDockStoresThem) {
@@ -39,4 +39,4 @@ TEST(SelfTestFixtures, EntryHelpersMatchByTheFieldTheirNameSays) {
 }
 
 }  // namespace
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -14,7 +14,7 @@
 #include "selftest/SelfTestReport.h"
 #include "sim/SimTestSupport.h"
 
-namespace velmora::VelmoraTests {
+namespace velmora::selftest {
 namespace {
 
 std::vector<std::string> linesOf(const std::string& text) {
@@ -134,4 +134,4 @@ TEST(SelfTestReport, ARefusalCheckPassesOnlyOnTheDocumentedRefusalAndEveryLineIs
 }
 
 }  // namespace
-}  // namespace velmora::VelmoraTests
+}  // namespace velmora::selftest

@@ -20,7 +20,7 @@ TEST(DockTileRender, ARunningTileWithABadgeShowsTheRedCapsuleAndTheIndicatorDot)
       mac.app,
       DockEntry{"persistent-1", "Mail", Url::fileURL("/System/Applications/Mail.app"), "com.apple.mail",
                 DockEntryKind::app},
-      true, true, false, true, 48, 64);
+      DockTileLook{.running = true, .active = true, .iconSize = 48, .largeSize = 64});
   tile->applyBadge(DockBadgeValue::text("3"));
 
   auto canvas = graphics::Canvas::create(tile->frame().size, 2);

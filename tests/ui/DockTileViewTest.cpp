@@ -42,8 +42,12 @@ struct MenuCall {
 struct TileFixture : ::testing::Test {
   void build(bool running = false, bool active = false, bool magnification = false, double largeSize = 64) {
     panel->setFrame(Rect(100, 100, 200, 64), false);
-    tile = std::make_shared<DockTileView>(mac.app, mailEntry(), running, active, magnification, true, 48,
-                                          largeSize);
+    tile = std::make_shared<DockTileView>(mac.app, mailEntry(),
+                                          DockTileLook{.running = running,
+                                                       .active = active,
+                                                       .magnification = magnification,
+                                                       .iconSize = 48,
+                                                       .largeSize = largeSize});
     tile->setFrameOrigin({10, 4});
     bar->barActions.openAction = [this](const DockEntry& e) { opened.push_back(e.id); };
     bar->barActions.menuAction = [this](const DockEntry& e, const kit::Event* event, kit::View& anchor) {
@@ -141,7 +145,9 @@ TEST_F(TileFixture, TextsFollowTheRunningStateNotTheIndicator) {
   for (const Case& c : cases) {
     DockEntry entry = mailEntry();
     entry.kind = c.kind;
-    DockTileView view(mac.app, entry, c.running, false, false, c.showIndicators, 48, 64);
+    DockTileView view(
+        mac.app, entry,
+        {.running = c.running, .showIndicators = c.showIndicators, .iconSize = 48, .largeSize = 64});
     EXPECT_EQ(view.accessibilityHelp(), c.help);
     EXPECT_EQ(view.accessibilityValue(),
               c.value ? std::optional<kit::AccessibilityValue>(*c.value) : std::nullopt);
@@ -172,7 +178,7 @@ TEST_F(TileFixture, IconsByKind) {
     DockEntry entry = mailEntry();
     entry.kind = c.kind;
     entry.url = c.url;
-    DockTileView view(mac.app, entry, false, false, false, true, 48, 64);
+    DockTileView view(mac.app, entry, {.iconSize = 48, .largeSize = 64});
     EXPECT_EQ(view.icon().symbolName, c.symbol);
     EXPECT_EQ(view.icon().accessibilityDescription, c.description);
     EXPECT_FALSE(view.icon().image.isEmpty());
