@@ -13,7 +13,6 @@
 #include "live/DockPreferenceReader.h"
 #include "model/DockFileManagement.h"
 #include "model/DockPinDragSession.h"
-#include "model/DockPreferenceEditing.h"
 #include "model/DockReader.h"
 #include "ui/SurfaceVisibility.h"
 #include "ui/VelmoraSurface.h"
@@ -22,8 +21,6 @@ namespace velmora {
 
 namespace {
 
-constexpr const char* kStatusSymbol = "rectangle.bottomthird.inset.filled";
-constexpr const char* kStatusToolTip = "Velmora — synchronized with your Dock";
 constexpr const char* kDockSizeNotSaved = "The Dock size is managed or could not be saved.";
 
 // The workspace events that force a refresh, in the order they are observed.
@@ -51,6 +48,7 @@ std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& applica
   auto delegate = std::make_shared<VelmoraDelegate>(PassKey{}, application, services, std::move(arguments),
                                                     std::move(surfacesRebuilt));
   delegate->connectActivation();
+  delegate->statusMenu_ = StatusMenuController::make(services, delegate->statusMenuHooks());
   return delegate;
 }
 
@@ -113,6 +111,26 @@ void VelmoraDelegate::connectActivation() {
   activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
 }
 
+// The delegate owns the controller alone: its hooks may hold the delegate plainly.
+StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
+  StatusMenuController::Hooks hooks;
+  hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
+  hooks.iconSize = [this] { return preferences_.iconSize; };
+  hooks.nativeArtworkStatus = [this] { return nativeArtworkStatus_; };
+  hooks.permissionSetup = [this]() -> PermissionSetupController& { return permissionSetup(); };
+  hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory(); };
+  hooks.windowMemoryRuleHolds = [this] { return windowMemoryRuleHolds(); };
+  hooks.closeStack = [this] { stacks_.closeStack(); };
+  hooks.updatePresence = [this] { updatePresenceAndSpacing(); };
+  hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
+  // A preview run follows the chosen display from now on instead of the first screen.
+  hooks.displayChosen = [this] { preview_ = false; };
+  hooks.nativeArtworkSettingChanged = [this] { nativeArtworkSettingChanged(); };
+  hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  hooks.openMenus = weak_from_this();
+  return hooks;
+}
+
 // Application delegate.
 
 void VelmoraDelegate::applicationDidFinishLaunching() {
@@ -126,10 +144,6 @@ void VelmoraDelegate::applicationWillTerminate() {
 bool VelmoraDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
   handleReopen();
   return false;
-}
-
-void VelmoraDelegate::menuNeedsUpdate(kit::Menu& menu) {
-  if (status_ && status_->menu().get() == &menu) rebuildStatusMenu();
 }
 
 void VelmoraDelegate::menuWillOpen(kit::Menu& /*menu*/) {
@@ -157,15 +171,7 @@ void VelmoraDelegate::finishLaunching() {
                                                 : platform::ActivationPolicy::accessory);
   settings_.registerDefaults(registeredSettingDefaults(services_.process.operatingSystemVersion()));
 
-  status_ = kit::StatusBar(services_).statusItem(kit::StatusBar::kSquareLength);
-  if (kit::StatusBarButton* button = status_->button()) {
-    button->setImage(kStatusSymbol, "Velmora");
-    button->setToolTip(kStatusToolTip);
-  }
-  auto menu = std::make_shared<kit::Menu>();
-  menu->setDelegate(weak_from_this());
-  status_->setMenu(std::move(menu));
-
+  statusMenu_->install();
   startRuntime();
 }
 
@@ -434,17 +440,11 @@ void VelmoraDelegate::stopRuntime() {
   surfaces_.clear();
   lastSignature_.clear();
   lastDisplayedEntries_.clear();
-  if (status_) {
-    if (kit::StatusBarButton* button = status_->button()) button->setAppearsDisabled(true);
-  }
+  statusMenu_->disableButton();
 }
 
 void VelmoraDelegate::handleReopen() {
-  services_.dispatch.mainQueue().async([weak = weak_from_this()] {
-    auto self = weak.lock();
-    if (!self || !self->status_) return;
-    if (kit::StatusBarButton* button = self->status_->button()) button->performClick();
-  });
+  statusMenu_->openMenuLater();
 }
 
 void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotification& notification) {
@@ -568,7 +568,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   }
 
   writeDiagnosticsIfRequested();
-  updateStatusButton(!screens.empty());
+  statusMenu_->updateButton(!screens.empty());
 }
 
 // Each action holds the delegate weakly.
@@ -621,11 +621,6 @@ BarActions VelmoraDelegate::barActions() {
     }
   };
   return actions;
-}
-
-bool VelmoraDelegate::saveDockSize(platform::Services& services, std::int64_t size) {
-  return DockPreferenceEditing::writeDockPreference("tilesize", PlistValue(size), services.preferences,
-                                                    services.notifications);
 }
 
 void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
@@ -681,16 +676,6 @@ void VelmoraDelegate::handlePinMoveResult(const std::optional<Error>& error) {
     lastPinEditStatus_ = "saved-and-dock-reloaded";
   }
   refreshSurfaces(true);
-}
-
-void VelmoraDelegate::updateStatusButton(bool hasTargetScreens) {
-  if (!status_) return;
-  kit::StatusBarButton* button = status_->button();
-  if (!button) return;
-  const StatusButtonState state =
-      statusButtonState(settings_.boolForKey(SettingKey::manuallyHidden), hasTargetScreens, surfaces_.size());
-  button->setAppearsDisabled(state.appearsDisabled);
-  button->setToolTip(state.toolTip);
 }
 
 // Presence.

@@ -21,10 +21,9 @@
 #include "app/LaunchRules.h"
 #include "app/PermissionSetupController.h"
 #include "app/RefreshRules.h"
-#include "app/StatusMenuItems.h"
+#include "app/StatusMenuController.h"
 #include "kit/Application.h"
 #include "kit/Menu.h"
-#include "kit/StatusItem.h"
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
@@ -92,8 +91,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Runs handleReopen and answers false.
   bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
 
-  // kit::MenuDelegate: every open menu whose delegate this is counts in menuDepth.
-  void menuNeedsUpdate(kit::Menu& menu) override;
+  // kit::MenuDelegate: every open menu whose delegate this is (the status menu's through its
+  // controller) counts in menuDepth.
   void menuWillOpen(kit::Menu& menu) override;
   void menuDidClose(kit::Menu& menu) override;
 
@@ -156,24 +155,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // covers.
   void applyWorkspaceVisibility(const std::vector<Rect>& frames);
 
-  // The status menu: its items rebuilt from the state of this moment before every opening, and the
-  // commands behind them.
-  void rebuildStatusMenu();
-  StatusMenuState statusMenuState();
-  void toggleManuallyHidden();
-  void toggleAutoHide();
-  // Shows the bars and gives keyboard navigation to the bar under the pointer (or the first one)
-  // that does not yield to Apple's Dock.
-  void focusDockWithKeyboard();
-  // Stores a Display or Position choice; the bars follow on the next turn of the main queue.
-  void setDisplaySetting(const char* key, const std::string& value);
-  // With Accessibility: window spacing on or off. Without: an alert that can open the pane.
-  void toggleKeepWindowsAbove();
-  void toggleRememberWindows();
-  void confirmClearWindowMemory();
-  void toggleNativeArtwork();
-  void toggleLaunchAtLogin();
-
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
 
@@ -218,7 +199,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   int menuDepth() const { return menuDepth_; }
   double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
   bool preview() const { return preview_; }
-  const std::shared_ptr<kit::StatusItem>& status() const { return status_; }
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
   const std::shared_ptr<platform::Timer>& hoverTimer() const { return hoverTimer_; }
   const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
@@ -303,15 +283,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void handleOpenFilesResult(const std::optional<Error>& error);
   // A removal or stack-option edit chosen in the basic menu has ended.
   void handleTileEditResult(const std::optional<Error>& error);
-  void updateStatusButton(bool hasTargetScreens);
-  // The status menu's item for `item`, and what choosing it does; every closure holds the delegate
-  // weakly, and those that must work without it refer only to the ports.
-  std::shared_ptr<kit::MenuItem> makeStatusMenuItem(const StatusMenuItem& item);
-  std::function<void()> statusMenuAction(const StatusMenuItem& item);
-  // Queues `action` on the main queue: it runs after the item's own action and the menu's close.
-  void performOnMainQueue(std::function<void()> action);
-  // Writes the Dock's icon size; false when the Dock's preferences refuse it.
-  static bool saveDockSize(platform::Services& services, std::int64_t size);
+  // The status menu's view of the rest of the program.
+  StatusMenuController::Hooks statusMenuHooks();
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
   std::string displayIdentifier(const platform::Screen& screen);
   std::vector<platform::RunningApplication> regularApps();
@@ -326,7 +299,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // wizard, native menus, windows and items, stacks, workspace visibility, artwork, window spacing,
   // pin editing, window memory) is a class of its own that owns its state, its status word and its
   // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it, starts and stops it.
-  std::shared_ptr<kit::StatusItem> status_;
   DockPreferences preferences_;
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
@@ -378,6 +350,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::unique_ptr<AppWindowMemory> windowMemory_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
+  std::shared_ptr<StatusMenuController> statusMenu_;
   DiagnosticsBuilder diagnostics_;
   std::function<void(const std::string&)> reportProblem_;
   bool diagnosticsFileFailing_ = false;

@@ -114,7 +114,7 @@ TEST(BarDrops, FocusDockWithKeyboardShowsTheBarsAndFocusesOneBesideNoDock) {
   world.settings().set(SettingKey::manuallyHidden, PlistValue(true));
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    world.delegate->focusDockWithKeyboard();
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Focus Dock with Keyboard"}));
     EXPECT_FALSE(world.settings().boolForKey(SettingKey::manuallyHidden));
     const auto& surfaces = world.delegate->surfaces();
     ASSERT_EQ(surfaces.size(), 2u);

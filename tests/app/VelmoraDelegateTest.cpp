@@ -67,7 +67,6 @@ TEST(VelmoraDelegate, LaunchTakesTheAccessoryPolicyAndBuildsTheStatusItem) {
     EXPECT_EQ(items[0].look.accessibilityDescription, "Velmora");
     EXPECT_EQ(items[0].look.toolTip, "Velmora — 2 display(s)");
     EXPECT_FALSE(items[0].look.appearsDisabled);
-    ASSERT_TRUE(world.delegate->status()->menu());
 
     // Reopening the running application opens the status menu, which counts as an open menu.
     world.sim.mac.application().reopen();
