@@ -11,7 +11,6 @@
 #include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
-#include "model/DockFileManagement.h"
 #include "model/DockPinDragSession.h"
 #include "model/DockReader.h"
 #include "ui/SurfaceVisibility.h"
@@ -20,8 +19,6 @@
 namespace velmora {
 
 namespace {
-
-constexpr const char* kDockSizeNotSaved = "The Dock size is managed or could not be saved.";
 
 // The workspace events that force a refresh, in the order they are observed.
 constexpr const char* kRefreshingWorkspaceEvents[] = {
@@ -35,11 +32,6 @@ constexpr const char* kRefreshingWorkspaceEvents[] = {
     platform::WorkspaceNotificationName::activeSpaceDidChange,
 };
 
-// Halves away from zero, as the icon-size handle's size is stored.
-std::int64_t roundedIconSize(double size) {
-  return static_cast<std::int64_t>(std::round(size));
-}
-
 }  // namespace
 
 std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& application,
@@ -49,6 +41,9 @@ std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& applica
                                                     std::move(surfacesRebuilt));
   delegate->connectActivation();
   delegate->statusMenu_ = StatusMenuController::make(services, delegate->statusMenuHooks());
+  delegate->tileActions_ = TileActionHandler::make(
+      services, isQAForeground(delegate->arguments_, delegate->ownBundleIdentifier().value_or("")),
+      delegate->tileActionHooks());
   return delegate;
 }
 
@@ -62,12 +57,10 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services)),
       badgeReader_(services),
-      nativeMenus_(services),
       nativeWindows_(services),
       nativeItems_(services),
-      pinEditor_(services),
       workspaceVisibility_(services),
-      stacks_(application, [this] { return pinEditor_.readPreferences(); }),
+      stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
       artworkReader_(services),
       windowSpace_(services),
       settings_(services.userDefaults),
@@ -111,7 +104,7 @@ void VelmoraDelegate::connectActivation() {
   activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
 }
 
-// The delegate owns the controller alone: its hooks may hold the delegate plainly.
+// The delegate owns its controllers alone: their hooks may hold the delegate plainly.
 StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   StatusMenuController::Hooks hooks;
   hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
@@ -127,6 +120,20 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   hooks.displayChosen = [this] { preview_ = false; };
   hooks.nativeArtworkSettingChanged = [this] { nativeArtworkSettingChanged(); };
   hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  hooks.openMenus = weak_from_this();
+  return hooks;
+}
+
+TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
+  TileActionHandler::Hooks hooks;
+  hooks.activateEntry = [this](const DockEntry& entry, bool honoringModifiers) {
+    activateEntry(entry, honoringModifiers);
+  };
+  hooks.showStackAtTile = [this](const DockEntry& entry, kit::View& tile) { showStackAtTile(entry, tile); };
+  hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
+  hooks.refreshArtwork = [this] { refreshNativeArtwork(); };
+  hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  hooks.holdBars = [this](bool held) { menuDepth_ = held ? menuDepth_ + 1 : std::max(0, menuDepth_ - 1); };
   hooks.openMenus = weak_from_this();
   return hooks;
 }
@@ -338,7 +345,7 @@ void VelmoraDelegate::placementTick(bool testBuild) {
 // Native artwork.
 
 bool VelmoraDelegate::artworkRelayoutAllowed() const {
-  return menuDepth_ == 0 && !pinEditor_.busy();
+  return menuDepth_ == 0 && !tileActions_->pinEditor().busy();
 }
 
 void VelmoraDelegate::updateNativeArtworkOnSurfaces(bool allowRelayout) {
@@ -355,7 +362,7 @@ void VelmoraDelegate::updateNativeArtworkOnSurfaces(bool allowRelayout) {
 }
 
 void VelmoraDelegate::refreshNativeArtwork() {
-  if (!runtimeStarted_ || DockPinDragSession::isPinDragActive || pinEditor_.busy()) return;
+  if (!runtimeStarted_ || DockPinDragSession::isPinDragActive || tileActions_->pinEditor().busy()) return;
   if (settings_.boolForKey(SettingKey::nativeArtwork)) {
     artworkReader_.readNativeArtwork(
         std::string(dockEdgeName(preferences_.orientation)),
@@ -516,7 +523,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
                              .menuDepth = menuDepth_,
                              .pressedMouseButtons = application_.pressedMouseButtons(),
                              .pinDragActive = DockPinDragSession::isPinDragActive,
-                             .pinEditorBusy = pinEditor_.busy()};
+                             .pinEditorBusy = tileActions_->pinEditor().busy()};
   if (shouldSkipRefresh(guards)) return;
 
   const DockPreferences& read = DockReader::readDockPreferences(services_, readMemo_);
@@ -571,58 +578,6 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   statusMenu_->updateButton(!screens.empty());
 }
 
-// Each action holds the delegate weakly.
-BarActions VelmoraDelegate::barActions() {
-  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-  BarActions actions;
-  actions.openAction = [weak](const DockEntry& entry) {
-    if (auto self = weak.lock()) self->activateEntry(entry, true);
-  };
-  actions.menuAction = [weak](const DockEntry& entry, const kit::Event* event, kit::View& tile) {
-    if (auto self = weak.lock()) self->showEntryMenu(entry, event, tile);
-  };
-  actions.dropAction = [weak](const DockEntry& entry, const std::vector<Url>& urls) {
-    auto self = weak.lock();
-    return self && self->handleFileDrop(urls, entry);
-  };
-  // A drag held over a folder opens its stack; over an app, the app opens as a plain click would.
-  actions.springAction = [weak](const DockEntry& entry, kit::View& tile) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (entry.kind == DockEntryKind::folder) self->showStackAtTile(entry, tile);
-    if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
-  };
-  // The transfer starts also when the delegate has gone meanwhile; then its end is not reported.
-  actions.fileManagementAction = [weak, &services = services_](const DockEntry& entry,
-                                                               const std::vector<Url>& urls,
-                                                               platform::DragOperation operation) {
-    return DockFileManagement::performFileDrop(
-        urls, entry, operation,
-        [weak](std::optional<Error> error) {
-          if (auto self = weak.lock()) self->handleFileOperationResult(error);
-        },
-        services.files, services.workspace, services.dispatch);
-  };
-  actions.pinAction = [weak](const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                             const std::optional<std::string>& destinationID, DockPinSection section) {
-    if (auto self = weak.lock()) self->pinAction(draggedID, url, destinationID, section);
-  };
-  // The size is written even when the delegate has gone meanwhile.
-  actions.resizeAction = [weak, &services = services_](double size) {
-    // A size that is no number has no whole number to write.
-    if (!std::isfinite(size)) return;
-    const bool saved = saveDockSize(services, roundedIconSize(size));
-    auto self = weak.lock();
-    if (!self) return;
-    if (saved) {
-      self->refreshSurfaces(true);
-    } else {
-      showMessage(services, kDockSizeNotSaved);
-    }
-  };
-  return actions;
-}
-
 void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
                                       const RefreshSignatureParts& read) {
   for (const auto& surface : surfaces_) surface->closeWindows();
@@ -634,7 +589,7 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   configuration.autoHide = read.autoHide;
   configuration.runningBundleIDs = {read.runningBundleIDs.begin(), read.runningBundleIDs.end()};
   configuration.frontmostBundleID = read.frontmostBundleID;
-  configuration.actions = barActions();
+  configuration.actions = tileActions_->barActions();
 
   std::vector<std::shared_ptr<VelmoraSurface>> built;
   for (const auto& screen : screens) {
@@ -647,35 +602,6 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   nextDockPresenceCheck_ = 0;
   updatePresenceAndSpacing();
   if (surfacesRebuilt_) surfacesRebuilt_();
-}
-
-// File drops.
-
-// The Trash's picture, or a folder's, may have changed on the Dock: its artwork is read again.
-void VelmoraDelegate::handleFileOperationResult(const std::optional<Error>& error) {
-  if (error) showMessage(services_, error->description);
-  refreshNativeArtwork();
-}
-
-// Pin moves.
-
-void VelmoraDelegate::pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                                const std::optional<std::string>& destinationID, DockPinSection section) {
-  lastPinEditStatus_ = "saving";
-  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-  pinEditor_.movePin(draggedID, url, destinationID, section, [weak](std::optional<Error> error) {
-    if (auto self = weak.lock()) self->handlePinMoveResult(error);
-  });
-}
-
-void VelmoraDelegate::handlePinMoveResult(const std::optional<Error>& error) {
-  if (error) {
-    lastPinEditStatus_ = "unconfirmed";
-    showMessage(services_, error->description);
-  } else {
-    lastPinEditStatus_ = "saved-and-dock-reloaded";
-  }
-  refreshSurfaces(true);
 }
 
 // Presence.
@@ -850,12 +776,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
   });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { tileActions_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
-    keys.set("lastFileDropStatus", lastFileDropStatus_);
-    keys.set("lastPinEditStatus", lastPinEditStatus_);
-  });
 }
 
 void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {

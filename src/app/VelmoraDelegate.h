@@ -22,6 +22,7 @@
 #include "app/PermissionSetupController.h"
 #include "app/RefreshRules.h"
 #include "app/StatusMenuController.h"
+#include "app/TileActionHandler.h"
 #include "kit/Application.h"
 #include "kit/Menu.h"
 #include "live/DockBadgeReader.h"
@@ -140,9 +141,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // of the Dock whose result goes to applyNativeArtworkResult; with it off, the artwork dropped from
   // every bar and "disabled". Nothing before the runtime starts, during a pin drag or a pin edit.
   void refreshNativeArtwork();
-  // The end of a move, copy or trash of files dropped on a folder or the Trash tile: its error shown,
-  // then the artwork read again.
-  void handleFileOperationResult(const std::optional<Error>& error);
   // A capture's result: stored with its status word and handed to every bar (relayout allowed only
   // while no menu is open and the pin editor is idle), then to the setup wizard and the diagnostics.
   void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status);
@@ -157,20 +155,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
 
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
-
-  // A tile's menu request (right-click, keyboard or accessibility): the Dock's own menu of the item
-  // while Accessibility is trusted and the kind has one, otherwise the basic menu.
-  void showEntryMenu(const DockEntry& entry, const kit::Event* event, kit::View& tile);
-  // The shell's own tile menu of the entry.
-  std::shared_ptr<kit::Menu> buildBasicEntryMenu(const DockEntry& entry);
-  // Files dropped on a tile: opened with the app when it is an app that accepts every one of them
-  // ("open-requested"), otherwise refused ("declined").
-  bool handleFileDrop(const std::vector<Url>& urls, const DockEntry& entry);
-
-  // A pin dropped on a bar: "saving", then the pin editor's move; its result is recorded as
-  // "saved-and-dock-reloaded" or "unconfirmed" (with the error shown), and the bars are rebuilt.
-  void pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                 const std::optional<std::string>& destinationID, DockPinSection section);
 
   // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it. A file that cannot
   // be written is reported when writing it starts to fail, not at every write.
@@ -192,9 +176,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
     return activation_->lastActivationTarget();
   }
   const std::string& nativeArtworkStatus() const { return nativeArtworkStatus_; }
-  const std::string& lastNativeMenuStatus() const { return nativeMenus_.lastNativeMenuStatus(); }
-  const std::string& lastFileDropStatus() const { return lastFileDropStatus_; }
-  const std::string& lastPinEditStatus() const { return lastPinEditStatus_; }
   bool runtimeStarted() const { return runtimeStarted_; }
   int menuDepth() const { return menuDepth_; }
   double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
@@ -209,11 +190,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::optional<NativeDockArtwork>& nativeArtwork() const { return nativeArtwork_; }
   NativeDockArtworkReader& artworkReader() { return artworkReader_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
-  // The Dock's own item menus; it also keeps lastNativeMenuSnapshot and the menu's status word.
-  NativeDockMenuProvider& nativeMenus() { return nativeMenus_; }
+  NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
   NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
   NativeDockItemProvider& nativeItems() { return nativeItems_; }
-  DockPinEditor& pinEditor() { return pinEditor_; }
+  DockPinEditor& pinEditor() { return tileActions_->pinEditor(); }
   DockStackController& stacks() { return stacks_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
@@ -264,8 +244,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void updateWindowSpacing(bool manuallyHidden);
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
-  // What every bar hands up, as the delegate answers it.
-  BarActions barActions();
+  // What the tile actions ask of the rest of the program.
+  TileActionHandler::Hooks tileActionHooks();
   // Folder stacks: the bar and tile that show the entry (the one under the pointer first), and the
   // toggle of a click on a folder tile.
   std::optional<std::size_t> stackAnchorSurfaceIndex(const DockEntry& entry);
@@ -273,16 +253,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void showStackAtTile(const DockEntry& entry, kit::View& tile);
   void stackVisibilityChanged(bool visible);
   void scanForNativeDock(double now);
-  void handlePinMoveResult(const std::optional<Error>& error);
-  // Tile menus and drops (VelmoraDelegateTileActions.cpp).
-  void presentEntryMenu(const NativeMenuReadResult& result, const std::weak_ptr<kit::View>& tile,
-                        const DockEntry& entry, const std::optional<Point>& eventLocation);
-  void performNativeMenuChoice(const DockEntry& entry, const NativeDockMenuSnapshot& snapshot,
-                               const MenuPath& path);
-  void popUpEntryMenu(kit::Menu& menu, const std::optional<Point>& eventLocation, const kit::View& tile);
-  void handleOpenFilesResult(const std::optional<Error>& error);
-  // A removal or stack-option edit chosen in the basic menu has ended.
-  void handleTileEditResult(const std::optional<Error>& error);
   // The status menu's view of the rest of the program.
   StatusMenuController::Hooks statusMenuHooks();
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
@@ -311,10 +281,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> placementTimer_;
   std::shared_ptr<platform::Timer> artworkTimer_;
   DockBadgeReader badgeReader_;
-  NativeDockMenuProvider nativeMenus_;
   NativeDockWindowProvider nativeWindows_;
   NativeDockItemProvider nativeItems_;
-  DockPinEditor pinEditor_;
   WorkspaceVisibility workspaceVisibility_;
   // The one folder stack; an open stack counts as an open menu (menuDepth_).
   DockStackController stacks_;
@@ -337,20 +305,19 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.
   std::unique_ptr<EntryActivation> activation_;
-  std::string lastFileDropStatus_ = "none";
   WindowSpaceManager windowSpace_;
   std::vector<ObserverToken> observers_;
   std::string lastSignature_;
   RefreshSignatureParts signatureParts_;  // the last refresh's, filled in again by the next
   RefreshSignatureMemo signatureMemo_;    // an unchanged refresh does not write its signature again
   int menuDepth_ = 0;
-  std::string lastPinEditStatus_ = "none";
   std::vector<std::string> runningOrder_;
   std::shared_ptr<PermissionSetupController> permissionSetup_;
   std::unique_ptr<AppWindowMemory> windowMemory_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
   std::shared_ptr<StatusMenuController> statusMenu_;
+  std::shared_ptr<TileActionHandler> tileActions_;
   DiagnosticsBuilder diagnostics_;
   std::function<void(const std::string&)> reportProblem_;
   bool diagnosticsFileFailing_ = false;

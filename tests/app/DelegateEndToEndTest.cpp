@@ -364,7 +364,7 @@ TEST_F(DelegateEndToEnd, DraggingAPinAlongABarReordersTheDockAndTheBars) {
       EXPECT_TRUE(sim::renderAllDisplays(world.sim.mac, std::string(folder) + "/pin-drag"));
     }
     EXPECT_TRUE(bar->performDragOperation(drag));
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saving");
 
     dispatch.advance(1.0);
     const Json file = diagnostics();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -114,12 +115,22 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
     EXPECT_FALSE(world.delegate->nativeArtwork());
 
-    // A finished file operation reads the artwork again at once, between ticks.
+    // A finished file operation (a file dropped on the Trash) reads the artwork again at once,
+    // between ticks.
     world.sim.dispatch.advance(0.1);
     ASSERT_FALSE(world.delegate->artworkReader().inFlight());
-    world.delegate->handleFileOperationResult(std::nullopt);
-    EXPECT_TRUE(world.delegate->artworkReader().inFlight());
+    const std::string note = "/Users/user/Documents/note.txt";
+    ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(note, std::vector<std::uint8_t>{'x'}));
+    const auto& entries = world.delegate->lastDisplayedEntries();
+    const auto trash = std::find_if(entries.begin(), entries.end(),
+                                    [](const DockEntry& e) { return e.kind == DockEntryKind::trash; });
+    ASSERT_NE(trash, entries.end());
+    const int screenshots = capture.screenshotsTaken();
+    ASSERT_TRUE(externalBar(world).bar()->actions().fileManagementAction(*trash, {Url::fileURL(note, false)},
+                                                                         platform::DragOperation::move));
     world.sim.dispatch.runUntilIdle();
+    EXPECT_FALSE(world.sim.mac.diskRoot().fileExists(note).exists) << "the file went to the Trash";
+    EXPECT_GT(capture.screenshotsTaken(), screenshots);
 
     // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
     world.settings().set("nativeArtwork", PlistValue(false));

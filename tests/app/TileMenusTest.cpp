@@ -91,7 +91,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     world.sim.dispatch.runUntilIdle();
 
     ASSERT_TRUE(world.sim.mac.menus().isTracking());
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "captured");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "captured");
     EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
     EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read's count went, the open menu's came";
     const auto items = *world.sim.mac.menus().items();
@@ -126,7 +126,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     const auto commands = world.sim.mac.dock().menuCommands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].entryTitle, "Show in Finder");
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "action-confirmed");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "action-confirmed");
     EXPECT_EQ(world.delegate->menuDepth(), 0);
     EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
   });
@@ -146,7 +146,7 @@ TEST(TileMenus, APressInADockMenuThatChangedMeanwhileIsRefusedAndShown) {
     world.sim.dispatch.runUntilIdle();
 
     EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::menuChanged);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::menuChanged);
     EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value())
         << "a press keeps the read";
     const auto alerts = world.sim.mac.alerts().shown();
@@ -164,7 +164,7 @@ TEST(TileMenus, RemoveFromDockInTheRebuiltMenuTakesThePinOutOfTheDockAndTheBars)
     world.sim.dispatch.runUntilIdle();
     ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Options", "Remove from Dock"}));
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "action-confirmed");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "action-confirmed");
     world.sim.dispatch.advance(1.5);
 
     const auto apps = world.sim.services().preferences.copyValue("persistent-apps", "com.apple.dock");
@@ -202,7 +202,7 @@ TEST(TileMenus, WithoutAccessibilityEachKindGetsTheBasicMenuAtOnce) {
       EXPECT_EQ(shownTitles(world), c.expected);
       world.sim.mac.menus().dismiss();
     }
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "not-opened") << "no read was tried";
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "not-opened") << "no read was tried";
     EXPECT_EQ(world.delegate->menuDepth(), 0);
 
     // A hidden app offers Show, and the command asks again whether it is hidden.
@@ -233,7 +233,7 @@ TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
               (std::vector<std::string>{kNativeMenuUnavailableHeader, kSeparator, "Open", "Hide", "Quit",
                                         kSeparator, "Show in Finder", kSeparator, kPinDragHint}));
     EXPECT_FALSE((*items)[0].enabled);
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::readSafety);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::readSafety);
     EXPECT_FALSE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
     keepPicture(world, "tile-menu-basic.png");
     world.sim.mac.menus().dismiss();
@@ -242,10 +242,10 @@ TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
     // A minimized window's tile is never read, with Accessibility granted.
     DockTileView& tile = tileOf(world, "app-102");
     DockEntry window{"native-window-1", "Report", std::nullopt, std::nullopt, DockEntryKind::window};
-    world.delegate->showEntryMenu(window, nullptr, tile);
+    world.delegate->surfaces().at(1)->bar()->actions().menuAction(window, nullptr, tile);
     EXPECT_EQ(shownTitles(world), (std::vector<std::string>{"Restore Window"}));
     EXPECT_FALSE(world.delegate->nativeMenus().busy());
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::readSafety);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::readSafety);
   });
 }
 
@@ -258,7 +258,7 @@ TEST(TileMenus, AMenuReadThatOutlivesItsBarShowsNothingAndKeepsTheStatus) {
   });
   world.sim.dispatch.runUntilIdle();
   EXPECT_FALSE(world.sim.mac.menus().isTracking());
-  EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "not-opened");
+  EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "not-opened");
   EXPECT_EQ(world.delegate->menuDepth(), 0);
 }
 

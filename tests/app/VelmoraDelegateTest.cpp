@@ -547,7 +547,7 @@ TEST(VelmoraDelegate, APinDroppedOnABarReordersTheDockAndNoRefreshRunsWhileItRel
     DockBarView* bar = world.delegate->surfaces().at(1)->bar();
     ASSERT_TRUE(bar && bar->actions().pinAction);
     bar->actions().pinAction("app-102", std::nullopt, "app-101", DockPinSection::apps);
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saving");
     EXPECT_TRUE(world.delegate->pinEditor().busy());
 
     // While the Dock reloads, neither the timer nor a workspace event rebuilds the bars.
@@ -558,7 +558,7 @@ TEST(VelmoraDelegate, APinDroppedOnABarReordersTheDockAndNoRefreshRunsWhileItRel
 
     world.sim.dispatch.advance(0.1);
     EXPECT_FALSE(world.delegate->pinEditor().busy());
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saved-and-dock-reloaded");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saved-and-dock-reloaded");
     EXPECT_NE(world.sim.mac.dock().processIdentifier().value(), oldDock);
     EXPECT_NE(surfacePointers(*world.delegate), during);
     const auto ids = barEntryIDs(*world.delegate);
@@ -574,7 +574,7 @@ TEST(VelmoraDelegate, ARefusedPinMoveIsShownAndStillRebuildsTheBars) {
     const int rebuilds = world.rebuilds;
     world.delegate->surfaces().at(1)->bar()->actions().pinAction("app-999", std::nullopt, std::nullopt,
                                                                  DockPinSection::apps);
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "unconfirmed");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "unconfirmed");
     EXPECT_EQ(world.rebuilds, rebuilds + 1);
     world.sim.dispatch.advance(0.1);
     const auto alerts = world.sim.mac.alerts().shown();
