@@ -6,6 +6,7 @@
 #include "app/LaunchRules.h"
 #include "base/Url.h"
 #include "kit/Window.h"
+#include "live/NativeDockArtworkReader.h"
 
 namespace velmora {
 
@@ -122,10 +123,13 @@ void PermissionSetupController::closePermissionSetup() {
   closeWindow();
 }
 
-void PermissionSetupController::updateArtworkStatus(const std::string& status) {
-  const std::string previous = std::exchange(artworkStatus_, status);
+std::string PermissionSetupController::artworkStatus() const {
+  return artworkStatus_ ? artworkStatus_() : std::string(NativeArtworkStatus::notRead);
+}
+
+void PermissionSetupController::artworkStatusChanged(const std::string& previous) {
   renderSetupWindow();
-  if (previous == "current" && status == "screen-recording-required" && presentRecovery_) {
+  if (previous == "current" && artworkStatus() == "screen-recording-required" && presentRecovery_) {
     presentSetupWindow();
   }
 }
@@ -160,7 +164,7 @@ void PermissionSetupController::finishSetup() {
 
 bool PermissionSetupController::isSetupVerified() {
   return state_ == DockPermissionState::ready && services_.accessibility.isProcessTrusted() &&
-         (!nativeArtworkEnabled() || artworkStatus_ == "current");
+         (!nativeArtworkEnabled() || artworkStatus() == "current");
 }
 
 bool PermissionSetupController::isSetupPreviouslyCompleted() const {

@@ -75,9 +75,12 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // At application stop: the timer ends, a running probe is ignored, the window closes. The state
   // stays as it is.
   void closePermissionSetup();
-  // Every artwork status word the application records; losing Screen Recording after a verified
-  // capture brings the window forward (with recovery presentation on).
-  void updateArtworkStatus(const std::string& status);
+  // Where the artwork's status word is read: the artwork controller keeps it. Without one it is
+  // "not-read".
+  void setArtworkStatusSource(std::function<std::string()> source) { artworkStatus_ = std::move(source); }
+  // The artwork's status word was recorded again, after `previous`: the window shows it, and losing
+  // Screen Recording after a verified capture brings the window forward (with recovery presentation on).
+  void artworkStatusChanged(const std::string& previous);
 
   // The window's buttons.
   // "Allow Access…": the system's own prompt, the Privacy & Security pane, a forced check.
@@ -107,7 +110,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // For tests and the status menu.
   bool isProbeInFlight() const { return inFlight_; }
   std::int64_t generation() const { return generation_; }
-  const std::string& artworkStatus() const { return artworkStatus_; }
+  std::string artworkStatus() const;
   // When the last probe started (Dispatch clock); minus infinity before the first.
   double lastCheck() const { return lastCheck_; }
   bool isMonitoring() const { return timer_ && timer_->isValid(); }
@@ -149,7 +152,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   std::shared_ptr<kit::Button> finishButton_;
   std::shared_ptr<kit::Button> captureButton_;
   int windowPresentations_ = 0;
-  std::string artworkStatus_ = "not-read";
+  std::function<std::string()> artworkStatus_;
   bool inFlight_ = false;
   std::int64_t generation_ = 0;
   double lastCheck_ = -std::numeric_limits<double>::infinity();  // the distant past

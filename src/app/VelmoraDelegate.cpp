@@ -61,10 +61,10 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       nativeItems_(services),
       workspaceVisibility_(services),
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
-      artworkReader_(services),
       windowSpace_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
+  artwork_ = NativeArtworkController::make(services, artworkHooks());
   addDiagnosticsSources();
 }
 
@@ -109,7 +109,7 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   StatusMenuController::Hooks hooks;
   hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
   hooks.iconSize = [this] { return preferences_.iconSize; };
-  hooks.nativeArtworkStatus = [this] { return nativeArtworkStatus_; };
+  hooks.nativeArtworkStatus = [this] { return artwork_->status(); };
   hooks.permissionSetup = [this]() -> PermissionSetupController& { return permissionSetup(); };
   hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory(); };
   hooks.windowMemoryRuleHolds = [this] { return windowMemoryRuleHolds(); };
@@ -118,7 +118,7 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
   // A preview run follows the chosen display from now on instead of the first screen.
   hooks.displayChosen = [this] { preview_ = false; };
-  hooks.nativeArtworkSettingChanged = [this] { nativeArtworkSettingChanged(); };
+  hooks.nativeArtworkSettingChanged = [this] { artwork_->settingChanged(); };
   hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
   hooks.openMenus = weak_from_this();
   return hooks;
@@ -131,7 +131,7 @@ TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
   };
   hooks.showStackAtTile = [this](const DockEntry& entry, kit::View& tile) { showStackAtTile(entry, tile); };
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
-  hooks.refreshArtwork = [this] { refreshNativeArtwork(); };
+  hooks.refreshArtwork = [this] { artwork_->refresh(); };
   hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
   hooks.holdBars = [this](bool held) { menuDepth_ = held ? menuDepth_ + 1 : std::max(0, menuDepth_ - 1); };
   hooks.openMenus = weak_from_this();
@@ -237,9 +237,7 @@ void VelmoraDelegate::startRuntime() {
   // Only the windows are read at once; the live items come with the first tick.
   if (runtimeStarted_) refreshNativeWindows();
 
-  artworkTimer_ = scheduleTimer(kArtworkInterval, kArtworkTolerance, platform::RunLoopMode::common,
-                                &VelmoraDelegate::refreshNativeArtwork);
-  refreshNativeArtwork();
+  artwork_->start();
 
   if (windowMemoryMayRun(windowMemoryConditions())) {
     windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
@@ -344,55 +342,28 @@ void VelmoraDelegate::placementTick(bool testBuild) {
 
 // Native artwork.
 
-bool VelmoraDelegate::artworkRelayoutAllowed() const {
-  return menuDepth_ == 0 && !tileActions_->pinEditor().busy();
-}
-
-void VelmoraDelegate::updateNativeArtworkOnSurfaces(bool allowRelayout) {
-  const std::vector<NativeDockWindow>& windows = nativeWindowSnapshot_.windows;
-  const std::vector<NativeDockItem>& items = nativeItems_.items();
-  if (artworkInputsNumber_ == 0 || artworkInputs_.artwork != nativeArtwork_ ||
-      artworkInputs_.windows != windows || artworkInputs_.items != items) {
-    artworkInputs_ = {nativeArtwork_, windows, items};
-    ++artworkInputsNumber_;
-  }
-  for (const auto& surface : std::vector(surfaces_)) {
-    surface->updateNativeArtwork(nativeArtwork_, windows, items, allowRelayout, artworkInputsNumber_);
-  }
-}
-
-void VelmoraDelegate::refreshNativeArtwork() {
-  if (!runtimeStarted_ || DockPinDragSession::isPinDragActive || tileActions_->pinEditor().busy()) return;
-  if (settings_.boolForKey(SettingKey::nativeArtwork)) {
-    artworkReader_.readNativeArtwork(
-        std::string(dockEdgeName(preferences_.orientation)),
-        [weak = weak_from_this()](std::optional<NativeDockArtwork> artwork, std::string status) {
-          if (auto self = weak.lock()) self->applyNativeArtworkResult(std::move(artwork), std::move(status));
-        });
-    return;
-  }
-  nativeArtwork_.reset();
-  nativeArtworkStatus_ = NativeArtworkStatus::disabled;
-  updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
-  permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
-}
-
-void VelmoraDelegate::applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status) {
-  nativeArtwork_ = std::move(artwork);
-  nativeArtworkStatus_ = std::move(status);
-  updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
-  permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
-  writeDiagnosticsIfRequested();
-}
-
-void VelmoraDelegate::nativeArtworkSettingChanged() {
-  artworkReader_.invalidateArtworkReads();
-  refreshNativeArtwork();
+NativeArtworkController::Hooks VelmoraDelegate::artworkHooks() {
+  NativeArtworkController::Hooks hooks;
+  hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
+  hooks.windows = [this]() -> const std::vector<NativeDockWindow>& { return nativeWindowSnapshot_.windows; };
+  hooks.items = [this]() -> const std::vector<NativeDockItem>& { return nativeItems_.items(); };
+  hooks.orientation = [this] { return preferences_.orientation; };
+  hooks.captureHeld = [this] {
+    return DockPinDragSession::isPinDragActive || tileActions_->pinEditor().busy();
+  };
+  hooks.relayoutAllowed = [this] { return menuDepth_ == 0 && !tileActions_->pinEditor().busy(); };
+  hooks.statusChanged = [this](const std::string& previous) {
+    permissionSetup().artworkStatusChanged(previous);
+  };
+  hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  return hooks;
 }
 
 PermissionSetupController& VelmoraDelegate::permissionSetup() {
-  if (!permissionSetup_)
+  if (!permissionSetup_) {
     permissionSetup_ = PermissionSetupController::make(application_, services_, settings_);
+    permissionSetup_->setArtworkStatusSource([this] { return artwork_->status(); });
+  }
   return *permissionSetup_;
 }
 
@@ -423,13 +394,10 @@ void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
   stacks_.visibilityChanged = nullptr;
-  for (const auto* timer :
-       {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &artworkTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
-  // A capture under way arrives as "access-unavailable"; the bars go, and so does their artwork.
-  artworkReader_.invalidateArtworkReads();
-  nativeArtwork_.reset();
+  artwork_->stop();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
   windowSpace_.resetWindowSpace();
@@ -463,7 +431,7 @@ void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotif
   }
   const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
                     notification.name == platform::WorkspaceNotificationName::screensDidWake;
-  if (wake) artworkReader_.invalidateArtworkReads();
+  if (wake) artwork_->invalidateReads();
   if (wake && runtimeStarted_) refreshNativeWindows();
   refreshSurfaces(true);
   if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
@@ -597,7 +565,7 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   }
   surfaces_ = std::move(built);
   for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
-  updateNativeArtworkOnSurfaces(true);
+  artwork_->applyToBars(true);
 
   nextDockPresenceCheck_ = 0;
   updatePresenceAndSpacing();
@@ -768,12 +736,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
   });
   diagnostics_.addSource(
       [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
-    addNativeArtworkDiagnostics(
-        keys, nativeArtworkStatus_,
-        static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
-                                       [](const auto& surface) { return surface->usesNativeArtwork(); })));
-  });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { tileActions_->addDiagnostics(keys); });

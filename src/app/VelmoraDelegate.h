@@ -19,6 +19,7 @@
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
 #include "app/LaunchRules.h"
+#include "app/NativeArtworkController.h"
 #include "app/PermissionSetupController.h"
 #include "app/RefreshRules.h"
 #include "app/StatusMenuController.h"
@@ -29,7 +30,6 @@
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
 #include "live/DockPreferenceReader.h"
-#include "live/NativeDockArtworkReader.h"
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockMenuProvider.h"
 #include "live/NativeDockWindow.h"
@@ -68,8 +68,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   static constexpr double kPlacementTolerance = 0.1;
   // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
   static constexpr const char* kPlacementFixtureBundleIdentifier = "local.qa.DockPlacementSource";
-  static constexpr double kArtworkInterval = 0.5;
-  static constexpr double kArtworkTolerance = 0.1;
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -137,16 +135,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // A minimized-window read's result: stored, and the bars rebuilt, when it differs from the stored one.
   void applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot);
-  // The 0.5 s artwork tick (also after a file operation): with the nativeArtwork setting on, a capture
-  // of the Dock whose result goes to applyNativeArtworkResult; with it off, the artwork dropped from
-  // every bar and "disabled". Nothing before the runtime starts, during a pin drag or a pin edit.
-  void refreshNativeArtwork();
-  // A capture's result: stored with its status word and handed to every bar (relayout allowed only
-  // while no menu is open and the pin editor is idle), then to the setup wizard and the diagnostics.
-  void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, std::string status);
-  // The status menu switched the nativeArtwork setting (after writing it): reads in flight are
-  // invalidated and the artwork is read again, or dropped, at once.
-  void nativeArtworkSettingChanged();
   // A live-item read's result: a refresh (not forced) when the items changed.
   void nativeItemsChanged(bool changed);
   // A full-screen scan's result (top-left-origin frames): which bars' displays a full-screen window
@@ -175,7 +163,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::optional<std::string>& lastActivationTarget() const {
     return activation_->lastActivationTarget();
   }
-  const std::string& nativeArtworkStatus() const { return nativeArtworkStatus_; }
   bool runtimeStarted() const { return runtimeStarted_; }
   int menuDepth() const { return menuDepth_; }
   double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
@@ -186,9 +173,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
   const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
-  const std::shared_ptr<platform::Timer>& artworkTimer() const { return artworkTimer_; }
-  const std::optional<NativeDockArtwork>& nativeArtwork() const { return nativeArtwork_; }
-  NativeDockArtworkReader& artworkReader() { return artworkReader_; }
+  // The Dock's own artwork on the bars.
+  NativeArtworkController& artwork() { return *artwork_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
   NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
   NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
@@ -229,9 +215,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // the full-screen scan, each read independent of the others.
   void nativeStateTick();
   void refreshNativeWindows();
-  // Every bar gets the stored artwork; relayout only while nothing holds the bars still.
-  void updateNativeArtworkOnSurfaces(bool allowRelayout);
-  bool artworkRelayoutAllowed() const;
+  // What the artwork asks of the rest of the program.
+  NativeArtworkController::Hooks artworkHooks();
   // The wizard's state callback and, unless smoke-testing, its monitoring.
   void startPermissionSetup();
   // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
@@ -279,24 +264,13 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   std::shared_ptr<platform::Timer> placementTimer_;
-  std::shared_ptr<platform::Timer> artworkTimer_;
   DockBadgeReader badgeReader_;
   NativeDockWindowProvider nativeWindows_;
   NativeDockItemProvider nativeItems_;
   WorkspaceVisibility workspaceVisibility_;
   // The one folder stack; an open stack counts as an open menu (menuDepth_).
   DockStackController stacks_;
-  NativeDockArtworkReader artworkReader_;
-  std::optional<NativeDockArtwork> nativeArtwork_;
-  // What the surfaces were last handed, numbered: every bar would otherwise compare it again each tick.
-  struct ArtworkInputs {
-    std::optional<NativeDockArtwork> artwork;
-    std::vector<NativeDockWindow> windows;
-    std::vector<NativeDockItem> items;
-  };
-  ArtworkInputs artworkInputs_;
-  std::uint64_t artworkInputsNumber_ = 0;
-  std::string nativeArtworkStatus_ = NativeArtworkStatus::notRead;
+  std::shared_ptr<NativeArtworkController> artwork_;
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();

@@ -61,12 +61,11 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
     // The first read follows the first refresh at once.
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "current");
-    ASSERT_TRUE(world.delegate->nativeArtwork());
-    EXPECT_TRUE(world.delegate->artworkTimer()->isValid());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
+    ASSERT_TRUE(world.delegate->artwork().artwork());
     VelmoraSurface* bar = &externalBar(world);
     ASSERT_TRUE(bar->usesNativeArtwork());
-    EXPECT_EQ(bar->bar()->frame().size, world.delegate->nativeArtwork()->sourceFrame.size);
+    EXPECT_EQ(bar->bar()->frame().size, world.delegate->artwork().artwork()->sourceFrame.size);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 2);
     EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), "current");
     render(world, "artwork-applied.png");
@@ -90,8 +89,8 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     // Screen Recording withdrawn: the bars draw themselves again.
     capture.setAllowed(false);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "screen-recording-required");
-    EXPECT_FALSE(world.delegate->nativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "screen-recording-required");
+    EXPECT_FALSE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar->usesNativeArtwork());
     EXPECT_EQ(bar->bar()->frame().size, bar->bar()->fallbackSize());
     render(world, "artwork-fallback.png");
@@ -101,24 +100,24 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_TRUE(bar->usesNativeArtwork());
     capture.failNext(sim::SimCaptureCall::secondScreenshot);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "native-capture-unavailable");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "native-capture-unavailable");
     EXPECT_FALSE(bar->usesNativeArtwork());
 
     // A wake invalidates the read in flight: it arrives without an image.
     world.sim.dispatch.advance(0.5);
     ASSERT_TRUE(bar->usesNativeArtwork());
     world.sim.dispatch.advance(0.49);
-    world.delegate->refreshNativeArtwork();
-    ASSERT_TRUE(world.delegate->artworkReader().inFlight());
+    world.delegate->artwork().refresh();
+    ASSERT_TRUE(world.delegate->artwork().reader().inFlight());
     world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
-    EXPECT_FALSE(world.delegate->nativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "access-unavailable");
+    EXPECT_FALSE(world.delegate->artwork().artwork());
 
     // A finished file operation (a file dropped on the Trash) reads the artwork again at once,
     // between ticks.
     world.sim.dispatch.advance(0.1);
-    ASSERT_FALSE(world.delegate->artworkReader().inFlight());
+    ASSERT_FALSE(world.delegate->artwork().reader().inFlight());
     const std::string note = "/Users/user/Documents/note.txt";
     ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(note, std::vector<std::uint8_t>{'x'}));
     const auto& entries = world.delegate->lastDisplayedEntries();
@@ -134,8 +133,8 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
 
     // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
     world.settings().set("nativeArtwork", PlistValue(false));
-    world.delegate->nativeArtworkSettingChanged();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "disabled");
+    world.delegate->artwork().settingChanged();
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "disabled");
     const int before = capture.screenshotsTaken();
     world.sim.dispatch.advance(1.0);
     EXPECT_EQ(capture.screenshotsTaken(), before);
@@ -144,12 +143,14 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
 
     // Stopping invalidates reads and drops the artwork.
     world.settings().set("nativeArtwork", PlistValue(true));
-    world.delegate->nativeArtworkSettingChanged();
+    world.delegate->artwork().settingChanged();
     world.delegate->stopRuntime();
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "access-unavailable");
-    EXPECT_FALSE(world.delegate->nativeArtwork());
-    EXPECT_FALSE(world.delegate->artworkTimer()->isValid());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "access-unavailable");
+    EXPECT_FALSE(world.delegate->artwork().artwork());
+    const int stopped = capture.screenshotsTaken();
+    world.sim.dispatch.advance(1.0);
+    EXPECT_EQ(capture.screenshotsTaken(), stopped) << "no tick captures once stopped";
   });
 }
 
@@ -166,8 +167,8 @@ TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
     world.delegate->menuWillOpen(*menu);
     capture.setAllowed(true);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), "current");
-    EXPECT_TRUE(world.delegate->nativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
+    EXPECT_TRUE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar.usesNativeArtwork());
     EXPECT_EQ(bar.panel().frame(), frame);
     world.delegate->menuDidClose(*menu);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/LaunchRules.h"
@@ -56,6 +57,11 @@ struct WizardWorld {
         app(world.services()),
         wizard(PermissionSetupController::make(app, world.services(), world.services().userDefaults)) {
     wizard->setStateDidChange([this] { changes.push_back(wizard->state()); });
+    wizard->setArtworkStatusSource([this] { return artworkStatus; });
+  }
+  // The artwork's status word recorded, as the artwork controller records it.
+  void recordArtworkStatus(std::string status) {
+    wizard->artworkStatusChanged(std::exchange(artworkStatus, std::move(status)));
   }
   // A launch after setup was done before, with the first probe run to its end.
   void startAfterCompletedSetup(bool present) {
@@ -70,6 +76,7 @@ struct WizardWorld {
   DockWorld world;
   kit::Application app;
   std::shared_ptr<PermissionSetupController> wizard;
+  std::string artworkStatus = "not-read";
   std::vector<DockPermissionState> changes;
 };
 
@@ -210,7 +217,7 @@ TEST(PermissionSetupController, DoneStoresTheRevisionOnlyOnceVerified) {
   EXPECT_TRUE(w.wizard->isSetupWindowVisible());
   w.world.dispatch.runUntilIdle();
 
-  w.wizard->updateArtworkStatus("current");
+  w.recordArtworkStatus("current");
   w.wizard->finishSetup();
   EXPECT_EQ(w.settings().integerForKey(SettingKey::permissionSetupRevision), 3);
   EXPECT_TRUE(w.wizard->isSetupPreviouslyCompleted());
@@ -218,7 +225,7 @@ TEST(PermissionSetupController, DoneStoresTheRevisionOnlyOnceVerified) {
 
   // With artwork off its status no longer counts.
   w.settings().set(SettingKey::nativeArtwork, PlistValue(false));
-  w.wizard->updateArtworkStatus("disabled");
+  w.recordArtworkStatus("disabled");
   EXPECT_TRUE(w.wizard->isSetupVerified());
   w.setTrusted(false);
   EXPECT_FALSE(w.wizard->isSetupVerified());
@@ -230,10 +237,10 @@ TEST(PermissionSetupController, LosingScreenRecordingAfterACaptureBringsTheWindo
     WizardWorld w;
     w.startAfterCompletedSetup(present);
 
-    w.wizard->updateArtworkStatus("screen-recording-required");  // after "not-read": no presentation
+    w.recordArtworkStatus("screen-recording-required");  // after "not-read": no presentation
     EXPECT_EQ(w.wizard->windowPresentations(), 0);
-    w.wizard->updateArtworkStatus("current");
-    w.wizard->updateArtworkStatus("screen-recording-required");
+    w.recordArtworkStatus("current");
+    w.recordArtworkStatus("screen-recording-required");
     EXPECT_EQ(w.wizard->artworkStatus(), "screen-recording-required");
     EXPECT_EQ(w.wizard->windowPresentations(), present ? 1 : 0);
   }
