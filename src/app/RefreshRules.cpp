@@ -8,8 +8,7 @@
 namespace velmora {
 
 bool shouldSkipRefresh(const RefreshGuards& guards) {
-  return !guards.runtimeStarted || guards.menuDepth != 0 || guards.pressedMouseButtons != 0 ||
-         guards.pinDragActive || guards.pinEditorBusy;
+  return !guards.runtimeStarted || guards.barsHeld || guards.pressedMouseButtons != 0;
 }
 
 DockEdge effectiveEdge(const std::optional<std::string>& edgeOverride, DockEdge dockOrientation) {

@@ -19,14 +19,13 @@ namespace velmora {
 // What may hold a refresh back.
 struct RefreshGuards {
   bool runtimeStarted = false;
-  int menuDepth = 0;
+  // The interaction hold's answer: a menu or stack open, a pin drag or a pin edit under way.
+  bool barsHeld = false;
   unsigned pressedMouseButtons = 0;  // NSEvent.pressedMouseButtons
-  bool pinDragActive = false;
-  bool pinEditorBusy = false;
 };
 
-// A refresh is skipped, changing nothing, unless the runtime runs, no menu or stack is open, no mouse
-// button is down and no pin drag or pin edit is under way.
+// A refresh is skipped, changing nothing, unless the runtime runs, nothing holds the bars still and no
+// mouse button is down.
 bool shouldSkipRefresh(const RefreshGuards& guards);
 
 // The edge of the bars: the edgeOverride setting unless it is unset or "match", else the Dock's

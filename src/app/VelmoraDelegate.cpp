@@ -11,7 +11,6 @@
 #include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
-#include "model/DockPinDragSession.h"
 #include "model/DockReader.h"
 #include "ui/SurfaceVisibility.h"
 #include "ui/VelmoraSurface.h"
@@ -61,9 +60,12 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       nativeItems_(services),
       workspaceVisibility_(services),
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
+      hold_(std::make_shared<InteractionHold>()),
       windowSpace_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
+  hold_->setStackOpen([this] { return stacks_.isVisible(); });
+  hold_->setPinEditBusy([this] { return tileActions_->pinEditor().busy(); });
   artwork_ = NativeArtworkController::make(services, artworkHooks());
   addDiagnosticsSources();
 }
@@ -120,7 +122,7 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   hooks.displayChosen = [this] { preview_ = false; };
   hooks.nativeArtworkSettingChanged = [this] { artwork_->settingChanged(); };
   hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
-  hooks.openMenus = weak_from_this();
+  hooks.openMenus = hold_;
   return hooks;
 }
 
@@ -133,8 +135,8 @@ TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
   hooks.refreshArtwork = [this] { artwork_->refresh(); };
   hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
-  hooks.holdBars = [this](bool held) { menuDepth_ = held ? menuDepth_ + 1 : std::max(0, menuDepth_ - 1); };
-  hooks.openMenus = weak_from_this();
+  hooks.holdBars = [this](bool held) { held ? hold_->hold() : hold_->release(); };
+  hooks.openMenus = hold_;
   return hooks;
 }
 
@@ -151,14 +153,6 @@ void VelmoraDelegate::applicationWillTerminate() {
 bool VelmoraDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
   handleReopen();
   return false;
-}
-
-void VelmoraDelegate::menuWillOpen(kit::Menu& /*menu*/) {
-  ++menuDepth_;
-}
-
-void VelmoraDelegate::menuDidClose(kit::Menu& /*menu*/) {
-  menuDepth_ = std::max(0, menuDepth_ - 1);
 }
 
 std::optional<std::string> VelmoraDelegate::ownBundleIdentifier() {
@@ -198,9 +192,6 @@ void VelmoraDelegate::startRuntime() {
   if (runtimeStarted_) return;
   runtimeStarted_ = true;
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-  stacks_.visibilityChanged = [weak](bool visible) {
-    if (auto self = weak.lock()) self->stackVisibilityChanged(visible);
-  };
 
   for (const char* name : kRefreshingWorkspaceEvents) {
     auto token = services_.workspace.addObserver(name, [weak](const platform::WorkspaceNotification& note) {
@@ -348,10 +339,8 @@ NativeArtworkController::Hooks VelmoraDelegate::artworkHooks() {
   hooks.windows = [this]() -> const std::vector<NativeDockWindow>& { return nativeWindowSnapshot_.windows; };
   hooks.items = [this]() -> const std::vector<NativeDockItem>& { return nativeItems_.items(); };
   hooks.orientation = [this] { return preferences_.orientation; };
-  hooks.captureHeld = [this] {
-    return DockPinDragSession::isPinDragActive || tileActions_->pinEditor().busy();
-  };
-  hooks.relayoutAllowed = [this] { return menuDepth_ == 0 && !tileActions_->pinEditor().busy(); };
+  hooks.captureHeld = [this] { return hold_->pinsChanging(); };
+  hooks.relayoutAllowed = [this] { return !hold_->holdsBarsStill(); };
   hooks.statusChanged = [this](const std::string& previous) {
     permissionSetup().artworkStatusChanged(previous);
   };
@@ -393,7 +382,6 @@ void VelmoraDelegate::scanFullScreenWindows() {
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  stacks_.visibilityChanged = nullptr;
   for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
@@ -488,10 +476,8 @@ std::vector<platform::RunningApplication> VelmoraDelegate::regularApps() {
 
 void VelmoraDelegate::refreshSurfaces(bool force) {
   const RefreshGuards guards{.runtimeStarted = runtimeStarted_,
-                             .menuDepth = menuDepth_,
-                             .pressedMouseButtons = application_.pressedMouseButtons(),
-                             .pinDragActive = DockPinDragSession::isPinDragActive,
-                             .pinEditorBusy = tileActions_->pinEditor().busy()};
+                             .barsHeld = hold_->holdsBarsStill(),
+                             .pressedMouseButtons = application_.pressedMouseButtons()};
   if (shouldSkipRefresh(guards)) return;
 
   const DockPreferences& read = DockReader::readDockPreferences(services_, readMemo_);
@@ -558,6 +544,7 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   configuration.runningBundleIDs = {read.runningBundleIDs.begin(), read.runningBundleIDs.end()};
   configuration.frontmostBundleID = read.frontmostBundleID;
   configuration.actions = tileActions_->barActions();
+  configuration.hold = hold_;
 
   std::vector<std::shared_ptr<VelmoraSurface>> built;
   for (const auto& screen : screens) {
@@ -584,7 +571,7 @@ void VelmoraDelegate::updatePresenceAndSpacing() {
   });
   if (presenceScanDue(now, nextDockPresenceCheck_, pointerAtDockEdge)) scanForNativeDock(now);
 
-  const bool keepVisible = menuDepth_ > 0;
+  const bool keepVisible = hold_->menuOpen();
   const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
   for (const auto& surface : std::vector(surfaces_)) surface->updateVisibility(keepVisible, hidden);
 
@@ -604,7 +591,7 @@ void VelmoraDelegate::updateWindowSpacing(bool manuallyHidden) {
       strips.push_back(std::move(*strip));
   }
   windowSpace_.setStrips(std::move(strips));
-  if (menuDepth_ == 0) windowSpace_.tick();
+  if (!hold_->menuOpen()) windowSpace_.tick();
 }
 
 void VelmoraDelegate::scanForNativeDock(double now) {
@@ -696,10 +683,6 @@ void VelmoraDelegate::showStackAtTile(const DockEntry& entry, kit::View& tile) {
     if (surface->tileForEntryID(entry.id) == &tile) edge = surface->edge();
   }
   stacks_.showStack(entry, tile, edge);
-}
-
-void VelmoraDelegate::stackVisibilityChanged(bool visible) {
-  menuDepth_ = visible ? menuDepth_ + 1 : std::max(0, menuDepth_ - 1);
 }
 
 // Diagnostics.

@@ -41,6 +41,7 @@
 #include "ui/BarActions.h"
 #include "ui/DockLayout.h"
 #include "ui/DockStackController.h"
+#include "ui/InteractionHold.h"
 #include "windows/AppWindowMemory.h"
 #include "windows/WindowSpaceManager.h"
 #include "windows/WorkspaceVisibility.h"
@@ -50,7 +51,6 @@ namespace velmora {
 class VelmoraSurface;
 
 class VelmoraDelegate final : public platform::ApplicationDelegate,
-                              public kit::MenuDelegate,
                               public std::enable_shared_from_this<VelmoraDelegate> {
   struct PassKey {};
 
@@ -89,11 +89,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void applicationWillTerminate() override;
   // Runs handleReopen and answers false.
   bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
-
-  // kit::MenuDelegate: every open menu whose delegate this is (the status menu's through its
-  // controller) counts in menuDepth.
-  void menuWillOpen(kit::Menu& menu) override;
-  void menuDidClose(kit::Menu& menu) override;
 
   // Launch: the single-copy rule, the activation policy, the registered defaults, the status item,
   // then startRuntime.
@@ -164,7 +159,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
     return activation_->lastActivationTarget();
   }
   bool runtimeStarted() const { return runtimeStarted_; }
-  int menuDepth() const { return menuDepth_; }
+  // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
+  InteractionHold& interactionHold() { return *hold_; }
+  int menuDepth() const { return hold_->depth(); }
   double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
   bool preview() const { return preview_; }
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
@@ -236,7 +233,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::optional<std::size_t> stackAnchorSurfaceIndex(const DockEntry& entry);
   void toggleStack(const DockEntry& entry);
   void showStackAtTile(const DockEntry& entry, kit::View& tile);
-  void stackVisibilityChanged(bool visible);
   void scanForNativeDock(double now);
   // The status menu's view of the rest of the program.
   StatusMenuController::Hooks statusMenuHooks();
@@ -268,8 +264,10 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeDockWindowProvider nativeWindows_;
   NativeDockItemProvider nativeItems_;
   WorkspaceVisibility workspaceVisibility_;
-  // The one folder stack; an open stack counts as an open menu (menuDepth_).
+  // The one folder stack; an open stack holds the bars as an open menu does.
   DockStackController stacks_;
+  // What holds the bars still; every bar shares it.
+  const std::shared_ptr<InteractionHold> hold_;
   std::shared_ptr<NativeArtworkController> artwork_;
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
@@ -284,7 +282,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::string lastSignature_;
   RefreshSignatureParts signatureParts_;  // the last refresh's, filled in again by the next
   RefreshSignatureMemo signatureMemo_;    // an unchanged refresh does not write its signature again
-  int menuDepth_ = 0;
   std::vector<std::string> runningOrder_;
   std::shared_ptr<PermissionSetupController> permissionSetup_;
   std::unique_ptr<AppWindowMemory> windowMemory_;

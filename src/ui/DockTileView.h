@@ -14,6 +14,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "ui/BarActions.h"
+#include "ui/InteractionHold.h"
 
 namespace velmora {
 
@@ -86,6 +87,9 @@ class DockTileView : public kit::View {
   // The bar that owns the tile, set by the bar; weak, so tiles never keep their bar alive. A tile
   // whose bar is gone opens and shows nothing.
   std::weak_ptr<DockTileBar> bar;
+  // What holds the bars still, set by the bar: a pin drag from this tile holds it until the drag
+  // ends, also when the bar has gone meanwhile.
+  std::shared_ptr<InteractionHold> hold;
 
   // The bar's open action with this tile's entry; false when the bar or the action is absent.
   bool openEntry();

@@ -62,11 +62,11 @@ TEST(DelegateWindows, AnOpenMenuHandsOverTheStripsButHoldsThePasses) {
   world.run({"velmora"}, [&] {
     const int window = world.sim.mac.appWindows().addWindow(pidOf(world, "local.qa.Alpha"), {.frame = tall});
     kit::Menu menu;
-    world.delegate->menuWillOpen(menu);
+    world.delegate->interactionHold().menuWillOpen(menu);
     world.sim.dispatch.advance(2);
     EXPECT_EQ(world.delegate->windowSpace().strips().size(), 1u);
     EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-    world.delegate->menuDidClose(menu);
+    world.delegate->interactionHold().menuDidClose(menu);
     world.sim.dispatch.advance(2);
     EXPECT_NE(world.sim.mac.appWindows().window(window)->frame, tall);
   });

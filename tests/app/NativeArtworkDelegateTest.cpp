@@ -164,14 +164,14 @@ TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
     ASSERT_FALSE(bar.usesNativeArtwork());
     const Rect frame = bar.panel().frame();
     auto menu = std::make_shared<kit::Menu>();
-    world.delegate->menuWillOpen(*menu);
+    world.delegate->interactionHold().menuWillOpen(*menu);
     capture.setAllowed(true);
     world.sim.dispatch.advance(0.5);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
     EXPECT_TRUE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar.usesNativeArtwork());
     EXPECT_EQ(bar.panel().frame(), frame);
-    world.delegate->menuDidClose(*menu);
+    world.delegate->interactionHold().menuDidClose(*menu);
     world.sim.dispatch.advance(0.5);
     EXPECT_TRUE(bar.usesNativeArtwork());
   });

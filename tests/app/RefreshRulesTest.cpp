@@ -26,11 +26,9 @@ TEST(RefreshRules, EachGuardSkipsTheRefresh) {
   };
   const std::vector<Case> cases = {
       {"runtime stopped", {}},
-      {"a menu open", {.runtimeStarted = true, .menuDepth = 1}},
+      {"the bars held", {.runtimeStarted = true, .barsHeld = true}},
       {"left button down", {.runtimeStarted = true, .pressedMouseButtons = 1}},
       {"right button down", {.runtimeStarted = true, .pressedMouseButtons = 2}},
-      {"pin drag", {.runtimeStarted = true, .pinDragActive = true}},
-      {"pin editor busy", {.runtimeStarted = true, .pinEditorBusy = true}},
   };
   for (const auto& c : cases) EXPECT_TRUE(shouldSkipRefresh(c.guards)) << c.what;
 }

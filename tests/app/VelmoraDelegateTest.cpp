@@ -348,8 +348,8 @@ TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
   };
   auto menu = std::make_shared<kit::Menu>();
   const std::vector<Case> cases = {
-      {"a menu open", [&](DelegateWorld& world) { world.delegate->menuWillOpen(*menu); },
-       [&](DelegateWorld& world) { world.delegate->menuDidClose(*menu); }},
+      {"a menu open", [&](DelegateWorld& world) { world.delegate->interactionHold().menuWillOpen(*menu); },
+       [&](DelegateWorld& world) { world.delegate->interactionHold().menuDidClose(*menu); }},
       {"a mouse button down",
        [](DelegateWorld& world) {
          world.windowServer().mouseDown({2400, 600});
