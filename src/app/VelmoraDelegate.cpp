@@ -5,14 +5,12 @@
 #include <set>
 
 #include "app/DisplayedEntries.h"
-#include "app/DockPresenceScan.h"
 #include "app/LaunchRules.h"
 #include "app/RefreshRules.h"
 #include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
 #include "model/DockReader.h"
-#include "ui/SurfaceVisibility.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -61,9 +59,9 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       workspaceVisibility_(services),
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
       hold_(std::make_shared<InteractionHold>()),
-      windowSpace_(services),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
+  presence_ = PresenceMonitor::make(application, services, *hold_, surfaces_, preferences_);
   hold_->setStackOpen([this] { return stacks_.isVisible(); });
   hold_->setPinEditBusy([this] { return tileActions_->pinEditor().busy(); });
   artwork_ = NativeArtworkController::make(services, artworkHooks());
@@ -116,7 +114,7 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory(); };
   hooks.windowMemoryRuleHolds = [this] { return windowMemoryRuleHolds(); };
   hooks.closeStack = [this] { stacks_.closeStack(); };
-  hooks.updatePresence = [this] { updatePresenceAndSpacing(); };
+  hooks.updatePresence = [this] { presence_->update(); };
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
   // A preview run follows the chosen display from now on instead of the first screen.
   hooks.displayChosen = [this] { preview_ = false; };
@@ -214,8 +212,7 @@ void VelmoraDelegate::startRuntime() {
 
   timer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
                          &VelmoraDelegate::refreshTick);
-  hoverTimer_ = scheduleTimer(kHoverInterval, kHoverTolerance, platform::RunLoopMode::defaultMode,
-                              &VelmoraDelegate::hoverTick);
+  presence_->start();
 
   refreshSurfaces(true);
 
@@ -266,10 +263,6 @@ void VelmoraDelegate::startRuntime() {
 
 void VelmoraDelegate::refreshTick() {
   refreshSurfaces(false);
-}
-
-void VelmoraDelegate::hoverTick() {
-  updatePresenceAndSpacing();
 }
 
 void VelmoraDelegate::badgeTick() {
@@ -382,13 +375,13 @@ void VelmoraDelegate::scanFullScreenWindows() {
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  for (const auto* timer : {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&timer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
   artwork_->stop();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
-  windowSpace_.resetWindowSpace();
+  presence_->stop();
   if (placementTimer_) placementTimer_->invalidate();
   windowMemory().disableWindowMemory();
   for (const auto& surface : surfaces_) surface->hideWindows();
@@ -554,72 +547,8 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
   artwork_->applyToBars(true);
 
-  nextDockPresenceCheck_ = 0;
-  updatePresenceAndSpacing();
+  presence_->barsRebuilt();
   if (surfacesRebuilt_) surfacesRebuilt_();
-}
-
-// Presence.
-
-void VelmoraDelegate::updatePresenceAndSpacing() {
-  if (!runtimeStarted_) return;
-  const double now = services_.dispatch.now();
-  const Point pointer = application_.mouseLocation();
-
-  const bool pointerAtDockEdge = std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
-    return DockLayout::isPointerAtEdge(preferences_.orientation, pointer, surface->screenFrame());
-  });
-  if (presenceScanDue(now, nextDockPresenceCheck_, pointerAtDockEdge)) scanForNativeDock(now);
-
-  const bool keepVisible = hold_->menuOpen();
-  const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
-  for (const auto& surface : std::vector(surfaces_)) surface->updateVisibility(keepVisible, hidden);
-
-  updateWindowSpacing(hidden);
-}
-
-void VelmoraDelegate::updateWindowSpacing(bool manuallyHidden) {
-  windowSpace_.setWindowSpaceEnabled(settings_.boolForKey(SettingKey::reserveSpace) && !manuallyHidden);
-  const std::vector<platform::Screen> screens = services_.screens.screens();
-  const double top = screens.empty() ? 0 : screens.front().frame.maxY();
-  std::vector<ReservedStrip> strips;
-  strips.reserve(surfaces_.size());
-  for (const auto& surface : surfaces_) {
-    if (!surface->panel().isVisible() || surface->nativeDockPresent) continue;
-    if (auto strip = reservedStrip(surface->screenID(), surface->edge(), surface->screenFrame(),
-                                   surface->panel().frame(), surface->visibleBarScreenRect(), top))
-      strips.push_back(std::move(*strip));
-  }
-  windowSpace_.setStrips(std::move(strips));
-  if (!hold_->menuOpen()) windowSpace_.tick();
-}
-
-void VelmoraDelegate::scanForNativeDock(double now) {
-  const std::vector<platform::Screen> screens = services_.screens.screens();
-  std::optional<std::vector<platform::WindowInfo>> windows;
-  if (!screens.empty())
-    windows = services_.windowList.copyWindowInfo(platform::WindowListOption::onScreenOnly);
-
-  std::optional<std::string> dockDisplay;
-  if (windows) {
-    const DockWindowFrames frames = collectDockWindowFrames(*windows, screens.front().frame.maxY());
-    std::vector<Rect> screenFrames;
-    std::vector<Rect> visibleFrames;
-    for (const auto& screen : screens) {
-      screenFrames.push_back(screen.frame);
-      visibleFrames.push_back(screen.visibleFrame);
-    }
-    if (auto index = DockLayout::nativeDockDisplayIndex(screenFrames, visibleFrames, frames.dockWindows,
-                                                        frames.dockSizedWindows, preferences_.orientation,
-                                                        preferences_.autoHide)) {
-      dockDisplay = displayIdentifier(screens[*index]);
-    }
-  }
-  for (const auto& surface : surfaces_) {
-    surface->nativeDockPresent =
-        yieldsToNativeDock(surface->screenID(), surface->edge(), dockDisplay, preferences_.orientation);
-  }
-  nextDockPresenceCheck_ = nextPresenceScan(now);
 }
 
 // Reader results.
@@ -705,7 +634,7 @@ std::optional<std::string> VelmoraDelegate::writeDiagnostics(const std::string& 
 // Each source reads its state when the file is written; they hold the delegate, which owns them.
 void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowSpace_.addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { presence_->addDiagnostics(keys); });
   diagnostics_.addSource(&DockReader::addDiagnostics);
   diagnostics_.addSource([this](DiagnosticsKeys& keys) {
     addBadgeDiagnostics(keys, badgeSnapshot_.status,

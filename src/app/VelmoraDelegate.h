@@ -21,6 +21,7 @@
 #include "app/LaunchRules.h"
 #include "app/NativeArtworkController.h"
 #include "app/PermissionSetupController.h"
+#include "app/PresenceMonitor.h"
 #include "app/RefreshRules.h"
 #include "app/StatusMenuController.h"
 #include "app/TileActionHandler.h"
@@ -58,8 +59,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Timer intervals and tolerances of the main loop, in seconds.
   static constexpr double kRefreshInterval = 1.5;
   static constexpr double kRefreshTolerance = 0.3;
-  static constexpr double kHoverInterval = 0.12;
-  static constexpr double kHoverTolerance = 0.03;
   static constexpr double kBadgeInterval = 0.5;
   static constexpr double kBadgeTolerance = 0.1;
   static constexpr double kNativeStateInterval = 1.0;
@@ -121,11 +120,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
   DockEdge effectiveEdge();
 
-  // The presence tick: whether Apple's Dock shows on each bar's display at its edge, each bar's
-  // visibility, then window spacing: switched on or off, handed the visible bars' strips and, while
-  // no menu is open, one pass.
-  void updatePresenceAndSpacing();
-
   // A badge read's result: stored and handed to every bar when it differs from the stored one.
   void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // A minimized-window read's result: stored, and the bars rebuilt, when it differs from the stored one.
@@ -162,10 +156,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
   InteractionHold& interactionHold() { return *hold_; }
   int menuDepth() const { return hold_->depth(); }
-  double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
   bool preview() const { return preview_; }
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
-  const std::shared_ptr<platform::Timer>& hoverTimer() const { return hoverTimer_; }
   const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
   const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
@@ -181,7 +173,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
   WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
-  WindowSpaceManager& windowSpace() { return windowSpace_; }
+  // The presence and spacing tick, with window spacing.
+  PresenceMonitor& presence() { return *presence_; }
   // Window-position memory, created on first use with the delegate's settings store.
   AppWindowMemory& windowMemory();
   // What decides whether window-position memory runs, as things stand now.
@@ -206,7 +199,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> scheduleTimer(double interval, double tolerance,
                                                  platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
   void refreshTick();
-  void hoverTick();
   void badgeTick();
   // The 1.0 s native-state tick: the minimized windows (while the runtime runs), the live items and
   // the full-screen scan, each read independent of the others.
@@ -222,8 +214,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
   // (the fixture alone in a test build), the displays and whether a button is down.
   void placementTick(bool testBuild);
-  // `manuallyHidden`: the setting as the presence tick just read it.
-  void updateWindowSpacing(bool manuallyHidden);
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What the tile actions ask of the rest of the program.
@@ -233,7 +223,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::optional<std::size_t> stackAnchorSurfaceIndex(const DockEntry& entry);
   void toggleStack(const DockEntry& entry);
   void showStackAtTile(const DockEntry& entry, kit::View& tile);
-  void scanForNativeDock(double now);
   // The status menu's view of the rest of the program.
   StatusMenuController::Hooks statusMenuHooks();
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
@@ -254,8 +243,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
   std::shared_ptr<platform::Timer> timer_;
-  double nextDockPresenceCheck_ = 0;
-  std::shared_ptr<platform::Timer> hoverTimer_;
   std::shared_ptr<platform::Timer> badgeTimer_;
   std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
@@ -269,6 +256,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // What holds the bars still; every bar shares it.
   const std::shared_ptr<InteractionHold> hold_;
   std::shared_ptr<NativeArtworkController> artwork_;
+  std::shared_ptr<PresenceMonitor> presence_;
   NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
@@ -277,7 +265,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.
   std::unique_ptr<EntryActivation> activation_;
-  WindowSpaceManager windowSpace_;
   std::vector<ObserverToken> observers_;
   std::string lastSignature_;
   RefreshSignatureParts signatureParts_;  // the last refresh's, filled in again by the next

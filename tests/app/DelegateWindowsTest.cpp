@@ -30,7 +30,7 @@ TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenH
     world.windowServer().moveMouse({700, 450});
     world.sim.dispatch.advance(2);
 
-    const auto& strips = world.delegate->windowSpace().strips();
+    const auto& strips = world.delegate->presence().windowSpace().strips();
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_EQ(strips[0].id, testing::kExternalUUID);
     const Rect clear = world.sim.mac.appWindows().window(window)->frame;
@@ -43,7 +43,7 @@ TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenH
     world.settings().set("manuallyHidden", PlistValue(true));
     world.sim.dispatch.advance(0.2);
     EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-    EXPECT_TRUE(world.delegate->windowSpace().strips().empty());
+    EXPECT_TRUE(world.delegate->presence().windowSpace().strips().empty());
 
     world.settings().set("manuallyHidden", PlistValue(false));
     world.sim.dispatch.advance(2);
@@ -51,7 +51,7 @@ TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenH
     world.delegate->quitApplication();
   });
   EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-  EXPECT_FALSE(world.delegate->windowSpace().enabled());
+  EXPECT_FALSE(world.delegate->presence().windowSpace().enabled());
   EXPECT_FALSE(world.delegate->nativeWindowTimer()->isValid());
 }
 
@@ -64,7 +64,7 @@ TEST(DelegateWindows, AnOpenMenuHandsOverTheStripsButHoldsThePasses) {
     kit::Menu menu;
     world.delegate->interactionHold().menuWillOpen(menu);
     world.sim.dispatch.advance(2);
-    EXPECT_EQ(world.delegate->windowSpace().strips().size(), 1u);
+    EXPECT_EQ(world.delegate->presence().windowSpace().strips().size(), 1u);
     EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
     world.delegate->interactionHold().menuDidClose(menu);
     world.sim.dispatch.advance(2);

@@ -305,12 +305,12 @@ TEST(StatusMenu, WhileItIsOpenOnlyTheCommonModeTimersFire) {
     world.windowServer().moveMouse({2400, 2});
     ASSERT_TRUE(world.openStatusMenu());
     EXPECT_EQ(world.sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::eventTracking);
-    const double nextScan = world.delegate->nextDockPresenceCheck();
+    const double nextScan = world.delegate->presence().nextDockPresenceCheck();
     world.sim.mac.dock().setBadge("/Applications/Alpha.app", sim::SimDockBadge::text("5"));
     world.workspace().switchSpace();  // a forced refresh asked for, and skipped
     world.sim.dispatch.advance(3.1);
 
-    EXPECT_EQ(world.delegate->nextDockPresenceCheck(), nextScan);
+    EXPECT_EQ(world.delegate->presence().nextDockPresenceCheck(), nextScan);
     EXPECT_EQ(testing::surfacePointers(*world.delegate), bars);
     for (const auto& surface : world.delegate->surfaces()) {
       EXPECT_EQ(surface->tileForEntryID("app-101")->badge(), DockBadgeValue::text("5"));
@@ -319,7 +319,7 @@ TEST(StatusMenu, WhileItIsOpenOnlyTheCommonModeTimersFire) {
     world.sim.mac.menus().dismiss();
     EXPECT_EQ(world.sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::defaultMode);
     world.sim.dispatch.advance(0.15);
-    EXPECT_GT(world.delegate->nextDockPresenceCheck(), nextScan);
+    EXPECT_GT(world.delegate->presence().nextDockPresenceCheck(), nextScan);
   });
 }
 

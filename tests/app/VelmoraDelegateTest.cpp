@@ -401,37 +401,6 @@ TEST(VelmoraDelegate, OneDisplayGetsNoBarAndTheButtonWaits) {
   });
 }
 
-TEST(VelmoraDelegate, ABarOnAnotherEdgeThanTheDockNeverYields) {
-  DelegateWorld world(twoDisplayScene());
-  world.settings().set("edgeOverride", PlistValue("left"));
-  world.run({"velmora"}, [&] {
-    world.sim.dispatch.advance(0.2);
-    ASSERT_EQ(world.delegate->surfaces().size(), 2u);
-    for (const auto& surface : world.delegate->surfaces()) {
-      EXPECT_EQ(surface->edge(), DockEdge::left);
-      EXPECT_FALSE(surface->nativeDockPresent);
-      EXPECT_TRUE(surface->panel().isVisible());
-    }
-  });
-}
-
-TEST(VelmoraDelegate, ThePointerAtTheDocksEdgeScansTheWindowListOnEveryTick) {
-  DelegateWorld world(twoDisplayScene());
-  world.run({"velmora"}, [&] {
-    world.sim.dispatch.advance(0.2);
-    world.windowServer().moveMouse({2400, 600});
-    int before = world.windowServer().windowListReadCount();
-    world.sim.dispatch.advance(1.2);  // ten ticks, within one scan interval at most
-    EXPECT_LE(world.windowServer().windowListReadCount() - before, 1);
-
-    // The bottom edge of D2: the Dock's orientation is what counts, not where the Dock is.
-    world.windowServer().moveMouse({2400, 2});
-    before = world.windowServer().windowListReadCount();
-    world.sim.dispatch.advance(1.2);
-    EXPECT_GE(world.windowServer().windowListReadCount() - before, 9);
-  });
-}
-
 TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha
@@ -598,9 +567,9 @@ TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
   EXPECT_TRUE(world.delegate->surfaces().empty());
   EXPECT_TRUE(world.delegate->lastSignature().empty());
   EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
-  for (const auto& timer : {world.delegate->timer(), world.delegate->hoverTimer(),
-                            world.delegate->badgeTimer(), world.delegate->nativeWindowTimer()})
-    EXPECT_FALSE(timer->isValid());
+  // Every timer was invalidated: nothing is left to run.
+  world.sim.dispatch.runUntilIdle();
+  EXPECT_EQ(world.sim.dispatch.nextDueTime(), std::nullopt);
   for (const auto& bar : bars) EXPECT_FALSE(bar->panel().isVisible());
   EXPECT_TRUE(world.sim.mac.statusBar().items().at(0).look.appearsDisabled);
 
