@@ -54,13 +54,11 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services)),
       badgeReader_(services),
-      nativeWindows_(services),
-      nativeItems_(services),
-      workspaceVisibility_(services),
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
       hold_(std::make_shared<InteractionHold>()),
       settings_(services.userDefaults),
       preview_(hasFlag(arguments_, "--preview")) {
+  nativeState_ = NativeStatePoller::make(services, surfaces_, nativeStateHooks());
   presence_ = PresenceMonitor::make(application, services, *hold_, surfaces_, preferences_);
   hold_->setStackOpen([this] { return stacks_.isVisible(); });
   hold_->setPinEditBusy([this] { return tileActions_->pinEditor().busy(); });
@@ -83,10 +81,12 @@ void VelmoraDelegate::connectActivation() {
     if (auto self = weak.lock()) self->badgeReader_.activateThroughNativeDock(entry, std::move(done));
   };
   hooks.activateNativeWindow = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
-    if (auto self = weak.lock()) self->nativeWindows_.activateNativeWindow(entry, std::move(done));
+    if (auto self = weak.lock())
+      self->nativeState_->windowProvider().activateNativeWindow(entry, std::move(done));
   };
   hooks.activateNativeItem = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
-    if (auto self = weak.lock()) self->nativeItems_.activateNativeItem(entry, std::move(done));
+    if (auto self = weak.lock())
+      self->nativeState_->itemProvider().activateNativeItem(entry, std::move(done));
   };
   hooks.hasStackAnchor = [weak](const DockEntry& entry) {
     auto self = weak.lock();
@@ -98,7 +98,7 @@ void VelmoraDelegate::connectActivation() {
   hooks.windowRestoreReported = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (self->runtimeStarted_) self->refreshNativeWindows();
+    self->nativeState_->readWindows();
     self->writeDiagnosticsIfRequested();
   };
   activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
@@ -135,6 +135,14 @@ TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
   hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
   hooks.holdBars = [this](bool held) { held ? hold_->hold() : hold_->release(); };
   hooks.openMenus = hold_;
+  return hooks;
+}
+
+NativeStatePoller::Hooks VelmoraDelegate::nativeStateHooks() {
+  NativeStatePoller::Hooks hooks;
+  // The windows are entries of the bars.
+  hooks.windowsChanged = [this] { refreshSurfaces(true); };
+  hooks.itemsChanged = [this](bool changed) { nativeItemsChanged(changed); };
   return hooks;
 }
 
@@ -220,10 +228,7 @@ void VelmoraDelegate::startRuntime() {
                               &VelmoraDelegate::badgeTick);
   badgeTick();
 
-  nativeWindowTimer_ = scheduleTimer(kNativeStateInterval, kNativeStateTolerance,
-                                     platform::RunLoopMode::common, &VelmoraDelegate::nativeStateTick);
-  // Only the windows are read at once; the live items come with the first tick.
-  if (runtimeStarted_) refreshNativeWindows();
+  nativeState_->start();
 
   artwork_->start();
 
@@ -272,20 +277,6 @@ void VelmoraDelegate::badgeTick() {
   });
 }
 
-void VelmoraDelegate::nativeStateTick() {
-  if (runtimeStarted_) refreshNativeWindows();
-  nativeItems_.refreshNativeItems([weak = weak_from_this()](bool changed) {
-    if (auto self = weak.lock()) self->nativeItemsChanged(changed);
-  });
-  scanFullScreenWindows();
-}
-
-void VelmoraDelegate::refreshNativeWindows() {
-  nativeWindows_.refreshNativeWindows([weak = weak_from_this()](NativeDockWindowSnapshot snapshot) {
-    if (auto self = weak.lock()) self->applyNativeWindowSnapshot(std::move(snapshot));
-  });
-}
-
 AppWindowMemory& VelmoraDelegate::windowMemory() {
   if (!windowMemory_) windowMemory_ = std::make_unique<AppWindowMemory>(services_, settings_);
   return *windowMemory_;
@@ -329,8 +320,10 @@ void VelmoraDelegate::placementTick(bool testBuild) {
 NativeArtworkController::Hooks VelmoraDelegate::artworkHooks() {
   NativeArtworkController::Hooks hooks;
   hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
-  hooks.windows = [this]() -> const std::vector<NativeDockWindow>& { return nativeWindowSnapshot_.windows; };
-  hooks.items = [this]() -> const std::vector<NativeDockItem>& { return nativeItems_.items(); };
+  hooks.windows = [this]() -> const std::vector<NativeDockWindow>& { return nativeState_->windows(); };
+  hooks.items = [this]() -> const std::vector<NativeDockItem>& {
+    return nativeState_->itemProvider().items();
+  };
   hooks.orientation = [this] { return preferences_.orientation; };
   hooks.captureHeld = [this] { return hold_->pinsChanging(); };
   hooks.relayoutAllowed = [this] { return !hold_->holdsBarsStill(); };
@@ -366,18 +359,13 @@ void VelmoraDelegate::permissionStateChanged() {
   writeDiagnosticsIfRequested();
 }
 
-void VelmoraDelegate::scanFullScreenWindows() {
-  workspaceVisibility_.scanFullScreenWindows([weak = weak_from_this()](std::vector<Rect> frames) {
-    if (auto self = weak.lock()) self->applyWorkspaceVisibility(frames);
-  });
-}
-
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  for (const auto* timer : {&timer_, &badgeTimer_, &nativeWindowTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&timer_, &badgeTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
+  nativeState_->stop();
   artwork_->stop();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
@@ -413,7 +401,7 @@ void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotif
   const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
                     notification.name == platform::WorkspaceNotificationName::screensDidWake;
   if (wake) artwork_->invalidateReads();
-  if (wake && runtimeStarted_) refreshNativeWindows();
+  if (wake) nativeState_->readWindows();
   refreshSurfaces(true);
   if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
   if (!notification.application || !notification.application->bundleIdentifier) return;
@@ -476,17 +464,17 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
   const DockPreferences& read = DockReader::readDockPreferences(services_, readMemo_);
   if (readMemo_.resultChanged) preferences_ = read;
   const std::vector<platform::RunningApplication> running = regularApps();
-  const CompositionReads reads{nativeWindowSnapshot_.windows, nativeItems_.items(),
+  const CompositionReads reads{nativeState_->windows(), nativeState_->itemProvider().items(),
                                services_.files.currentEventID()};
   LiveDockSteps liveSteps;
   liveSteps.placeMinimizedWindows = [this](const std::vector<DockEntry>& entries) {
     std::vector<DockEntry> windows;
-    windows.reserve(nativeWindowSnapshot_.windows.size());
-    for (const auto& window : nativeWindowSnapshot_.windows) windows.push_back(windowEntry(window));
+    windows.reserve(nativeState_->windows().size());
+    for (const auto& window : nativeState_->windows()) windows.push_back(windowEntry(window));
     return placeWindowEntries(windows, entries);
   };
   liveSteps.mergeLiveItems = [this](const std::vector<DockEntry>& entries) {
-    return nativeItems_.mergeNativeDockItems(entries, nativeWindowSnapshot_.windows);
+    return nativeState_->itemProvider().mergeNativeDockItems(entries, nativeState_->windows());
   };
   const std::vector<DockEntry>& composed =
       composeDisplayedEntries(preferences_, running, DockReader::lastNativeAppURLs(), runningOrder_,
@@ -553,13 +541,6 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
 
 // Reader results.
 
-void VelmoraDelegate::applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot) {
-  if (snapshot == nativeWindowSnapshot_) return;
-  nativeWindowSnapshot_ = std::move(snapshot);
-  // The windows are entries of the bars.
-  refreshSurfaces(true);
-}
-
 void VelmoraDelegate::nativeItemsChanged(bool changed) {
   if (changed) refreshSurfaces(false);
 }
@@ -568,14 +549,6 @@ void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
   if (snapshot == badgeSnapshot_) return;
   badgeSnapshot_ = std::move(snapshot);
   for (const auto& surface : std::vector(surfaces_)) surface->applyBadges(badgeSnapshot_);
-}
-
-void VelmoraDelegate::applyWorkspaceVisibility(const std::vector<Rect>& frames) {
-  const std::vector<platform::Screen> screens = services_.screens.screens();
-  if (screens.empty()) return;
-  const double top = screens.front().frame.maxY();
-  for (const auto& surface : surfaces_)
-    surface->fullScreenOnDisplay = fullScreenCovers(surface->screenFrame(), frames, top);
 }
 
 // Activation.
@@ -646,8 +619,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
                                              return value.string();
                                            }));
   });
-  diagnostics_.addSource(
-      [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });

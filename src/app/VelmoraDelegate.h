@@ -20,6 +20,7 @@
 #include "app/EntryPoint.h"
 #include "app/LaunchRules.h"
 #include "app/NativeArtworkController.h"
+#include "app/NativeStatePoller.h"
 #include "app/PermissionSetupController.h"
 #include "app/PresenceMonitor.h"
 #include "app/RefreshRules.h"
@@ -61,8 +62,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   static constexpr double kRefreshTolerance = 0.3;
   static constexpr double kBadgeInterval = 0.5;
   static constexpr double kBadgeTolerance = 0.1;
-  static constexpr double kNativeStateInterval = 1.0;
-  static constexpr double kNativeStateTolerance = 0.15;
   static constexpr double kPlacementInterval = 0.5;
   static constexpr double kPlacementTolerance = 0.1;
   // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
@@ -122,13 +121,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
 
   // A badge read's result: stored and handed to every bar when it differs from the stored one.
   void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
-  // A minimized-window read's result: stored, and the bars rebuilt, when it differs from the stored one.
-  void applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot);
   // A live-item read's result: a refresh (not forced) when the items changed.
   void nativeItemsChanged(bool changed);
-  // A full-screen scan's result (top-left-origin frames): which bars' displays a full-screen window
-  // covers.
-  void applyWorkspaceVisibility(const std::vector<Rect>& frames);
 
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
@@ -146,7 +140,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
   const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
   const DockBadgeSnapshot& badgeSnapshot() const { return badgeSnapshot_; }
-  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeWindowSnapshot_; }
+  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeState_->windowSnapshot(); }
   const std::string& lastSignature() const { return lastSignature_; }
   const std::string& lastActivationRoute() const { return activation_->lastActivationRoute(); }
   const std::optional<std::string>& lastActivationTarget() const {
@@ -159,20 +153,19 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   bool preview() const { return preview_; }
   const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
   const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
-  const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
   const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
   const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
   // The Dock's own artwork on the bars.
   NativeArtworkController& artwork() { return *artwork_; }
   DockBadgeReader& badgeReader() { return badgeReader_; }
   NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
-  NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
-  NativeDockItemProvider& nativeItems() { return nativeItems_; }
+  NativeDockWindowProvider& nativeWindows() { return nativeState_->windowProvider(); }
+  NativeDockItemProvider& nativeItems() { return nativeState_->itemProvider(); }
   DockPinEditor& pinEditor() { return tileActions_->pinEditor(); }
   DockStackController& stacks() { return stacks_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
-  WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
+  WorkspaceVisibility& workspaceVisibility() { return nativeState_->workspaceVisibility(); }
   // The presence and spacing tick, with window spacing.
   PresenceMonitor& presence() { return *presence_; }
   // Window-position memory, created on first use with the delegate's settings store.
@@ -200,17 +193,14 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
                                                  platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
   void refreshTick();
   void badgeTick();
-  // The 1.0 s native-state tick: the minimized windows (while the runtime runs), the live items and
-  // the full-screen scan, each read independent of the others.
-  void nativeStateTick();
-  void refreshNativeWindows();
+  // What the native-state reads ask of the rest of the program.
+  NativeStatePoller::Hooks nativeStateHooks();
   // What the artwork asks of the rest of the program.
   NativeArtworkController::Hooks artworkHooks();
   // The wizard's state callback and, unless smoke-testing, its monitoring.
   void startPermissionSetup();
   // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
   void permissionStateChanged();
-  void scanFullScreenWindows();
   // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
   // (the fixture alone in a test build), the displays and whether a button is down.
   void placementTick(bool testBuild);
@@ -244,20 +234,16 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
   std::shared_ptr<platform::Timer> timer_;
   std::shared_ptr<platform::Timer> badgeTimer_;
-  std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   std::shared_ptr<platform::Timer> placementTimer_;
   DockBadgeReader badgeReader_;
-  NativeDockWindowProvider nativeWindows_;
-  NativeDockItemProvider nativeItems_;
-  WorkspaceVisibility workspaceVisibility_;
   // The one folder stack; an open stack holds the bars as an open menu does.
   DockStackController stacks_;
   // What holds the bars still; every bar shares it.
   const std::shared_ptr<InteractionHold> hold_;
   std::shared_ptr<NativeArtworkController> artwork_;
   std::shared_ptr<PresenceMonitor> presence_;
-  NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
+  std::shared_ptr<NativeStatePoller> nativeState_;
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
   CanonicalPathMemo badgePaths_;  // the diagnostics' badge labels

@@ -226,7 +226,7 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
 
     // (1) A window of Alpha is minimized: within a tick its tile stands just before the Trash.
     dock.addMinimizedWindow({"Report", report, Rect(200, 120, 800, 600), alpha, nullptr});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     Json file = diagnostics();
     EXPECT_EQ(file["nativeWindowStatus"], "current");
     ASSERT_EQ(file["nativeWindows"].size(), 1u);
@@ -249,7 +249,7 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
 
     // (3) A window that left the Dock after the last read is reported, never pressed blindly.
     const int notes = dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), alpha, nullptr});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     const std::string gone = diagnostics()["nativeWindows"].at(0)["id"];
     dock.removeItem(notes);
     world.sim.mac.alerts().clear();
@@ -265,7 +265,7 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
 
     // (4) A Handoff item exists only through the live Dock; a click on its tile presses it there.
     dock.addHandoffItem({"Safari from iPhone", Url::parse("https://example.com/")});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     file = diagnostics();
     const auto& entries = file["displayedEntries"];
     auto handoff =
@@ -295,7 +295,7 @@ TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
     // reads it, so that every list of the file has something in it.
     const int32_t alpha = runningApp(world, "local.qa.Alpha").value().processIdentifier;
     dock.addMinimizedWindow({"Report", std::nullopt, Rect(200, 120, 800, 600), alpha, nullptr});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     clickTile(world, 1, "app-101");
     const auto& entries = world.delegate->lastDisplayedEntries();
     const auto alphaEntry =

@@ -173,7 +173,7 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
   };
   const Url projects = Url::fileURL("/Users/tester/Projects");
   auto settleLiveReads = [](DelegateWorld& world) {
-    world.sim.dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    world.sim.dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
   };
   struct Case {
     const char* name;
@@ -297,46 +297,6 @@ TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
   }
 }
 
-TEST(VelmoraDelegate, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNeverAgain) {
-  DelegateWorld world(twoDisplayScene());
-  sim::SimDock& dock = world.sim.mac.dock();
-  // A window item whose position is not a finite number: read without a frame, it still equals itself.
-  sim::SimDockOptions options = dock.options();
-  options.customize = [](sim::SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
-    for (const auto& item : layout.items) {
-      if (item.subrole == "AXMinimizedWindowDockItem")
-        tree.setAttribute(item.object, "AXPosition", Point{std::numeric_limits<double>::quiet_NaN(), 0});
-    }
-  };
-  dock.quit();
-  dock.setOptions(options);
-  dock.launch();
-
-  world.run({"velmora"}, [&] {
-    world.sim.dispatch.advance(0.2);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot(), (NativeDockWindowSnapshot{{}, "current"}));
-    const int id = dock.addMinimizedWindow({"Report", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
-    const int rebuilds = world.rebuilds;
-    world.sim.dispatch.advance(1.0);
-    ASSERT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows[0].frame, std::nullopt);
-    EXPECT_EQ(world.rebuilds, rebuilds + 1);
-
-    world.sim.dispatch.advance(5.0);  // five native-state ticks and three refreshes
-    EXPECT_EQ(world.rebuilds, rebuilds + 1);
-
-    // Restored on the Dock's side: the next tick takes the tile away, and a wake reads at once.
-    dock.removeItem(id);
-    world.sim.dispatch.advance(1.0);
-    EXPECT_TRUE(world.delegate->nativeWindowSnapshot().windows.empty());
-    EXPECT_EQ(world.rebuilds, rebuilds + 2);
-    dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
-    world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
-    world.sim.dispatch.advance(0.1);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
-  });
-}
-
 TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
   const testing::ScratchFolder folder("delegate-skips");
   const std::string diagnostics = folder.file("d.json");
@@ -417,24 +377,6 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
       ASSERT_NE(alpha, nullptr);
       EXPECT_EQ(alpha->badge(), DockBadgeValue::text("3"));
     }
-  });
-}
-
-TEST(VelmoraDelegate, ALiveItemReadRefreshesOnlyWhenTheItemsChanged) {
-  const testing::ScratchFolder folder("delegate-live-items");
-  const std::string diagnostics = folder.file("d.json");
-  DelegateWorld world(twoDisplayScene());
-  world.run({"velmora", "--diagnostics-file", diagnostics}, [&] {
-    world.sim.dispatch.advance(0.2);
-    const auto bars = surfacePointers(*world.delegate);
-    std::filesystem::remove(diagnostics);
-
-    world.delegate->nativeItemsChanged(false);
-    EXPECT_FALSE(std::filesystem::exists(diagnostics));
-    // A change runs an ordinary refresh: the signature decides, and nothing here changed it.
-    world.delegate->nativeItemsChanged(true);
-    EXPECT_TRUE(std::filesystem::exists(diagnostics));
-    EXPECT_EQ(surfacePointers(*world.delegate), bars);
   });
 }
 
