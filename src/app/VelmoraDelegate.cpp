@@ -57,7 +57,8 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
       hold_(std::make_shared<InteractionHold>()),
       settings_(services.userDefaults),
-      preview_(hasFlag(arguments_, "--preview")) {
+      preview_(hasFlag(arguments_, "--preview")),
+      diagnostics_(diagnosticsFilePath(arguments_)) {
   nativeState_ = NativeStatePoller::make(services, surfaces_, nativeStateHooks());
   presence_ = PresenceMonitor::make(application, services, *hold_, surfaces_, preferences_);
   hold_->setStackOpen([this] { return stacks_.isVisible(); });
@@ -99,7 +100,7 @@ void VelmoraDelegate::connectActivation() {
     auto self = weak.lock();
     if (!self) return;
     self->nativeState_->readWindows();
-    self->writeDiagnosticsIfRequested();
+    self->diagnostics_.writeRequested();
   };
   activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
 }
@@ -119,7 +120,7 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   // A preview run follows the chosen display from now on instead of the first screen.
   hooks.displayChosen = [this] { preview_ = false; };
   hooks.nativeArtworkSettingChanged = [this] { artwork_->settingChanged(); };
-  hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
   hooks.openMenus = hold_;
   return hooks;
 }
@@ -132,7 +133,7 @@ TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
   hooks.showStackAtTile = [this](const DockEntry& entry, kit::View& tile) { showStackAtTile(entry, tile); };
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
   hooks.refreshArtwork = [this] { artwork_->refresh(); };
-  hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
   hooks.holdBars = [this](bool held) { held ? hold_->hold() : hold_->release(); };
   hooks.openMenus = hold_;
   return hooks;
@@ -330,7 +331,7 @@ NativeArtworkController::Hooks VelmoraDelegate::artworkHooks() {
   hooks.statusChanged = [this](const std::string& previous) {
     permissionSetup().artworkStatusChanged(previous);
   };
-  hooks.writeDiagnostics = [this] { writeDiagnosticsIfRequested(); };
+  hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
   return hooks;
 }
 
@@ -356,7 +357,7 @@ void VelmoraDelegate::startPermissionSetup() {
 
 void VelmoraDelegate::permissionStateChanged() {
   badgeTick();
-  writeDiagnosticsIfRequested();
+  diagnostics_.writeRequested();
 }
 
 void VelmoraDelegate::stopRuntime() {
@@ -415,10 +416,7 @@ void VelmoraDelegate::quitApplication() {
 }
 
 void VelmoraDelegate::finishSmokeTest(const std::string& path) {
-  if (auto problem = writeDiagnostics(path)) {
-    if (reportProblem_) reportProblem_(*problem);
-    exitStatus_ = 1;
-  }
+  if (!diagnostics_.writeOnce(path)) exitStatus_ = 1;
   services_.application.terminate();
 }
 
@@ -509,7 +507,7 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
     rebuildSurfaces(screens, parts);
   }
 
-  writeDiagnosticsIfRequested();
+  diagnostics_.writeRequested();
   statusMenu_->updateButton(!screens.empty());
 }
 
@@ -588,21 +586,6 @@ void VelmoraDelegate::showStackAtTile(const DockEntry& entry, kit::View& tile) {
 }
 
 // Diagnostics.
-
-void VelmoraDelegate::writeDiagnosticsIfRequested() {
-  auto path = diagnosticsFilePath(arguments_);
-  if (!path) return;
-  // The run goes on either way: the diagnostics must never disturb it.
-  auto problem = writeDiagnostics(*path);
-  if (problem && !diagnosticsFileFailing_ && reportProblem_) reportProblem_(*problem);
-  diagnosticsFileFailing_ = problem.has_value();
-}
-
-std::optional<std::string> VelmoraDelegate::writeDiagnostics(const std::string& path) {
-  auto reason = writeDiagnosticsFile(path, diagnostics_.build());
-  if (!reason) return std::nullopt;
-  return "cannot write the diagnostics file \"" + wholePath(path) + "\": " + *reason;
-}
 
 // Each source reads its state when the file is written; they hold the delegate, which owns them.
 void VelmoraDelegate::addDiagnosticsSources() {

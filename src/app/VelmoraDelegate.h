@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Diagnostics.h"
+#include "app/DiagnosticsWriter.h"
 #include "app/DisplayedEntries.h"
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
@@ -105,7 +106,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Where the run's problems that a person must hear of go, one line each without the program's
   // name; without one they are dropped.
   void setProblemReporter(std::function<void(const std::string& line)> report) {
-    reportProblem_ = std::move(report);
+    diagnostics_.setProblemReporter(std::move(report));
   }
   // The process's exit status once the application has terminated: 1 when a smoke test could not
   // write its diagnostics file, otherwise 0.
@@ -127,11 +128,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
 
-  // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it. A file that cannot
-  // be written is reported when writing it starts to fail, not at every write.
-  void writeDiagnosticsIfRequested();
-  // nullopt when written; otherwise the problem, naming the file and the reason.
-  std::optional<std::string> writeDiagnostics(const std::string& path);
   // What the diagnostics file would hold now.
   Json diagnostics() const { return diagnostics_.build(); }
 
@@ -262,9 +258,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   bool preview_ = false;
   std::shared_ptr<StatusMenuController> statusMenu_;
   std::shared_ptr<TileActionHandler> tileActions_;
-  DiagnosticsBuilder diagnostics_;
-  std::function<void(const std::string&)> reportProblem_;
-  bool diagnosticsFileFailing_ = false;
+  DiagnosticsWriter diagnostics_;
   int exitStatus_ = 0;
 };
 
