@@ -219,8 +219,8 @@ void VelmoraDelegate::startRuntime() {
   });
   observers_.push_back({ObserverToken::Centre::screens, screens});
 
-  timer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
-                         &VelmoraDelegate::refreshTick);
+  refreshTimer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
+                                &VelmoraDelegate::refreshTick);
   presence_->start();
 
   refreshSurfaces(true);
@@ -363,7 +363,7 @@ void VelmoraDelegate::permissionStateChanged() {
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  for (const auto* timer : {&timer_, &badgeTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&refreshTimer_, &badgeTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
   nativeState_->stop();

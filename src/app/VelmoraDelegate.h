@@ -1,8 +1,10 @@
 #pragma once
 
-// The application delegate of a normal run: it owns the service objects and the bars (one
-// VelmoraSurface per target display), runs the timers and observers of the main loop, keeps the
-// status item, routes the bars' clicks and writes the diagnostics file. Main thread only; no locks.
+// The application delegate of a normal run: launch and stop, the sync refresh that composes the
+// entries and rebuilds the bars (one VelmoraSurface per target display), and the wiring of the
+// controllers and services that own each feature (the status menu, the tile actions, the artwork, the
+// presence tick, the native-state tick, the diagnostics file, the interaction hold). Main thread only;
+// no locks.
 //
 // Made with VelmoraDelegate::make (a shared object): every callback it hands to a timer, an observer,
 // a reader or a bar holds it weakly and does nothing once it is gone.
@@ -28,15 +30,11 @@
 #include "app/StatusMenuController.h"
 #include "app/TileActionHandler.h"
 #include "kit/Application.h"
-#include "kit/Menu.h"
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
 #include "live/DockPreferenceReader.h"
-#include "live/NativeDockItemProvider.h"
 #include "live/NativeDockMenuProvider.h"
-#include "live/NativeDockWindow.h"
-#include "live/NativeDockWindowProvider.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Application.h"
@@ -46,8 +44,6 @@
 #include "ui/DockStackController.h"
 #include "ui/InteractionHold.h"
 #include "windows/AppWindowMemory.h"
-#include "windows/WindowSpaceManager.h"
-#include "windows/WorkspaceVisibility.h"
 
 namespace velmora {
 
@@ -115,13 +111,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The sync refresh: re-reads the Dock, composes the entries and, when the signature changed or
   // `force` is set, rebuilds every bar.
   void refreshSurfaces(bool force);
-  // The screens that get a bar, in the system's order.
-  std::vector<platform::Screen> targetScreens();
-  // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
-  DockEdge effectiveEdge();
-
-  // A badge read's result: stored and handed to every bar when it differs from the stored one.
-  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // A live-item read's result: a refresh (not forced) when the items changed.
   void nativeItemsChanged(bool changed);
 
@@ -138,41 +127,35 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const DockBadgeSnapshot& badgeSnapshot() const { return badgeSnapshot_; }
   const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeState_->windowSnapshot(); }
   const std::string& lastSignature() const { return lastSignature_; }
-  const std::string& lastActivationRoute() const { return activation_->lastActivationRoute(); }
-  const std::optional<std::string>& lastActivationTarget() const {
-    return activation_->lastActivationTarget();
-  }
   bool runtimeStarted() const { return runtimeStarted_; }
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
   InteractionHold& interactionHold() { return *hold_; }
   int menuDepth() const { return hold_->depth(); }
-  bool preview() const { return preview_; }
-  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
-  const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
-  const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
   const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
   // The Dock's own artwork on the bars.
   NativeArtworkController& artwork() { return *artwork_; }
-  DockBadgeReader& badgeReader() { return badgeReader_; }
   NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
-  NativeDockWindowProvider& nativeWindows() { return nativeState_->windowProvider(); }
-  NativeDockItemProvider& nativeItems() { return nativeState_->itemProvider(); }
   DockPinEditor& pinEditor() { return tileActions_->pinEditor(); }
   DockStackController& stacks() { return stacks_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
-  WorkspaceVisibility& workspaceVisibility() { return nativeState_->workspaceVisibility(); }
   // The presence and spacing tick, with window spacing.
   PresenceMonitor& presence() { return *presence_; }
   // Window-position memory, created on first use with the delegate's settings store.
   AppWindowMemory& windowMemory();
+
+ private:
+  // The screens that get a bar, in the system's order.
+  std::vector<platform::Screen> targetScreens();
+  // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
+  DockEdge effectiveEdge();
+  // A badge read's result: stored and handed to every bar when it differs from the stored one.
+  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // What decides whether window-position memory runs, as things stand now.
   WindowMemoryConditions windowMemoryConditions();
   // Whether it is to be on now (windowMemoryAllowed): this run may use it, the setting
   // rememberAppWindows is on, setup was completed and the setup wizard's state is ready.
   bool windowMemoryRuleHolds();
-
- private:
   // An observer registration; tokens of the two centres are separate numbers.
   struct ObserverToken {
     enum class Centre { workspace, screens };
@@ -221,14 +204,15 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const Arguments arguments_;
   const std::function<void()> surfacesRebuilt_;
 
-  // Fields in the order the delegate's state is described. Each service (the permission setup
-  // wizard, native menus, windows and items, stacks, workspace visibility, artwork, window spacing,
-  // pin editing, window memory) is a class of its own that owns its state, its status word and its
-  // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it, starts and stops it.
+  // Each controller and service (the status menu, the tile actions with the Dock's menus and pin
+  // editing, the artwork, the presence tick with window spacing, the native-state tick with its
+  // readers, the setup wizard, stacks, window memory, badges) is a class of its own that owns its
+  // timer, its state, its status word and its diagnostics keys; the delegate holds one, wires it,
+  // starts and stops it.
   DockPreferences preferences_;
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
-  std::shared_ptr<platform::Timer> timer_;
+  std::shared_ptr<platform::Timer> refreshTimer_;
   std::shared_ptr<platform::Timer> badgeTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   std::shared_ptr<platform::Timer> placementTimer_;
