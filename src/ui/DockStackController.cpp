@@ -46,7 +46,6 @@ DockStackController::DockStackController(kit::Application& application, DockPref
 
 DockStackController::~DockStackController() {
   self_.reset();
-  visibilityChanged = nullptr;
   closeStack();
 }
 
@@ -71,8 +70,6 @@ void DockStackController::showStack(const DockEntry& entry, const kit::View& til
   panel->setAccessibilityLabel(entry.title + " stack");
   panel_ = panel;
   isVisible_ = true;
-  if (visibilityChanged) visibilityChanged(true);
-  if (!panel_) return;  // the callback closed it again
 
   std::weak_ptr<DockStackController*> weak = self_;
   watcher_ = application_.services().files.watchFolder(entry.url->path(), [weak] {
@@ -125,10 +122,7 @@ void DockStackController::closeStack() {
     closedPanel_ = std::move(panel_);
   }
   entry_.reset();
-  if (isVisible_) {
-    isVisible_ = false;
-    if (visibilityChanged) visibilityChanged(false);
-  }
+  isVisible_ = false;
 }
 
 void DockStackController::reloadStack() {

@@ -30,7 +30,6 @@ struct StackFixture : ::testing::Test {
     bar->contentView()->addSubview(tile);
     entry =
         DockEntry{"other-F1", "Downloads", Url::fileURL(folder, true), std::nullopt, DockEntryKind::folder};
-    stacks.visibilityChanged = [this](bool visible) { reports.push_back(visible); };
   }
 
   void write(const std::string& name, std::optional<double> added = std::nullopt) {
@@ -85,7 +84,6 @@ struct StackFixture : ::testing::Test {
   int showas = 3;
   int arrangement = 1;
   DockStackController stacks{mac.app, [this] { return preferences(); }};
-  std::vector<bool> reports;
 };
 
 TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges) {
@@ -96,7 +94,6 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
   arrangement = 2;  // date added, newest first
   stacks.showStack(entry, *tile, DockEdge::bottom);
   EXPECT_TRUE(stacks.isVisible());
-  EXPECT_EQ(reports, std::vector<bool>{true});
   EXPECT_FALSE(stacks.panel()->isVisible()) << "shown once the first listing arrives";
 
   mac.sim.dispatch.runUntilIdle();
@@ -114,8 +111,7 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
   mac.sim.dispatch.advance(sim::SimFiles::kWatchPollInterval);
   mac.sim.dispatch.runUntilIdle();
   EXPECT_EQ(shownItems(), (std::vector<std::string>{"d.txt", "c.txt", "b.txt", "a.txt"}));
-  EXPECT_TRUE(stacks.isVisible());
-  EXPECT_EQ(reports, std::vector<bool>{true}) << "a reload is no new opening";
+  EXPECT_TRUE(stacks.isVisible()) << "a reload keeps it open";
 }
 
 TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
@@ -144,7 +140,6 @@ TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
   open();
   mac.server().click({1600, 600});  // another application's part of the screen
   EXPECT_FALSE(stacks.isVisible());
-  EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true, false}));
 }
 
 TEST_F(StackFixture, AClickOnTheOwnTileIsLeftToTheShellsToggle) {
@@ -167,12 +162,11 @@ TEST_F(StackFixture, AClickOnTheOwnTileIsLeftToTheShellsToggle) {
   tile->removeFromSuperview();
   bar->contentView()->addSubview(toggleTile);
   mac.server().click(tileCentre());
-  EXPECT_EQ(reports, std::vector<bool>{true});
+  EXPECT_TRUE(stacks.isVisible());
   mac.sim.dispatch.runUntilIdle();
   ASSERT_TRUE(stacks.isVisible());
   mac.server().click(tileCentre());
   EXPECT_FALSE(stacks.isVisible()) << "the second click closes the stack";
-  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
 }
 
 TEST_F(StackFixture, AStaleListingIsDropped) {
@@ -223,10 +217,9 @@ TEST_F(StackFixture, WhatOpensNothingAndWhatReportsOnce) {
   stacks.showStack(noURL, *tile, DockEdge::bottom);
   stacks.showStack(entry, loose, DockEdge::bottom);
   EXPECT_TRUE(stacks.isVisible());
-  EXPECT_EQ(reports, std::vector<bool>{true});
   stacks.closeStack();
   stacks.closeStack();
-  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(stacks.isVisible());
 }
 
 TEST_F(StackFixture, ItemsOpenOrRevealAndTheStackCloses) {
