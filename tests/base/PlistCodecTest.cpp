@@ -456,7 +456,7 @@ TEST(PlistCodec, StringsThatAreNotUtf8KeepTheirBytes) {
        "\xED\xB0\x80\xED\xA0\x80"},
       {"Latin-1 bytes", {0x73, 0xE9, 't', 0xE9}, "\xE9t\xE9"},
       {"a cut UTF-8 sequence", {0x73, 'a', 0xE2, 0x82}, "a\xE2\x82"},
-      {"an overlong UTF-8 form", {0x72, 0xC0, 0xAF}, "\xC0\xAF"},
+      {"an overlong UTF-8 form", {0x73, 0xE0, 0x80, 0xAF}, "\xE0\x80\xAF"},
       {"a surrogate pair as two three-byte halves",
        {0x76, 0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80},
        "\xED\xA0\x80\xED\xB0\x80"},
