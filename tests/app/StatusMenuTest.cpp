@@ -149,6 +149,39 @@ TEST(StatusMenu, TheDisplayAndSizeSubmenusMarkTheCurrentChoice) {
   });
 }
 
+// A --preview run shows one bar on the first display, whatever the display setting says and over
+// ordinary refreshes, until the user picks a display or a position: the choice then holds.
+TEST(StatusMenu, APreviewShowsOneBarOnTheFirstDisplayUntilADisplayOrPositionIsChosen) {
+  struct Case {
+    std::vector<std::string> choice;
+    std::vector<Rect> screensAfter;
+  };
+  const Rect builtIn(0, 0, 1440, 900), external(1440, 0, 1920, 1080);
+  const std::vector<Case> cases = {
+      {{"Display", "External"}, {external}},
+      {{"Position", "Left"}, {builtIn, external}},  // the stored "auto": a bar on each display
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice.back());
+    DelegateWorld world(twoDisplayScene());
+    auto barScreens = [&] {
+      std::vector<Rect> frames;
+      for (const auto& surface : world.delegate->surfaces()) frames.push_back(surface->screenFrame());
+      return frames;
+    };
+    world.run({"velmora", "--preview"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      EXPECT_EQ(barScreens(), std::vector<Rect>{builtIn});
+      world.sim.dispatch.advance(3.1);  // two ordinary refreshes
+      EXPECT_EQ(barScreens(), std::vector<Rect>{builtIn});
+      ASSERT_TRUE(world.chooseStatusMenuItem(c.choice));
+      EXPECT_EQ(barScreens(), c.screensAfter);
+      world.sim.dispatch.advance(3.1);
+      EXPECT_EQ(barScreens(), c.screensAfter);
+    });
+  }
+}
+
 TEST(StatusMenu, EveryItemChangesItsSettingInTheAppsOwnPreferenceFile) {
   struct Case {
     std::vector<std::string> item;
