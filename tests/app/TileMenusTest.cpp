@@ -345,5 +345,61 @@ TEST(TileMenus, RemoveFromDockInTheBasicMenuEditsTheOthersPinsAfterTheMenuCloses
   });
 }
 
+// Row 5: "Remove from Dock" of a pinned app that is not running waits 0.2 s after the menu closes,
+// then removes the pin through the Dock's own command; the bars follow at once when it is done, and a
+// refusal is told in the alert with the remover's reason.
+TEST(TileMenus, RemoveFromDockOfAnAppInTheBasicMenuWaitsThenRemovesThroughTheDock) {
+  for (bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "the Dock's menu could not be read" : "without Accessibility");
+    DelegateWorld world(menuScene());
+    world.sim.mac.accessibility().setTrusted(trusted);
+    sim::SimDockMenu closed;  // the read fails: the basic menu stands in for the Dock's
+    closed.opens = false;
+    if (trusted) world.sim.mac.dock().setMenu("/Applications/Beta.app", closed);
+    auto tileOnBar = [&] { return world.delegate->surfaces().at(1)->tileForEntryID("app-102"); };
+    auto pinnedApps = [&] {
+      const auto apps = world.sim.services().preferences.copyValue("persistent-apps", "com.apple.dock");
+      return apps && apps->array() ? apps->array()->size() : 0u;
+    };
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      rightClick(world, "app-102");
+      world.sim.dispatch.runUntilIdle();
+      ASSERT_TRUE(world.sim.mac.menus().isTracking());
+      EXPECT_EQ(shownTitles(world).front(), trusted ? kNativeMenuUnavailableHeader : "Open");
+      if (trusted)
+        world.sim.mac.dock().setMenu("/Applications/Beta.app",
+                                     world.sim.mac.dock().defaultMenu("AXApplicationDockItem"));
+      world.sim.mac.alerts().clear();
+      ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Remove from Dock"}));
+      world.sim.dispatch.advance(0.15);
+      EXPECT_TRUE(world.sim.mac.alerts().shown().empty()) << "nothing starts before 0.2 s";
+      EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
+      if (!trusted) {
+        world.sim.dispatch.advance(0.1);
+        const auto alerts = world.sim.mac.alerts().shown();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].alert.informativeText,
+                  "Removing a native Dock pin requires Accessibility access for Velmora. Enable it in System "
+                  "Settings \u2192 Privacy & Security \u2192 Accessibility, then try again.");
+        EXPECT_EQ(pinnedApps(), 2u);
+        EXPECT_NE(tileOnBar(), nullptr);
+        return;
+      }
+      // The bars lose the tile as soon as the Dock's preferences do, not at a later refresh.
+      for (int step = 0; step < 60 && pinnedApps() == 2u; ++step) {
+        world.sim.dispatch.advance(0.05);
+        EXPECT_TRUE(pinnedApps() == 1u || tileOnBar() != nullptr);
+      }
+      ASSERT_EQ(pinnedApps(), 1u);
+      EXPECT_EQ(tileOnBar(), nullptr);
+      const auto commands = world.sim.mac.dock().menuCommands();
+      ASSERT_EQ(commands.size(), 1u);
+      EXPECT_EQ(commands[0].entryTitle, "Remove from Dock");
+      EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+    });
+  }
+}
+
 }  // namespace
 }  // namespace velmora
