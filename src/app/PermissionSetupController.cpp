@@ -142,6 +142,7 @@ void PermissionSetupController::requestAccess() {
 }
 
 void PermissionSetupController::requestCapture() {
+  services_.screenCapture.requestScreenCaptureAccess();
   openSettingsPane(kScreenCapturePane);
 }
 

@@ -323,6 +323,10 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
   if (scene.contains("screenRecordingAllowed")) {
     result.screenRecordingAllowed = boolValue(scene["screenRecordingAllowed"], "screenRecordingAllowed");
   }
+  if (scene.contains("screenRecordingGrantedOnRequest")) {
+    result.screenRecordingGrantedOnRequest =
+        boolValue(scene["screenRecordingGrantedOnRequest"], "screenRecordingGrantedOnRequest");
+  }
   if (scene.contains("accessibilityTrusted")) {
     result.accessibilityTrusted = boolValue(scene["accessibilityTrusted"], "accessibilityTrusted");
   }
@@ -412,8 +416,9 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
     Json scene = parseJson(jsonText);
     if (!scene.is_object()) fail("the scene must be a JSON object");
     checkKeys(scene, "",
-              {"osVersion", "accessibilityTrusted", "screenRecordingAllowed", "userName", "language",
-               "dockPreferencesFile", "dockPreferences", "apps", "displays", "files", "ownBundle"});
+              {"osVersion", "accessibilityTrusted", "screenRecordingAllowed",
+               "screenRecordingGrantedOnRequest", "userName", "language", "dockPreferencesFile",
+               "dockPreferences", "apps", "displays", "files", "ownBundle"});
     auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
     if (given("dockPreferencesFile") && given("dockPreferences")) {
       fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");

@@ -69,6 +69,8 @@ struct Scene {
   bool accessibilityTrusted = true;
   // Screen Recording granted to this program.
   bool screenRecordingAllowed = true;
+  // Whether the user grants Screen Recording when the program asks for it.
+  bool screenRecordingGrantedOnRequest = false;
   std::string userName;
   // The user's preferred language: the Dock's menus and the bundles' localized strings follow it.
   std::string language = "en";

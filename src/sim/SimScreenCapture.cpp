@@ -57,6 +57,16 @@ void SimScreenCapture::setAllowed(bool allowed) {
   allowed_ = allowed;
 }
 
+void SimScreenCapture::setGrantedOnRequest(bool granted) {
+  std::lock_guard lock(mutex_);
+  grantedOnRequest_ = granted;
+}
+
+int SimScreenCapture::accessRequests() const {
+  std::lock_guard lock(mutex_);
+  return accessRequests_;
+}
+
 void SimScreenCapture::setFaults(SimCaptureFaults faults) {
   std::lock_guard lock(mutex_);
   faults_ = std::move(faults);
@@ -87,6 +97,13 @@ bool SimScreenCapture::takeFailure(SimCaptureCall call) {
 
 bool SimScreenCapture::preflightScreenCaptureAccess() {
   std::lock_guard lock(mutex_);
+  return allowed_;
+}
+
+bool SimScreenCapture::requestScreenCaptureAccess() {
+  std::lock_guard lock(mutex_);
+  ++accessRequests_;
+  if (grantedOnRequest_) allowed_ = true;
   return allowed_;
 }
 

@@ -67,6 +67,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
   screenCapture_->setAllowed(scene_.screenRecordingAllowed);
+  screenCapture_->setGrantedOnRequest(scene_.screenRecordingGrantedOnRequest);
   accessibility_->addProcess(dock_.get());
   accessibility_->addProcess(appWindows_.get());
   for (const auto& app : scene_.apps) {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -437,6 +439,53 @@ TEST_F(DelegateEndToEnd, AFolderTileTogglesItsStack) {
     world.delegate->quitApplication();
   });
   EXPECT_EQ(world.delegate->menuDepth(), 0) << "stopping closes the stack";
+}
+
+// Each of the workspace events the delegate follows closes an open stack first: an open stack holds
+// refreshes, and the event's own refresh must reach the bars, as a launch or a quit shows at once.
+TEST_F(DelegateEndToEnd, EveryWorkspaceEventClosesTheStackAndItsRefreshReachesTheBars) {
+  namespace Name = platform::WorkspaceNotificationName;
+  DelegateWorld world(twoDisplayScene());
+  const std::string gamma = "running-local.qa.Gamma";
+  struct Case {
+    const char* what;
+    std::function<void()> event;
+    std::optional<bool> gammaShown;  // after the event, for a launch or a quit
+  };
+  auto post = [&](const char* name) {
+    return [&, name] { world.workspace().notificationCenter().post({name, {}}); };
+  };
+  const std::vector<Case> cases = {
+      {"a quit",
+       [&] { world.workspace().quitApplication(runningApp(world, "local.qa.Gamma")->processIdentifier); },
+       false},
+      {"a launch", [&] { ASSERT_TRUE(world.workspace().launchApplication("/Applications/Gamma.app")); },
+       true},
+      {"an activation", post(Name::didActivateApplication), std::nullopt},
+      {"a hidden app", post(Name::didHideApplication), std::nullopt},
+      {"an app shown again", post(Name::didUnhideApplication), std::nullopt},
+      {"a wake", post(Name::didWake), std::nullopt},
+      {"a screen wake", post(Name::screensDidWake), std::nullopt},
+      {"a Space change", post(Name::activeSpaceDidChange), std::nullopt},
+  };
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    ASSERT_NE(world.delegate->surfaces().at(1)->tileForEntryID(gamma), nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      clickTile(world, 1, "other-201");
+      world.sim.dispatch.advance(0.1);
+      ASSERT_EQ(world.delegate->menuDepth(), 1);
+      c.event();
+      world.sim.dispatch.runUntilIdle();  // the event arrives; no refresh tick comes meanwhile
+      EXPECT_EQ(world.delegate->menuDepth(), 0);
+      for (kit::Window* window : world.application.windows())
+        EXPECT_FALSE(dynamic_cast<StackPanel*>(window) && window->isVisible());
+      if (c.gammaShown) {
+        EXPECT_EQ(world.delegate->surfaces().at(1)->tileForEntryID(gamma) != nullptr, *c.gammaShown);
+      }
+    }
+  });
 }
 
 // Files from the file manager dropped on the Docs tile of the second bar through the shell's own
