@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <system_error>
 
 #include "base/Json.h"
 #include "e2e/VelmoraProcess.h"
@@ -212,10 +213,11 @@ TEST(OutputRule, ARegularFileIsReplacedAndALinkLeadsToTheFileItNamesAndStays) {
       run.before = listing(run.folder.path());
       ProcessResult result;
       if (std::string(mode.name) == "--observe-badges") {
-        // It samples for half a minute; its first write, renamed into place, is enough.
-        FileWrittenWatch watch(file.parent_path());
+        // It samples for half a minute; its first write, renamed into place (over the link, should
+        // the link not be followed), is enough.
+        FileWrittenWatch watch(run.folder.path());
         RunningVelmora velmora(mode.arguments(run.output.path, run.spare.path()), environmentOf(run));
-        ASSERT_TRUE(watch.waitFor(file.filename()));
+        EXPECT_TRUE(watch.waitForAny({"out", "named"}));
         velmora.sendSignal(SIGTERM);
         result = velmora.wait();
       } else {
@@ -230,7 +232,8 @@ TEST(OutputRule, ARegularFileIsReplacedAndALinkLeadsToTheFileItNamesAndStays) {
       run.before.emplace("out", fs::file_type::regular);
       EXPECT_EQ(listing(run.folder.path()), run.before);
       if (kind == Kind::linkToFile) {
-        EXPECT_EQ(fs::read_symlink(run.output.path), "named");
+        std::error_code notALink;
+        EXPECT_EQ(fs::read_symlink(run.output.path, notALink), "named");
       }
     }
   }

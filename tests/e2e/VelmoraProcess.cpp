@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -154,7 +155,7 @@ FileWrittenWatch::~FileWrittenWatch() {
   close(fd_);
 }
 
-bool FileWrittenWatch::waitFor(const std::string& name) {
+bool FileWrittenWatch::waitForAny(const std::vector<std::string>& names) {
   while (true) {
     pollfd ready{fd_, POLLIN, 0};
     if (poll(&ready, 1, 60000) <= 0) return false;
@@ -162,7 +163,7 @@ bool FileWrittenWatch::waitFor(const std::string& name) {
     const ssize_t length = read(fd_, buffer, sizeof buffer);
     for (ssize_t at = 0; at < length;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-      if (event->len > 0 && name == event->name) return true;
+      if (event->len > 0 && std::find(names.begin(), names.end(), event->name) != names.end()) return true;
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
     }
   }

@@ -52,7 +52,9 @@ class FileWrittenWatch {
   ~FileWrittenWatch();
   FileWrittenWatch(const FileWrittenWatch&) = delete;
   FileWrittenWatch& operator=(const FileWrittenWatch&) = delete;
-  bool waitFor(const std::string& name);
+  bool waitFor(const std::string& name) { return waitForAny({name}); }
+  // The same for the first of several names.
+  bool waitForAny(const std::vector<std::string>& names);
 
  private:
   int fd_;
