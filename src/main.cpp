@@ -1,8 +1,12 @@
 // Builds the simulated Mac from the environment and hands over to the entry point.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <ostream>
 #include <system_error>
 #include <variant>
 
@@ -19,6 +23,9 @@
 int main(int argc, char** argv) {
   // Before any thread exists, so that no thread of this process ever takes these signals itself.
   velmora::sim::TerminationSignals::block();
+  // A closed standard output is a write error, told and ending with status 1 as any other, rather
+  // than a death that leaves the temporary disk root behind.
+  std::signal(SIGPIPE, SIG_IGN);
   velmora::sim::RealDispatch dispatch;
   // A scene that cannot be used stops everything here, before the disk root is made or touched.
   auto mac = velmora::sim::simulatedMacFromEnvironment(dispatch);
@@ -32,6 +39,15 @@ int main(int argc, char** argv) {
   simulated.accessibility().setCallLogEnabled(false);
   simulated.accessibility().setAnsweringTimed(false);
   const velmora::Arguments arguments(argv, argv + argc);
+  // A damaged preference file of the app's own keeps every setting of the run from being saved: said
+  // once, since each setting would fail alike.
+  simulated.userDefaults().setWriteFailureReporter(
+      [&simulated](const std::string& macPath, const std::string& reason) {
+        const auto host = simulated.diskRoot().hostPath(macPath);
+        std::cerr << "velmora: cannot save the settings to \""
+                  << velmora::wholePath(host ? *host : std::filesystem::path(macPath)) << "\": " << reason
+                  << std::endl;
+      });
 
   // A termination signal quits the application as its own terminate does, on the main queue: the
   // runtime stops, the run returns and the temporary disk root goes with the simulated Mac. Declared
@@ -57,16 +73,24 @@ int main(int argc, char** argv) {
     };
   }
 
-  auto modes = velmora::modeHandlers(simulated.services(), std::cout, std::cerr);
+  // Standard output keeps its first write error, so that a dump or a self-test that did not reach its
+  // reader ends with status 1 and says so.
+  velmora::DescriptorOutput outputBuffer(STDOUT_FILENO);
+  std::ostream out(&outputBuffer);
+  auto modes = velmora::modeHandlers(simulated.services(), out, std::cerr);
   // The self-test reaches the host only through the ports its rules use; its verdicts are the one
   // thing on standard output.
-  modes.selfTest = [&simulated] {
-    return velmora::VelmoraTests::selfTestMode(simulated.services(), std::cout);
+  modes.selfTest = [&simulated, &out] {
+    return velmora::VelmoraTests::selfTestMode(simulated.services(), out);
   };
   modes.normalRun = [&] {
     return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt, std::cerr);
   };
-  const int status = velmora::runMain(arguments, modes, std::cerr);
+  int status = velmora::runMain(arguments, modes, std::cerr);
+  if (auto problem = outputBuffer.finish("standard output")) {
+    std::cerr << "velmora: " << *problem << '\n';
+    status = 1;
+  }
   // The readers' queues may still be at work on the simulated Mac; they end before it does.
   dispatch.shutDown();
   return status;

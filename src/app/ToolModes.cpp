@@ -57,12 +57,12 @@ std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) 
 
 ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors) {
   ModeHandlers modes;
-  modes.verifyNativeActivation = [&services](const std::string& fixtureBundlePath,
-                                             const std::string& outputPath) {
-    return runNativeActivationCheck(services, fixtureBundlePath, outputPath);
+  modes.verifyNativeActivation = [&services, &errors](const std::string& fixtureBundlePath,
+                                                      const std::string& outputPath) {
+    return runNativeActivationCheck(services, fixtureBundlePath, outputPath, errors);
   };
-  modes.observeBadges = [&services](const std::string& outputPath) {
-    return runBadgeObserver(services, outputPath);
+  modes.observeBadges = [&services, &errors](const std::string& outputPath) {
+    return runBadgeObserver(services, outputPath, errors);
   };
   modes.renderBadgeFixtures = [&services, &errors](const std::string& imagePath) {
     DockBadgePainter::FixtureHost host;

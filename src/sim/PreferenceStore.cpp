@@ -164,6 +164,11 @@ bool PreferenceStore::writePendingLocked(const std::string& name, Domain& domain
   return true;
 }
 
+bool PreferenceStore::fileIsDamaged(std::string_view domain) const {
+  std::lock_guard lock(mutex_);
+  return !readFileLocked(preferenceFilePath(domain)).readable;
+}
+
 bool PreferenceStore::synchronize(std::string_view applicationID) {
   ++calls_;
   std::lock_guard lock(mutex_);

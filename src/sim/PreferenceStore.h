@@ -50,6 +50,9 @@ class PreferenceStore final : public platform::Preferences {
   bool appValueIsForced(std::string_view key, std::string_view applicationID) override;
 
   std::string preferenceFilePath(std::string_view domain) const;
+  // Whether the domain's file exists with content that is no dictionary property list, so that no
+  // synchronize of the domain can write it.
+  bool fileIsDamaged(std::string_view domain) const;
   std::string managedPreferenceFilePath(std::string_view domain) const;
 
   // Management: forces `key` to `value` (nullopt lifts it again).

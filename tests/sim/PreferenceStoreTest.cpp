@@ -7,6 +7,7 @@
 
 #include "FixtureFolder.h"
 #include "sim/PreferenceStore.h"
+#include "sim/SimUserDefaults.h"
 
 namespace velmora::sim {
 namespace {
@@ -219,6 +220,55 @@ TEST_F(PreferenceStoreTest, FailedSynchronizeIsFalseWritesNothingAndKeepsTheSetP
   EXPECT_TRUE(log[2].succeeded);
   EXPECT_FALSE(log[3].succeeded);
   EXPECT_FALSE(log[4].succeeded);
+}
+
+TEST_F(PreferenceStoreTest, UserDefaultsThatCannotBeSavedSayWhyOnceForTheWholeRun) {
+  const std::string damaged = "not a property list";
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: none yet
+    bool alwaysFails;
+    std::optional<std::string> reason;  // nullopt: nothing reported
+  };
+  const Case cases[] = {
+      {"a fresh domain", std::nullopt, false, std::nullopt},
+      {"a damaged file", damaged, false,
+       "the file is not a property list of settings; it is kept as it is, and no setting of this run is "
+       "saved"},
+      {"a file that cannot be written", std::nullopt, true, "the file cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskRoot caseRoot = DiskRoot::temporary();
+    PreferenceStore caseStore(caseRoot, kHome, "user");
+    const std::string path = caseStore.preferenceFilePath("local.qa.Own");
+    const std::string contents = c.file.value_or("");
+    const std::vector<uint8_t> bytes(contents.begin(), contents.end());
+    if (c.file) {
+      ASSERT_TRUE(caseRoot.writeFileAtomically(path, bytes));
+    }
+    caseStore.setSynchronizeAlwaysFails("local.qa.Own", c.alwaysFails);
+    SimUserDefaults defaults(caseStore, "local.qa.Own");
+    std::vector<std::pair<std::string, std::string>> reports;
+    defaults.setWriteFailureReporter([&reports](const std::string& file, const std::string& reason) {
+      reports.emplace_back(file, reason);
+    });
+
+    defaults.set("manuallyHidden", PlistValue(true));
+    defaults.set("reserveSpace", PlistValue(true));
+    defaults.removeObject("manuallyHidden");
+
+    if (c.reason) {
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].first, path);
+      EXPECT_EQ(reports[0].second, *c.reason);
+    } else {
+      EXPECT_TRUE(reports.empty());
+    }
+    if (c.file) {
+      EXPECT_EQ(caseRoot.readFile(path), bytes);
+    }
+  }
 }
 
 TEST_F(PreferenceStoreTest, SynchronizeMergesOurSetsIntoWhatAnotherProcessWroteMeanwhile) {
