@@ -75,7 +75,7 @@ TEST(RefreshRules, SignatureConcatenatesItsPartsInOrder) {
   EXPECT_EQ(
       refreshSignature(parts),
       "{prefs}finder:Finder,trash:Trash"
-      "com.a,com.b"
+      "com.a,com.b,com.b"
       "com.a"
       "left"
       "false"
@@ -120,6 +120,7 @@ TEST(RefreshRules, AKeptSignatureFollowsEveryPart) {
       [](auto& parts) { parts.entries[0].id = "app-2"; },
       [](auto& parts) { parts.entries[0].title = "Alpha 2"; },
       [](auto& parts) { parts.runningBundleIDs.push_back("com.b"); },
+      [](auto& parts) { parts.runningBundleIDs.push_back("com.a"); },  // a second copy of one app
       [](auto& parts) { parts.frontmostBundleID = "com.a"; },
       [](auto& parts) { parts.edge = DockEdge::right; },
       [](auto& parts) { parts.autoHide = true; },
