@@ -174,6 +174,10 @@ TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
   foreign.ownerName = "Finder";
   platform::WindowInfo noOwner = dockOwned(plate);
   noOwner.ownerName.reset();
+  platform::WindowInfo noLayer = dockOwned(plate);
+  noLayer.layer.reset();
+  platform::WindowInfo noBounds = dockOwned(plate);
+  noBounds.bounds.reset();
 
   struct Case {
     const char* what;
@@ -190,6 +194,8 @@ TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
       {"no alpha", noAlpha, true, true},
       {"another owner", foreign, false, false},
       {"no owner", noOwner, false, false},
+      {"no layer", noLayer, false, true},
+      {"no bounds", noBounds, false, false},
       {"1200 x 80", dockOwned(Rect(0, 0, 1200, 80), 0), false, true},
       {"1200 x 20", dockOwned(Rect(0, 0, 1200, 20), 0), false, false},
       {"1200 x 240", dockOwned(Rect(0, 0, 1200, 240), 0), false, false},
@@ -205,7 +211,9 @@ TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
 TEST(DockPresenceScan, CollectsInListOrderInScreenCoordinates) {
   platform::WindowInfo app = dockOwned(Rect(0, 0, 800, 600), 0);
   app.ownerName = "Safari";
-  const std::vector<platform::WindowInfo> list = {app, dockOwned(Rect(120, 820, 1200, 80)),
+  platform::WindowInfo noBounds = dockOwned(Rect(120, 820, 1200, 80));
+  noBounds.bounds.reset();
+  const std::vector<platform::WindowInfo> list = {app, dockOwned(Rect(120, 820, 1200, 80)), noBounds,
                                                   dockOwned(Rect(1500, 1000, 300, 60), 0)};
   const DockWindowFrames frames = collectDockWindowFrames(list, 900);
   EXPECT_EQ(frames.dockWindows, std::vector<Rect>{Rect(120, 0, 1200, 80)});
