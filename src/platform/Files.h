@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/Error.h"
@@ -115,6 +116,16 @@ class Files {
     (void)folderURL;
     (void)options;
     return nullptr;
+  }
+
+  // FileManager.contentsOfDirectory(at:includingPropertiesForKeys:options:): the folder's direct
+  // items in no set order, or the error it throws, with the file system's own description ("The
+  // folder “Name” doesn’t exist.").
+  virtual std::variant<std::vector<Url>, Error> contentsOfDirectory(const Url& folderURL,
+                                                                    DirectoryEnumerationOptions options) {
+    (void)folderURL;
+    (void)options;
+    return notSupported();
   }
 
   // URL.resourceValues(forKeys:) for the creation, content modification and added-to-directory dates

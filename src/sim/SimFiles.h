@@ -40,6 +40,11 @@ class SimFiles final : public platform::Files {
                                                    std::string_view value, std::string_view table) override;
   std::unique_ptr<platform::DirectoryEnumerator> enumerator(
       const Url& folderURL, platform::DirectoryEnumerationOptions options) override;
+  // The errors in the Cocoa domain, as the file manager reports them: a missing folder (260), one
+  // the user may not read (257; a folder whose mode denies its owner reading or searching, since the
+  // simulated user owns its files and is never the superuser) and anything else (256).
+  std::variant<std::vector<Url>, Error> contentsOfDirectory(
+      const Url& folderURL, platform::DirectoryEnumerationOptions options) override;
   platform::FileResourceValues resourceValues(const Url& fileURL) override;
   std::unique_ptr<platform::FolderWatcher> watchFolder(std::string_view path,
                                                        std::function<void()> onEvent) override;

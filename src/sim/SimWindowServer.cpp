@@ -253,12 +253,13 @@ std::optional<std::vector<platform::WindowInfo>> SimWindowServer::copyWindowInfo
       info.alpha = entry.description.alpha;
       info.bounds = screens_.topLeftFromBottomLeft(entry.description.frame);
     } else {
-      info.ownerPID = entry.foreign.ownerPID;
+      const SimListedKeys& keys = entry.foreign.listedKeys;
+      if (keys.ownerPID) info.ownerPID = entry.foreign.ownerPID;
       info.ownerName = entry.foreign.ownerName;
       info.name = entry.foreign.name;
-      info.layer = entry.foreign.layer;
+      if (keys.layer) info.layer = entry.foreign.layer;
       info.alpha = entry.foreign.alpha;
-      info.bounds = entry.foreign.bounds;
+      if (keys.bounds) info.bounds = entry.foreign.bounds;
     }
     list.push_back(std::move(info));
   }

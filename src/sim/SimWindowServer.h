@@ -27,6 +27,16 @@
 
 namespace velmora::sim {
 
+// The keys of a window's list entry that the window list gives; the real list may leave any of them
+// out of an odd window's entry.
+struct SimListedKeys {
+  bool ownerPID = true;
+  bool layer = true;
+  bool bounds = true;
+
+  friend bool operator==(const SimListedKeys&, const SimListedKeys&) = default;
+};
+
 // A window of another process.
 struct SimWindow {
   int ownerPID = 0;
@@ -39,6 +49,7 @@ struct SimWindow {
   bool onScreen = true;
   // Desktop pictures and icons: left out of lists that exclude desktop elements.
   bool desktopElement = false;
+  SimListedKeys listedKeys;
 
   friend bool operator==(const SimWindow&, const SimWindow&) = default;
 };
