@@ -193,22 +193,26 @@ struct DiskRoot::ChangeNotice {
 DiskRoot::DiskRoot(fs::path hostRoot, bool temporary)
     : hostRoot_(std::move(hostRoot)), temporary_(temporary) {}
 
+std::optional<std::string> DiskRoot::refusal(const fs::path& hostRoot) {
+  std::error_code error;
+  if (!fs::exists(hostRoot, error)) return std::nullopt;
+  const fs::path existing = fs::canonical(hostRoot);
+  if (existing == existing.root_path()) return "it is this machine's own root folder";
+  if (fs::is_directory(existing) && !fs::is_empty(existing) &&
+      !fs::is_regular_file(fs::symlink_status(existing / kMarkerName, error))) {
+    return "the folder holds files and is no disk root Velmora laid out; give an empty or new folder";
+  }
+  return std::nullopt;
+}
+
 DiskRoot DiskRoot::at(fs::path hostRoot) {
   // Checked before anything is made: the host's root or a folder of someone else's files would be
   // filled with the simulated Mac's folders.
-  std::error_code error;
-  if (fs::exists(hostRoot, error)) {
-    const fs::path existing = fs::canonical(hostRoot);
-    if (existing == existing.root_path()) throw Refused("it is this machine's own root folder");
-    if (fs::is_directory(existing) && !fs::is_empty(existing) &&
-        !fs::is_regular_file(fs::symlink_status(existing / kMarkerName, error))) {
-      throw Refused(
-          "the folder holds files and is no disk root Velmora laid out; give an empty or new folder");
-    }
-  }
+  if (auto reason = refusal(hostRoot)) throw Refused(*reason);
   fs::create_directories(hostRoot);
   fs::path root = fs::canonical(hostRoot);
   const fs::path marker = root / kMarkerName;
+  std::error_code error;
   if (!fs::is_regular_file(fs::symlink_status(marker, error))) {
     constexpr std::string_view kText = "A disk root of Velmora's simulated Mac.\n";
     if (const int failure =

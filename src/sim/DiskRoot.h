@@ -32,9 +32,12 @@ class DiskRoot {
     using std::runtime_error::runtime_error;
   };
 
-  // The given host folder (created when missing); it stays when the DiskRoot goes. Only an empty or
-  // new folder, or one laid out before by `at`, is taken; the host's own root never is (Refused).
+  // The given host folder (created when missing); it stays when the DiskRoot goes. Only what
+  // `refusal` lets through is taken; anything else throws Refused before anything is written.
   static DiskRoot at(std::filesystem::path hostRoot);
+  // Why the host folder must not become a disk root, or nullopt when it may: the host's own root
+  // never may, a folder that holds anything only when it carries the marker. Reads only.
+  static std::optional<std::string> refusal(const std::filesystem::path& hostRoot);
   // A fresh temporary folder, removed with everything in it when the DiskRoot is destroyed or, at the
   // latest, when the process exits normally.
   static DiskRoot temporary();

@@ -195,27 +195,36 @@ TEST(DiskRootLifetime, OnlyAnEmptyNewOrEarlierRootIsTaken) {
   std::filesystem::create_symlink("foreign", host / "link-to-foreign");
   { DiskRoot::at(host / "earlier"); }
   std::filesystem::create_directories(host / "earlier/Users");
+  std::filesystem::create_symlink("/", host / "link-to-host-root");
+  const std::string hostRoot = "it is this machine's own root folder";
+  const std::string foreign =
+      "the folder holds files and is no disk root Velmora laid out; give an empty or new folder";
   struct Case {
     const char* kind;
     std::filesystem::path folder;
-    bool taken;
+    std::optional<std::string> refusal;
+    // Whether `at` may be tried too: never where a fault would have it write to the host's root.
+    bool tryAt = true;
   };
   const Case cases[] = {
-      {"new folder", host / "new/deeper", true},
-      {"empty folder", host / "empty", true},
-      {"a root laid out before", host / "earlier", true},
-      {"non-empty foreign folder", host / "foreign", false},
-      {"symbolic link to a foreign folder", host / "link-to-foreign", false},
-      {"the host's root", "/", false},
-      {"the host's root spelt otherwise", "/tmp/../", false},
+      {"new folder", host / "new/deeper", std::nullopt},
+      {"empty folder", host / "empty", std::nullopt},
+      {"a root laid out before", host / "earlier", std::nullopt},
+      {"non-empty foreign folder", host / "foreign", foreign},
+      {"symbolic link to a foreign folder", host / "link-to-foreign", foreign},
+      {"the host's root", "/", hostRoot, false},
+      {"the host's root spelt otherwise", "/tmp/../", hostRoot, false},
+      {"symbolic link to the host's root", host / "link-to-host-root", hostRoot, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.kind);
-    if (c.taken) {
+    EXPECT_EQ(DiskRoot::refusal(c.folder), c.refusal);
+    if (!c.tryAt) continue;
+    if (c.refusal) {
+      EXPECT_THROW(DiskRoot::at(c.folder), DiskRoot::Refused);
+    } else {
       EXPECT_TRUE(
           std::filesystem::is_regular_file(DiskRoot::at(c.folder).hostRoot() / DiskRoot::kMarkerName));
-    } else {
-      EXPECT_THROW(DiskRoot::at(c.folder), DiskRoot::Refused);
     }
   }
   // A refused folder is left as it was.

@@ -342,37 +342,6 @@ TEST(SimEnvironment, ABadSceneStopsBeforeTheDiskRootIsMade) {
   EXPECT_FALSE(std::filesystem::exists(rootFolder));
 }
 
-// Checked before anything is written: the host's root is never laid out, nor a folder of other files.
-TEST(SimEnvironment, TheHostsRootOrAForeignFolderIsNoDiskRoot) {
-  DiskRoot scratch = DiskRoot::temporary();
-  std::filesystem::create_directories(scratch.hostRoot() / "foreign");
-  std::ofstream(scratch.hostRoot() / "foreign/notes.txt") << "mine";
-  std::filesystem::create_symlink("/", scratch.hostRoot() / "to-host-root");
-  struct Case {
-    const char* kind;
-    std::string folder;
-    std::string line;
-  };
-  const std::string foreign =
-      "the folder holds files and is no disk root Velmora laid out; give an empty or new folder";
-  const Case cases[] = {
-      {"the host's root", "/", "cannot use \"/\" as the disk root: it is this machine's own root folder"},
-      {"a symbolic link to the host's root", (scratch.hostRoot() / "to-host-root").string(),
-       "cannot use \"" + (scratch.hostRoot() / "to-host-root").string() +
-           "\" as the disk root: it is this machine's own root folder"},
-      {"a non-empty foreign folder", (scratch.hostRoot() / "foreign").string(),
-       "cannot use \"" + (scratch.hostRoot() / "foreign").string() + "\" as the disk root: " + foreign},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.kind);
-    ScopedEnvironment root("VELMORA_SIM_ROOT", c.folder);
-    auto result = diskRootFromEnvironment();
-    ASSERT_TRUE(std::holds_alternative<Error>(result));
-    EXPECT_EQ(std::get<Error>(result).description, c.line);
-  }
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.hostRoot() / "foreign"), {}), 1);
-}
-
 TEST(SimEnvironment, AGoodSceneBuildsTheMacOnTheGivenRoot) {
   DiskRoot scratch = DiskRoot::temporary();
   const auto sceneFile = scratch.hostRoot() / "scene.json";
