@@ -355,7 +355,7 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
     if (std::find(kSceneLanguages.begin(), kSceneLanguages.end(), result.language) == kSceneLanguages.end()) {
       std::string known;
       for (auto language : kSceneLanguages) known += (known.empty() ? "" : ", ") + inQuotes(language);
-      fail("\"language\" " + inQuotes(result.language) + " is none the simulated Mac has; it has " + known);
+      fail("\"language\" must be one of " + known + " (not " + inQuotes(result.language) + ")");
     }
   }
   if (result.userName == "." || result.userName == ".." || result.userName.find('/') != std::string::npos) {

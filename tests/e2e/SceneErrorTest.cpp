@@ -44,7 +44,7 @@ TEST(SceneErrors, ABadSceneStopsTheProgramWithOneLineNamingItAndTheProblem) {
       {"missing-file.json", Json{{"dockPreferencesFile", (files.path() / "no-such.plist").string()}}.dump(),
        "no-such.plist"},
       {"unknown-language.json", R"({"language": "es"})",
-       "\"language\" \"es\" is none the simulated Mac has; it has \"en\", \"de\", \"fr\""},
+       "\"language\" must be one of \"en\", \"de\", \"fr\" (not \"es\")"},
       {"app-at-dock-file.json",
        R"({"apps": [{"bundleIdentifier": "x.y", "name": "Y",
                      "path": "/Users/user/Library/Preferences/com.apple.dock.plist"}]})",
