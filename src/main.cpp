@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <ostream>
 #include <system_error>
 #include <variant>
@@ -77,7 +78,11 @@ int main(int argc, char** argv) {
   // reader ends with status 1 and says so.
   velmora::DescriptorOutput outputBuffer(STDOUT_FILENO);
   std::ostream out(&outputBuffer);
-  auto modes = velmora::modeHandlers(simulated.services(), out, std::cerr);
+  // A damaged Dock preference file may have come from the scene: the dump names that file too.
+  std::optional<std::string> dockPreferencesOrigin;
+  if (const auto& file = simulated.scene().dockPreferencesFilePath)
+    dockPreferencesOrigin = "the scene gives \"" + *file + "\" as its dockPreferencesFile";
+  auto modes = velmora::modeHandlers(simulated.services(), out, std::cerr, dockPreferencesOrigin);
   // The self-test reaches the host only through the ports its rules use; its verdicts are the one
   // thing on standard output.
   modes.selfTest = [&simulated, &out] {

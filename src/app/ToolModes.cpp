@@ -29,7 +29,8 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
   return 0;
 }
 
-std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) {
+std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files,
+                                                        const std::optional<std::string>& origin) {
   const std::string path =
       files.homeDirectoryForCurrentUser()
           .appendingPathComponent("Library/Preferences/" + std::string(platform::kDockPreferenceDomain) +
@@ -41,7 +42,7 @@ std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) 
   if (existence.isDirectory) {
     reason = "it is a folder";
   } else if (auto bytes = files.contentsAtPath(path); !bytes) {
-    reason = "it cannot be read";
+    reason = "it " + files.unreadableReason(path).value_or("cannot be read");
   } else if (bytes->empty()) {
     reason = "it is empty";
   } else if (auto value = PlistValue::fromBytes(*bytes); !value) {
@@ -51,11 +52,12 @@ std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) 
   } else {
     return std::nullopt;
   }
-  return "the Dock preference file \"" + path + "\" cannot be read (" + reason +
-         "); the dump shows the Dock of an account without one";
+  return "the Dock preference file \"" + path + "\"" + (origin ? " (" + *origin + ")" : "") +
+         " cannot be read (" + reason + "); the dump shows the Dock of an account without one";
 }
 
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors) {
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors,
+                          std::optional<std::string> dockPreferencesOrigin) {
   ModeHandlers modes;
   modes.verifyNativeActivation = [&services, &errors](const std::string& fixtureBundlePath,
                                                       const std::string& outputPath) {
@@ -76,9 +78,9 @@ ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::
     };
     return renderBadgeFixturesMode(imagePath, host, errors);
   };
-  modes.dumpDock = [&services, &out, &errors] {
+  modes.dumpDock = [&services, &out, &errors, origin = std::move(dockPreferencesOrigin)] {
     const DockPreferences preferences = DockReader::readDockPreferences(services);
-    if (auto problem = unreadableDockPreferenceFile(services.files))
+    if (auto problem = unreadableDockPreferenceFile(services.files, origin))
       errors << "velmora: " << *problem << '\n';
     return printDockDump(preferences, out);
   };

@@ -97,6 +97,14 @@ class Files {
     return std::nullopt;
   }
 
+  // Why contentsAtPath answers nullopt for the path, worded to follow "it" in a message ("is a FIFO,
+  // not a regular file"), as the error of Data(contentsOf:) says; nullopt when there is no more to
+  // say than that it cannot be read.
+  virtual std::optional<std::string> unreadableReason(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
+
   // Bundle(url:)?.localizedString(forKey:value:table:): nullopt when no bundle opens at the URL;
   // otherwise the string for `key` in the bundle's `table` in the user's language, or `value` when
   // the table has none.

@@ -275,6 +275,12 @@ std::optional<std::vector<uint8_t>> SimFiles::contentsAtPath(std::string_view pa
   return root_.readFile(path);
 }
 
+std::optional<std::string> SimFiles::unreadableReason(std::string_view path) {
+  std::string reason;
+  if (root_.readFile(path, &reason)) return std::nullopt;
+  return reason;
+}
+
 std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
     const Url& folderURL, platform::DirectoryEnumerationOptions options) {
   if (!folderURL.isFileURL()) return nullptr;

@@ -32,6 +32,7 @@ class SimFiles final : public platform::Files {
   std::optional<std::vector<uint8_t>> bookmarkData(const Url& fileURL) override;
   Url homeDirectoryForCurrentUser() override;
   std::optional<std::vector<uint8_t>> contentsAtPath(std::string_view path) override;
+  std::optional<std::string> unreadableReason(std::string_view path) override;
   // Lists the folder on the disk root; symbolic links are listed, never followed into.
   // A bundle opens where a folder holds "Contents/Info.plist"; its tables are the property-list
   // dictionaries "Contents/Resources/<language>.lproj/<table>.strings", English when the user's

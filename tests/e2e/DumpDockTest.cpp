@@ -2,9 +2,13 @@
 // through the environment, with real Dock preference files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
@@ -138,13 +142,57 @@ TEST_F(DumpDock, ADamagedPreferenceFileGivesTheFixedEntriesAndSaysWhyOnOneLine) 
        "it holds no dictionary of settings"},
   };
   for (const auto& [name, contents, reason] : damaged) {
+    // The scene's own file is named too: that is the one a person mends.
     const std::string line =
         "velmora: the Dock preference file \"/Users/user/Library/Preferences/com.apple.dock.plist\" "
-        "cannot be read (" +
-        reason + "); the dump shows the Dock of an account without one\n";
+        "(the scene gives \"" +
+        (files.path() / name).string() + "\" as its dockPreferencesFile) cannot be read (" + reason +
+        "); the dump shows the Dock of an account without one\n";
     EXPECT_EQ(dumpDock(sceneNaming(files.write(name, contents)), line), Json::array({finder, others, trash}))
         << name;
     EXPECT_EQ(readFile((files.path() / name).string()), contents) << name;
+  }
+}
+
+// On a reused disk root whatever is at the Dock preference file is read only if it is a regular file
+// of bounded size: a FIFO is not waited on, a device is not read without end.
+TEST_F(DumpDock, AnItemThatIsNoFileAtTheDockPreferenceFileIsNotRead) {
+  const std::string dockFile = "Users/user/Library/Preferences/com.apple.dock.plist";
+  struct Case {
+    const char* kind;
+    std::function<bool(const std::string&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "it is a FIFO, not a regular file"},
+      {"device",
+       [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+       "it is a device, not a regular file"},
+      {"oversized file",
+       [](const std::string& path) {
+         std::ofstream(path) << "x";
+         std::filesystem::resize_file(path, (std::uintmax_t{64} << 20) + 1);
+         return true;
+       },
+       "it is larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TemporaryFolder root;
+    const std::map<std::string, std::string> environment{{"VELMORA_SIM_ROOT", root.path().string()}};
+    ASSERT_EQ(runVelmora({"--dump-dock"}, environment).status, 0);
+    const std::string host = (root.path() / dockFile).string();
+    std::filesystem::remove(host);
+    if (!c.make(host)) {
+      std::cout << "[ NOTE ] no " << c.kind << " can be made here; skipped\n";
+      continue;
+    }
+    ProcessResult result = runVelmora({"--dump-dock"}, environment);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "velmora: the Dock preference file \"/" + dockFile + "\" cannot be read (" +
+                              c.reason + "); the dump shows the Dock of an account without one\n");
+    EXPECT_EQ(Json::parse(result.out, nullptr, false), Json::array({finder, others, trash}));
   }
 }
 
