@@ -38,20 +38,18 @@ std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files,
           .path();
   const platform::FileExistence existence = files.fileExists(path);
   if (!existence.exists) return std::nullopt;
-  std::string reason;
-  if (existence.isDirectory) {
-    reason = "it is a folder";
-  } else if (auto bytes = files.contentsAtPath(path); !bytes) {
-    reason = "it " + files.unreadableReason(path).value_or("cannot be read");
-  } else if (bytes->empty()) {
-    reason = "it is empty";
-  } else if (auto value = PlistValue::fromBytes(*bytes); !value) {
-    reason = "it is not a property list";
-  } else if (!value->isDictionary()) {
-    reason = "it holds no dictionary of settings";
-  } else {
-    return std::nullopt;
-  }
+  const std::string reason = [&]() -> std::string {
+    if (existence.isDirectory) return "it is a folder";
+    const auto bytes = files.contentsAtPath(path);
+    if (!bytes) return "it " + files.unreadableReason(path).value_or("cannot be read");
+    if (bytes->empty()) return "it is empty";
+    std::string whyNot;
+    const auto value = PlistValue::fromBytes(*bytes, whyNot);
+    if (!value) return whyNot;
+    if (!value->isDictionary()) return "it holds no dictionary of settings";
+    return {};
+  }();
+  if (reason.empty()) return std::nullopt;
   return "the Dock preference file \"" + path + "\"" + (origin ? " (" + *origin + ")" : "") +
          " cannot be read (" + reason + "); the dump shows the Dock of an account without one";
 }

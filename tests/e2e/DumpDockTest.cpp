@@ -12,6 +12,7 @@
 #include <iterator>
 #include <optional>
 
+#include "base/BinaryPlistBuilder.h"
 #include "base/Json.h"
 #include "base/PlistValue.h"
 #include "e2e/VelmoraProcess.h"
@@ -134,9 +135,18 @@ TEST_F(DumpDock, ADamagedPreferenceFileGivesTheFixedEntriesAndSaysWhyOnOneLine) 
     std::string reason;
   };
   const Damaged damaged[] = {
-      {"garbage.plist", "this is no property list", "it is not a property list"},
-      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900), "it is not a property list"},
-      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11), "it is not a property list"},
+      {"garbage.plist", "this is no property list", "it is not a well-formed property list"},
+      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900),
+       "it is not a well-formed property list"},
+      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11), "its binary form is damaged"},
+      // 45 levels of dictionaries whose two values are the next one: a few hundred bytes that stand
+      // for 2^45 values.
+      {"shared.plist",
+       [] {
+         const std::vector<uint8_t> bytes = testing::sharedChain(45, true);
+         return std::string(bytes.begin(), bytes.end());
+       }(),
+       "its shared objects, counted at each reference, hold more than 1048576 values"},
       {"empty.plist", "", "it is empty"},
       {"array.plist", "<plist><array><string>a</string></array></plist>",
        "it holds no dictionary of settings"},
