@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "kit/Canvas.h"
 #include "kit/KitTestMac.h"
@@ -81,6 +85,74 @@ TEST_F(CompositorTest, TheDockShowsItsTilesOnATranslucentPlateAtTheBottomOfTheFi
   const double midX = plate.origin.x + plate.size.width / 2;
   EXPECT_TRUE(near(at(midX, plate.origin.y - 2), desktop));
   EXPECT_TRUE(near(at(plate.origin.x - 2, 899), desktop));
+}
+
+// The Dock's badge of each text, drawn on an app tile: the red pill's and its white text's widths in
+// pixels, and the pill's pixels.
+struct DrawnBadge {
+  int pillWidth = 0, pillHeight = 0, textWidth = 0;
+  std::vector<std::uint8_t> pixels;
+};
+
+DrawnBadge dockBadge(SimulatedMac& sim, const std::string& text) {
+  const SimDockLayout layout = sim.dock().layout().value();
+  const auto item = std::find_if(layout.items.begin(), layout.items.end(), [](const SimDockItem& candidate) {
+    return candidate.url && candidate.subrole == "AXApplicationDockItem";
+  });
+  if (item == layout.items.end()) return {};
+  sim.dock().setBadge(item->url->path(), SimDockBadge::text(text));
+  const Rect& plate = layout.listFrame;
+  const int width = int(plate.width()), height = int(plate.height());
+  const SimDockDrawing drawing = sim.screenCapture().dockDrawing(plate, 1, width, height);
+  auto pixel = [&](int x, int y) { return &drawing.foreground[4 * (std::size_t(y) * width + x)]; };
+  auto red = [](const std::uint8_t* p) { return p[3] == 255 && p[0] > 200 && p[1] < 90 && p[2] < 80; };
+  auto white = [](const std::uint8_t* p) { return p[3] == 255 && p[0] > 200 && p[1] > 200 && p[2] > 200; };
+  // The pill lies over the tile's top, reaching left over the tile before it when it is wide.
+  const int right = int(item->frame.maxX() - plate.minX()),
+            left = std::max(0, right - 2 * int(item->frame.width()));
+  int minX = width, maxX = -1, minY = height, maxY = -1;
+  for (int y = 0; y < height; ++y) {
+    for (int x = left; x < right; ++x) {
+      if (!red(pixel(x, y))) continue;
+      minX = std::min(minX, x), maxX = std::max(maxX, x), minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+  }
+  DrawnBadge badge{maxX - minX + 1, maxY - minY + 1, 0, {}};
+  int textMin = width, textMax = -1;
+  for (int y = minY; y <= maxY; ++y) {
+    for (int x = minX; x <= maxX; ++x) {
+      if (white(pixel(x, y))) textMin = std::min(textMin, x), textMax = std::max(textMax, x);
+      badge.pixels.insert(badge.pixels.end(), pixel(x, y), pixel(x, y) + 4);
+    }
+  }
+  badge.textWidth = textMax - textMin + 1;
+  return badge;
+}
+
+TEST_F(CompositorTest, TheDocksBadgeIsAPillThatWidensWithItsTextAndCutsWhatCannotShow) {
+  const DrawnBadge one = dockBadge(sim, "7");
+  ASSERT_GT(one.pillHeight, 10);
+  EXPECT_NEAR(one.pillWidth, one.pillHeight, 1);  // a circle
+  // Each digit more widens the pill and its text, every digit shown.
+  const DrawnBadge two = dockBadge(sim, "42"), three = dockBadge(sim, "128");
+  EXPECT_EQ(two.pillHeight, one.pillHeight);
+  EXPECT_GT(two.pillWidth, one.pillWidth);
+  EXPECT_GT(three.pillWidth, two.pillWidth);
+  EXPECT_GT(three.textWidth, two.textWidth + 4);
+  EXPECT_EQ(three.pillWidth - three.textWidth, two.pillWidth - two.textWidth);
+
+  // Longer texts stop at one widest pill, cut; what shows of them is the same however long they
+  // are, and drawing the longest costs what the shortest does.
+  const DrawnBadge twelve = dockBadge(sim, "888888888888");
+  EXPECT_GT(twelve.pillWidth, three.pillWidth);
+  for (std::size_t length : {30'000, 1'000'000}) {
+    SCOPED_TRACE(length);
+    const auto started = std::chrono::steady_clock::now();
+    const DrawnBadge drawn = dockBadge(sim, std::string(length, '8'));
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(), 2.0);
+    EXPECT_EQ(drawn.pillWidth, twelve.pillWidth);
+    EXPECT_EQ(drawn.pixels, twelve.pixels);
+  }
 }
 
 TEST_F(CompositorTest, WritesOnePictureForEveryDisplay) {
