@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,55 @@ TEST(SmokeRun, RunsAboutThreeSecondsThenWritesDiagnosticsAndPicturesOfBothDispla
     std::ifstream png(path, std::ios::binary);
     const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(png), {});
     EXPECT_TRUE(kit::Image::decodePNG(bytes).has_value()) << name;
+  }
+}
+
+// Drawing and reading a badge costs what can be shown of it: smoke runs with badges of many
+// characters, side by side with one without a badge, all end within twice the run's own time.
+TEST(SmokeRun, RunsWithHugeBadgesEndWithinTwiceTheTimeOfOneWithout) {
+  TemporaryFolder folder;
+  std::string stacked;
+  for (int character = 0; character < 64; ++character) {
+    stacked += "e";
+    for (int mark = 0; mark < 15'624; ++mark) stacked += "\u0301";
+  }
+  struct Case {
+    const char* name;
+    std::optional<std::string> badge;
+    bool labelled;  // the diagnostics file holds the text as read; otherwise the badge is unavailable
+  };
+  const Case cases[] = {
+      {"without", std::nullopt, false},
+      {"thirty-thousand", std::string(30'000, '8'), false},
+      {"a-million", std::string(1'000'000, '8'), false},
+      {"sixty-four-stacked", stacked, true},
+  };
+  std::vector<std::unique_ptr<RunningVelmora>> runs;
+  const auto started = std::chrono::steady_clock::now();
+  for (const Case& c : cases) {
+    Json app = {{"bundleIdentifier", "com.apple.Safari"}, {"name", "Safari"}, {"running", true}};
+    if (c.badge) app["badge"] = *c.badge;
+    const auto scene = folder.write(std::string(c.name) + ".json", Json{{"apps", Json::array({app})}}.dump());
+    runs.push_back(std::make_unique<RunningVelmora>(
+        std::vector<std::string>{"--smoke-test",
+                                 (folder.path() / (std::string(c.name) + "-out.json")).string()},
+        std::map<std::string, std::string>{{"VELMORA_SCENE", scene.string()},
+                                           {"VELMORA_SIM_ROOT", (folder.path() / c.name).string()}}));
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const ProcessResult result = runs[i]->wait();
+    EXPECT_EQ(result.status, 0) << result.err;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 2 * 3.0 + 1);
+    std::ifstream in(folder.path() / (std::string(cases[i].name) + "-out.json"));
+    const Json labels = Json::parse(in, nullptr, false)["badgeLabels"];
+    if (cases[i].labelled) {
+      ASSERT_EQ(labels.size(), 1u);
+      EXPECT_EQ(labels.begin()->get<std::string>(), stacked);
+    } else {
+      EXPECT_TRUE(labels.empty()) << labels.dump().substr(0, 200);
+    }
   }
 }
 
