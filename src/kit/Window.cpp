@@ -509,6 +509,12 @@ void Window::updatePointerTracking(Point screenLocation, bool pointerInside, boo
 
 // Display.
 
+void Window::markContentChanged() {
+  if (contentChanged_) return;
+  contentChanged_ = true;
+  application_.windowContentChanged();
+}
+
 bool Window::displayIfNeeded() {
   if (!contentChanged_) return false;
   if (contentView_) {

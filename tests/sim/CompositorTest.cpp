@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -166,6 +168,54 @@ TEST_F(CompositorTest, WritesOnePictureForEveryDisplay) {
   EXPECT_FALSE(std::filesystem::exists(folder / "display-3.png"));
   EXPECT_EQ(renderAllDisplays(sim, folder / "missing"),
             "display-1.png: the folder \"" + (folder / "missing").string() + "\" does not exist");
+}
+
+// Pictures follow what the displays show on the main queue's clock: one a quarter second after a
+// change however many come meanwhile, none while nothing changes, and one at termination with the
+// windows as they last showed.
+TEST_F(CompositorTest, PicturesFollowChangesAtMostFourTimesASecondAndOnceMoreAtTheEnd) {
+  const auto folder = mac.sim.root().hostRoot() / "pictures";
+  std::vector<std::string> problems;
+  DisplayPictures pictures(sim, folder, [&](const std::string& problem) { problems.push_back(problem); });
+  pictures.setDraw([&] { mac.app.displayWindowsIfNeeded(); });
+  mac.app.setContentChangeHandler([&] { pictures.changed(); });
+  auto& clock = mac.sim.dispatch;
+  // The colour the picture of the second display shows at the panel's middle.
+  auto shownColour = [&] {
+    std::ifstream in(folder / "display-2.png", std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    const auto image = kit::Image::decodePNG(bytes);
+    return image ? image->pixel(2 * 200, image->pixelsHigh() - 1 - 2 * 250) : Rgba8{};
+  };
+
+  auto panel = mac.panel(Rect(1540, 200, 200, 100));
+  panel->setBackgroundColor(kit::Color::sRGB(1, 0, 0));
+  clock.advance(DisplayPictures::kInterval - 0.05);
+  EXPECT_EQ(pictures.writes(), 0);
+  clock.advance(0.1);
+  EXPECT_EQ(pictures.writes(), 1);
+  EXPECT_TRUE(near(shownColour(), Rgba8{255, 0, 0, 255}));
+
+  for (int step = 0; step < 4; ++step) {
+    panel->setBackgroundColor(kit::Color::sRGB(0, step % 2, 1));
+    panel->setFrameOrigin(Point(1540, 200 + step % 2));
+    clock.advance(0.05);
+  }
+  clock.advance(DisplayPictures::kInterval);
+  EXPECT_EQ(pictures.writes(), 2);
+  EXPECT_TRUE(near(shownColour(), Rgba8{0, 255, 255, 255}));
+
+  // A panel put where it already is, or nothing at all, changes nothing and draws nothing.
+  panel->setFrameOrigin(Point(1540, 201));
+  panel->orderFront();
+  clock.advance(60);
+  EXPECT_EQ(pictures.writes(), 2);
+
+  panel->setBackgroundColor(kit::Color::sRGB(0, 1, 0));
+  sim.application().terminate();
+  EXPECT_EQ(pictures.writes(), 3);
+  EXPECT_TRUE(near(shownColour(), Rgba8{0, 255, 0, 255}));
+  EXPECT_EQ(problems, std::vector<std::string>{});
 }
 
 }  // namespace
