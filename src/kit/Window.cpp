@@ -512,7 +512,8 @@ void Window::updatePointerTracking(Point screenLocation, bool pointerInside, boo
 void Window::markContentChanged() {
   if (contentChanged_) return;
   contentChanged_ = true;
-  application_.windowContentChanged();
+  // A window off screen shows nothing; putting it on screen is a change of its own.
+  if (visible_) application_.windowContentChanged();
 }
 
 bool Window::displayIfNeeded() {

@@ -210,6 +210,12 @@ TEST_F(CompositorTest, PicturesFollowChangesAtMostFourTimesASecondAndOnceMoreAtT
   panel->orderFront();
   clock.advance(60);
   EXPECT_EQ(pictures.writes(), 2);
+  // Nor does a window off screen that draws anew.
+  kit::Panel hidden(mac.app, Rect(1600, 400, 50, 50), kit::WindowStyle::nonactivatingPanel);
+  hidden.contentImage();
+  hidden.setBackgroundColor(kit::Color::sRGB(1, 1, 0));
+  clock.advance(60);
+  EXPECT_EQ(pictures.writes(), 2);
 
   panel->setBackgroundColor(kit::Color::sRGB(0, 1, 0));
   sim.application().terminate();
