@@ -8,7 +8,7 @@
 #include <iostream>
 #include <optional>
 #include <ostream>
-#include <system_error>
+#include <string>
 #include <variant>
 
 #include "app/EntryPoint.h"
@@ -57,21 +57,18 @@ int main(int argc, char** argv) {
     dispatch.mainQueue().async([&simulated] { simulated.services().application.terminate(); });
   });
 
-  // With VELMORA_RENDER_DIR, a picture of every display after each rebuild of the bars, so that a run
-  // can be looked at. The folder is made when missing; a folder that cannot be made or written is
-  // reported once.
-  std::function<void()> surfacesRebuilt;
+  // With VELMORA_RENDER_DIR, a picture of every display whenever what it shows changed and at the end,
+  // so that a run can be looked at. The folder is made when missing; a folder that cannot be made or
+  // written is reported once.
+  std::optional<velmora::sim::DisplayPictures> pictures;
+  velmora::ScreenWatch watch;
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR"); folder && *folder) {
-    surfacesRebuilt = [&simulated, folder = std::filesystem::path(folder), reported = false]() mutable {
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      std::optional<std::string> problem = error ? "cannot create the folder: " + error.message()
-                                                 : velmora::sim::renderAllDisplays(simulated, folder);
-      if (!problem || reported) return;
-      reported = true;
+    pictures.emplace(simulated, folder, [folder = std::filesystem::path(folder)](const std::string& problem) {
       std::cerr << "velmora: cannot write the pictures of the displays to \"" << velmora::wholePath(folder)
-                << "\": " << *problem << std::endl;
-    };
+                << "\": " << problem << std::endl;
+    });
+    watch.contentsChanged = [&pictures] { pictures->changed(); };
+    watch.drawing = [&pictures](std::function<void()> draw) { pictures->setDraw(std::move(draw)); };
   }
 
   // Standard output keeps its first write error, so that a dump or a self-test that did not reach its
@@ -88,9 +85,7 @@ int main(int argc, char** argv) {
   modes.selfTest = [&simulated, &out] {
     return velmora::VelmoraTests::selfTestMode(simulated.services(), out);
   };
-  modes.normalRun = [&] {
-    return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt, std::cerr);
-  };
+  modes.normalRun = [&] { return velmora::runVelmora(simulated.services(), arguments, watch, std::cerr); };
   int status = velmora::runMain(arguments, modes, std::cerr);
   if (auto problem = outputBuffer.finish("standard output")) {
     std::cerr << "velmora: " << *problem << '\n';

@@ -64,6 +64,8 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
   layOutDiskRoot();
   followActivations();
   followSceneAppLaunches();
+  // Before the scene's windows open, so that those it gives minimized reach the Dock.
+  followMinimizedWindows();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
   screenCapture_->setAllowed(scene_.screenRecordingAllowed);
@@ -74,7 +76,6 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
     if (app.badge) dock_->setBadge(app.path, SimDockBadge::text(*app.badge));
   }
   followDockWindow();
-  followMinimizedWindows();
   dock_->launch();
 }
 

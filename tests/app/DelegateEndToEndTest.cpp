@@ -285,6 +285,29 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
   });
 }
 
+TEST_F(DelegateEndToEnd, ASceneWindowThatStartsMinimizedShowsOnTheBarBeforeTheTrash) {
+  sim::Scene scene = twoDisplayScene();
+  scene.apps[1].windows = {
+      {.title = "Quarterly Report", .frame = Rect(200, 120, 800, 600), .minimized = true},
+      {.title = "Open Window", .frame = Rect(100, 100, 400, 300)}};
+  DelegateWorld world(scene);
+  world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
+    world.sim.dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.2);
+    const Json file = diagnostics();
+    const std::vector<std::string> titles = file["displayedTitles"];
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[titles.size() - 2], "Quarterly Report");
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Open Window"), 0);
+    ASSERT_EQ(file["nativeWindows"].size(), 1u);
+    const std::string token = file["nativeWindows"][0]["id"];
+    const DockTileView* tile = world.delegate->surfaces().at(1)->tileForEntryID(token);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->window(), nullptr);
+    EXPECT_TRUE(tile->window()->isVisible());
+    world.delegate->quitApplication();
+  });
+}
+
 TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha
@@ -363,7 +386,7 @@ TEST_F(DelegateEndToEnd, DraggingAPinAlongABarReordersTheDockAndTheBars) {
     world.application.displayWindowsIfNeeded();
     if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
       std::filesystem::create_directories(std::string(folder) + "/pin-drag");
-      EXPECT_TRUE(sim::renderAllDisplays(world.sim.mac, std::string(folder) + "/pin-drag"));
+      EXPECT_EQ(sim::renderAllDisplays(world.sim.mac, std::string(folder) + "/pin-drag"), std::nullopt);
     }
     EXPECT_TRUE(bar->performDragOperation(drag));
     EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
