@@ -89,17 +89,20 @@ std::pair<graphics::Image, double> tileWithBadge(kit::testing::KitTestMac& mac, 
 TEST(DockTileRender, ABadgeOfAMillionCodePointsDrawsWhatShowsAtTheCostOfAnOrdinaryOne) {
   kit::testing::KitTestMac mac;
   const std::string mark = "\u0301";
+  // Strings, not literals, before each `+`: GCC 12 at -O3 warns falsely (-Wrestrict) about `"e" + mark`.
+  const std::string e = "e";
+  const std::string x = "x";
   struct Case {
     std::string text, drawnAs;
   };
   const Case cases[] = {
       {"99+", "99+"},
-      {repeated("e" + mark, 64), repeated("e" + mark, 64)},
+      {repeated(e + mark, 64), repeated(e + mark, 64)},
       {repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 64),
        repeated("\U0001F468\u200D\U0001F469\u200D\U0001F467", 64)},
-      {repeated("e" + repeated(mark, 15), 64), repeated("e" + repeated(mark, 15), 64)},
-      {repeated("e" + repeated(mark, 15'624), 64), repeated("e" + repeated(mark, 15), 64)},
-      {"x" + repeated(mark, 999'999), "x" + repeated(mark, 15)},
+      {repeated(e + repeated(mark, 15), 64), repeated(e + repeated(mark, 15), 64)},
+      {repeated(e + repeated(mark, 15'624), 64), repeated(e + repeated(mark, 15), 64)},
+      {x + repeated(mark, 999'999), x + repeated(mark, 15)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.substr(0, 40) + " of " + std::to_string(c.text.size()) + " bytes");
