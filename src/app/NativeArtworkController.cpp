@@ -53,8 +53,9 @@ void NativeArtworkController::settingChanged() {
   refresh();
 }
 
-void NativeArtworkController::invalidateReads() {
+void NativeArtworkController::forget() {
   reader_.invalidateArtworkReads();
+  artwork_.reset();
 }
 
 void NativeArtworkController::apply(std::optional<NativeDockArtwork> artwork, std::string status) {

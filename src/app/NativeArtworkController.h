@@ -62,8 +62,9 @@ class NativeArtworkController final : public std::enable_shared_from_this<Native
   // The status menu switched the setting (after writing it): reads in flight are invalidated and the
   // artwork is read again, or dropped, at once.
   void settingChanged();
-  // Reads in flight end as "access-unavailable" without an artwork (a wake).
-  void invalidateReads();
+  // The artwork is stale (a wake): reads in flight end as "access-unavailable" without an artwork,
+  // and the artwork is dropped.
+  void forget();
   // A capture's result: stored with its status word and handed to every bar (relayout only while
   // allowed), then the setup wizard hears of the status and the diagnostics are written.
   void apply(std::optional<NativeDockArtwork> artwork, std::string status);

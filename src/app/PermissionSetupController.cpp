@@ -146,6 +146,7 @@ void PermissionSetupController::requestAccess() {
 }
 
 void PermissionSetupController::requestCapture() {
+  services_.screenCapture.requestScreenCaptureAccess();
   openSettingsPane(kScreenCapturePane);
 }
 

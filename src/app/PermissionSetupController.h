@@ -85,8 +85,8 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // The window's buttons.
   // "Allow Access…": the system's own prompt, the Privacy & Security pane, a forced check.
   void requestAccess();
-  // "Allow Dock Capture…": the Screen Recording list of Privacy & Security. No check follows: the next
-  // artwork read reports the new status.
+  // "Allow Dock Capture…": asks the system for Screen Recording, then opens its list in Privacy &
+  // Security. No check follows: the next artwork read reports the new status.
   void requestCapture();
   // "Check Again".
   void checkAgain() { checkPermissions(true); }

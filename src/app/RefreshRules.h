@@ -50,7 +50,7 @@ struct SignatureDisplay {
 struct RefreshSignatureParts {
   std::string preferencesSignature;  // DockPreferences::signature
   std::vector<DockEntry> entries;    // the displayed entries
-  // The bundle identifiers of the regular running apps, in any order (duplicates count once).
+  // The bundle identifiers of the regular running apps, in any order, one per running app.
   std::vector<std::string> runningBundleIDs;
   std::optional<std::string> frontmostBundleID;
   DockEdge edge = DockEdge::bottom;
@@ -62,9 +62,9 @@ struct RefreshSignatureParts {
 };
 
 // The parts concatenated with nothing between them: the preferences' signature; "id:title" per entry
-// joined with ","; the sorted running identifiers joined with ","; the frontmost identifier; the
-// edge; "true"/"false"; the display choice; per target display its id, frame and visible frame as
-// rectangle strings, displays joined with ";".
+// joined with ","; the sorted running identifiers, duplicates kept, joined with ","; the frontmost
+// identifier; the edge; "true"/"false"; the display choice; per target display its id, frame and visible
+// frame as rectangle strings, displays joined with ";".
 std::string refreshSignature(const RefreshSignatureParts& parts);
 
 // The last parts and their signature: a refresh whose parts are all the same need not write it again.

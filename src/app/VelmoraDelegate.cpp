@@ -389,20 +389,24 @@ void VelmoraDelegate::stopRuntime() {
 }
 
 void VelmoraDelegate::handleReopen() {
+  if (permissionSetup_ && permissionSetup_->isSetupWindowVisible()) {
+    permissionSetup_->presentSetupWindow();
+    return;
+  }
   statusMenu_->openMenuLater();
 }
 
 void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotification& notification) {
-  // Another app coming forward, a Space change, a wake and a hidden app take the stack away with
-  // them; a launch or a quit elsewhere does not.
-  if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication &&
-      notification.name != platform::WorkspaceNotificationName::didTerminateApplication) {
-    stacks_.closeStack();
-  }
+  // An open stack holds refreshes: it goes first, so that the forced refresh below is not lost.
+  stacks_.closeStack();
   const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
                     notification.name == platform::WorkspaceNotificationName::screensDidWake;
-  if (wake) artwork_->invalidateReads();
-  if (wake) nativeState_->readWindows();
+  if (wake) {
+    // What the Dock looked like before the sleep is stale: the rebuilt bars start without it.
+    artwork_->forget();
+    nativeState_->readWindows();
+    artwork_->refresh();
+  }
   refreshSurfaces(true);
   if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
   if (!notification.application || !notification.application->bundleIdentifier) return;

@@ -167,6 +167,7 @@ class DockTileView : public kit::View {
   bool hovered_ = false;
   bool pressed_ = false;
   DockBadgeValue badge_;
+  DockBadgeValue drawnBadge_;  // the badge as drawn, made when it changes
   std::shared_ptr<kit::TrackingArea> tracking_;
   std::optional<Point> mouseDownPoint_;
   // A pin drag began from the current press, so its release is no click.

@@ -122,7 +122,9 @@ void VelmoraSurface::updateNativeArtwork(const std::optional<NativeDockArtwork>&
   if (panel_->hasShadow() == applied) panel_->setHasShadow(!applied);
   if (surfaceMayMovePanel(allowRelayout, application_.pressedMouseButtons() != 0,
                           bar_->interactionHold().pinDragActive())) {
-    panel_->setFrame(surfacePanelFrame(edge_, screenFrame_, visibleFrame_, bar_->frame().size), true);
+    // Only a panel that moves is drawn again: the same artwork read twice a second changes nothing.
+    const Rect frame = surfacePanelFrame(edge_, screenFrame_, visibleFrame_, bar_->frame().size);
+    if (frame != panel_->frame()) panel_->setFrame(frame, true);
   }
 }
 

@@ -68,7 +68,20 @@ TEST(VelmoraDelegate, LaunchTakesTheAccessoryPolicyAndBuildsTheStatusItem) {
     EXPECT_EQ(items[0].look.toolTip, "Velmora — 2 display(s)");
     EXPECT_FALSE(items[0].look.appearsDisabled);
 
-    // Reopening the running application opens the status menu, which counts as an open menu.
+    // Setup was never done: the setup window is up. Reopening the application while it shows
+    // brings it forward again, after another app took the focus, and opens no menu.
+    kit::Window* setup = world.delegate->permissionSetup().setupWindow();
+    ASSERT_TRUE(setup && setup->isVisible());
+    world.windowServer().activateApplication(world.sim.mac.processTable().launch(ownBundleCopy()));
+    ASSERT_NE(world.windowServer().keyWindowNumber(), setup->windowNumber());
+    world.sim.mac.application().reopen();
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_FALSE(world.sim.mac.menus().isTracking());
+    EXPECT_EQ(world.windowServer().keyWindowNumber(), setup->windowNumber());
+    EXPECT_TRUE(world.sim.mac.application().isActive());
+
+    // Once it is closed, reopening opens the status menu, which counts as an open menu.
+    world.delegate->permissionSetup().closeSetup();
     world.sim.mac.application().reopen();
     world.sim.dispatch.runUntilIdle();
     EXPECT_TRUE(world.sim.mac.menus().isTracking());

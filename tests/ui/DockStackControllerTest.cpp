@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
@@ -189,20 +190,49 @@ TEST_F(StackFixture, AStaleListingIsDropped) {
   EXPECT_EQ(message(), "This folder is empty.");
 }
 
-TEST_F(StackFixture, AFolderThatIsGoneShowsTheStackError) {
-  write("a.txt");
-  open();
-  std::filesystem::remove_all(host);
-  stacks.reloadStack();
-  mac.sim.dispatch.runUntilIdle();
-  EXPECT_TRUE(stacks.isVisible());
-  EXPECT_TRUE(shownItems().empty());
-  EXPECT_EQ(message(), "The folder \u201cStack\u201d could not be opened.");
-  StackListingResult result = listStackFolder(mac.sim.mac.files(), *entry.url, {});
-  auto* error = std::get_if<Error>(&result);
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->domain, "Velmora.Stack");
-  EXPECT_EQ(error->code, 1);
+TEST_F(StackFixture, AFolderThatCannotBeListedShowsTheFileSystemsError) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    Error expected;
+  };
+  const std::vector<Case> cases{
+      {"gone",
+       [](const auto& path) { std::filesystem::remove_all(path); },
+       {"NSCocoaErrorDomain", 260, "The folder \u201cStack\u201d doesn\u2019t exist."}},
+      {"unreadable",
+       [](const auto& path) { std::filesystem::permissions(path, std::filesystem::perms::none); },
+       {"NSCocoaErrorDomain", 257,
+        "The file \u201cStack\u201d couldn\u2019t be opened because you don\u2019t have permission to view "
+        "it."}},
+      {"a file now",
+       [](const auto& path) {
+         std::filesystem::remove_all(path);
+         std::ofstream(path) << "x";
+       },
+       {"NSCocoaErrorDomain", 256, "The file \u201cStack\u201d couldn\u2019t be opened."}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(host);
+    write("a.txt");
+    open();
+    ASSERT_EQ(shownItems(), std::vector<std::string>{"a.txt"}) << c.what;
+    c.spoil(host);
+    stacks.reloadStack();
+    mac.sim.dispatch.runUntilIdle();
+    EXPECT_TRUE(stacks.isVisible()) << c.what;
+    EXPECT_TRUE(shownItems().empty()) << c.what;
+    EXPECT_EQ(message(), c.expected.description) << c.what;
+    StackListingResult result = listStackFolder(mac.sim.mac.files(), *entry.url, {});
+    auto* error = std::get_if<Error>(&result);
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_EQ(*error, c.expected) << c.what;
+    stacks.closeStack();
+    std::error_code ignored;
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(host);
+  }
 }
 
 TEST_F(StackFixture, WhatOpensNothingAndWhatReportsOnce) {
