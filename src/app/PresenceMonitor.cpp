@@ -60,14 +60,14 @@ void PresenceMonitor::update() {
   });
   if (presenceScanDue(now, nextDockPresenceCheck_, pointerAtDockEdge)) scanForNativeDock(now);
 
-  const bool keepVisible = hold_.menuOpen();
+  const bool menuOpen = hold_.menuOpen();
   const bool hidden = services_.userDefaults.boolForKey(SettingKey::manuallyHidden);
-  for (const auto& surface : std::vector(bars_)) surface->updateVisibility(keepVisible, hidden);
+  for (const auto& surface : std::vector(bars_)) surface->updateVisibility(menuOpen, hidden);
 
-  updateWindowSpacing(hidden);
+  updateWindowSpacing(hidden, menuOpen);
 }
 
-void PresenceMonitor::updateWindowSpacing(bool manuallyHidden) {
+void PresenceMonitor::updateWindowSpacing(bool manuallyHidden, bool menuOpen) {
   windowSpace_.setWindowSpaceEnabled(services_.userDefaults.boolForKey(SettingKey::reserveSpace) &&
                                      !manuallyHidden);
   const std::vector<platform::Screen> screens = services_.screens.screens();
@@ -81,7 +81,7 @@ void PresenceMonitor::updateWindowSpacing(bool manuallyHidden) {
       strips.push_back(std::move(*strip));
   }
   windowSpace_.setStrips(std::move(strips));
-  if (!hold_.menuOpen()) windowSpace_.tick();
+  if (!menuOpen) windowSpace_.tick();
 }
 
 void PresenceMonitor::scanForNativeDock(double now) {

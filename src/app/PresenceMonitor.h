@@ -56,8 +56,8 @@ class PresenceMonitor final : public std::enable_shared_from_this<PresenceMonito
 
  private:
   void scanForNativeDock(double now);
-  // `manuallyHidden`: the setting as the tick just read it.
-  void updateWindowSpacing(bool manuallyHidden);
+  // `manuallyHidden` and `menuOpen`: the setting and the hold as the tick just read them.
+  void updateWindowSpacing(bool manuallyHidden, bool menuOpen);
 
   kit::Application& application_;
   platform::Services& services_;
