@@ -35,7 +35,7 @@ void artworkTick(benchmark::State& state, velmora::sim::Scene scene, Tick tick) 
       total += Clock::now() - start;
     }
     simulated = timed.spent.total() + accessibility.answeringTime() - simBefore;
-    if (world.delegate->nativeArtworkStatus() != velmora::NativeArtworkStatus::current)
+    if (world.delegate->artwork().status() != velmora::NativeArtworkStatus::current)
       state.SkipWithError("the artwork is not current");
     if (world.rebuilds != rebuilds) state.SkipWithError("a bar was rebuilt");
     int applied = 0;
@@ -51,7 +51,7 @@ void artworkTick(benchmark::State& state, velmora::sim::Scene scene, Tick tick) 
 
 void BM_UnchangedArtworkTick(benchmark::State& state) {
   artworkTick(state, velmora::sim::defaultScene(), [](DelegateWorld& world) {
-    world.delegate->refreshNativeArtwork();
+    world.delegate->artwork().refresh();
     world.sim.dispatch.runUntilIdle();
   });
 }
@@ -60,7 +60,7 @@ BENCHMARK(BM_UnchangedArtworkTick)->Unit(benchmark::kMicrosecond);
 // Its parts: the capture alone, and the result handed to the bars alone.
 void BM_UnchangedArtworkCapture(benchmark::State& state) {
   artworkTick(state, velmora::sim::defaultScene(), [](DelegateWorld& world) {
-    world.delegate->artworkReader().readNativeArtwork(velmora::DockEdge::bottom, [](auto, auto) {});
+    world.delegate->artwork().reader().readNativeArtwork(velmora::DockEdge::bottom, [](auto, auto) {});
     world.sim.dispatch.runUntilIdle();
   });
 }
@@ -68,8 +68,8 @@ BENCHMARK(BM_UnchangedArtworkCapture)->Unit(benchmark::kMicrosecond);
 
 void BM_UnchangedArtworkApplied(benchmark::State& state) {
   artworkTick(state, velmora::sim::defaultScene(), [](DelegateWorld& world) {
-    world.delegate->applyNativeArtworkResult(world.delegate->nativeArtwork(),
-                                             velmora::NativeArtworkStatus::current);
+    world.delegate->artwork().apply(world.delegate->artwork().artwork(),
+                                    velmora::NativeArtworkStatus::current);
   });
 }
 BENCHMARK(BM_UnchangedArtworkApplied)->Unit(benchmark::kMicrosecond);

@@ -79,7 +79,7 @@ void BM_PresenceTickOfTheShell(benchmark::State& state) {
       state.PauseTiming();
       world.sim.dispatch.sleepFor(0.12);
       state.ResumeTiming();
-      world.delegate->updatePresenceAndSpacing();
+      world.delegate->presence().update();
     }
   });
 }

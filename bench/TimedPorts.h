@@ -185,6 +185,9 @@ class TimedScreenCapture final : public platform::ScreenCapture, TimedPort {
   bool preflightScreenCaptureAccess() override {
     return timed([&] { return inner_.preflightScreenCaptureAccess(); });
   }
+  bool requestScreenCaptureAccess() override {
+    return timed([&] { return inner_.requestScreenCaptureAccess(); });
+  }
   void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
                            std::function<void(platform::ShareableContentResult)> completion) override {
     timed([&] {

@@ -1,9 +1,14 @@
 // Builds the simulated Mac from the environment and hands over to the entry point.
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
-#include <system_error>
+#include <optional>
+#include <ostream>
+#include <string>
 #include <variant>
 
 #include "app/EntryPoint.h"
@@ -19,6 +24,9 @@
 int main(int argc, char** argv) {
   // Before any thread exists, so that no thread of this process ever takes these signals itself.
   velmora::sim::TerminationSignals::block();
+  // A closed standard output is a write error, told and ending with status 1 as any other, rather
+  // than a death that leaves the temporary disk root behind.
+  std::signal(SIGPIPE, SIG_IGN);
   velmora::sim::RealDispatch dispatch;
   // A scene that cannot be used stops everything here, before the disk root is made or touched.
   auto mac = velmora::sim::simulatedMacFromEnvironment(dispatch);
@@ -32,6 +40,15 @@ int main(int argc, char** argv) {
   simulated.accessibility().setCallLogEnabled(false);
   simulated.accessibility().setAnsweringTimed(false);
   const velmora::Arguments arguments(argv, argv + argc);
+  // A damaged preference file of the app's own keeps every setting of the run from being saved: said
+  // once, since each setting would fail alike.
+  simulated.userDefaults().setWriteFailureReporter(
+      [&simulated](const std::string& macPath, const std::string& reason) {
+        const auto host = simulated.diskRoot().hostPath(macPath);
+        std::cerr << "velmora: cannot save the settings to \""
+                  << velmora::wholePath(host ? *host : std::filesystem::path(macPath)) << "\": " << reason
+                  << std::endl;
+      });
 
   // A termination signal quits the application as its own terminate does, on the main queue: the
   // runtime stops, the run returns and the temporary disk root goes with the simulated Mac. Declared
@@ -40,31 +57,38 @@ int main(int argc, char** argv) {
     dispatch.mainQueue().async([&simulated] { simulated.services().application.terminate(); });
   });
 
-  // With VELMORA_RENDER_DIR, a picture of every display after each rebuild of the bars, so that a run
-  // can be looked at. The folder is made when missing; a folder that cannot be made or written is
-  // reported once.
-  std::function<void()> surfacesRebuilt;
+  // With VELMORA_RENDER_DIR, a picture of every display whenever what it shows changed and at the end,
+  // so that a run can be looked at. The folder is made when missing; a folder that cannot be made or
+  // written is reported once.
+  std::optional<velmora::sim::DisplayPictures> pictures;
+  velmora::ScreenWatch watch;
   if (const char* folder = std::getenv("VELMORA_RENDER_DIR"); folder && *folder) {
-    surfacesRebuilt = [&simulated, folder = std::filesystem::path(folder), reported = false]() mutable {
-      std::error_code error;
-      std::filesystem::create_directories(folder, error);
-      std::optional<std::string> problem = error ? "cannot create the folder: " + error.message()
-                                                 : velmora::sim::renderAllDisplays(simulated, folder);
-      if (!problem || reported) return;
-      reported = true;
+    pictures.emplace(simulated, folder, [folder = std::filesystem::path(folder)](const std::string& problem) {
       std::cerr << "velmora: cannot write the pictures of the displays to \"" << velmora::wholePath(folder)
-                << "\": " << *problem << std::endl;
-    };
+                << "\": " << problem << std::endl;
+    });
+    watch.contentsChanged = [&pictures] { pictures->changed(); };
+    watch.drawing = [&pictures](std::function<void()> draw) { pictures->setDraw(std::move(draw)); };
   }
 
-  auto modes = velmora::modeHandlers(simulated.services(), std::cout, std::cerr);
+  // Standard output keeps its first write error, so that a dump or a self-test that did not reach its
+  // reader ends with status 1 and says so.
+  velmora::DescriptorOutput outputBuffer(STDOUT_FILENO);
+  std::ostream out(&outputBuffer);
+  // A damaged Dock preference file may have come from the scene: the dump names that file too.
+  std::optional<std::string> dockPreferencesOrigin;
+  if (const auto& file = simulated.scene().dockPreferencesFilePath)
+    dockPreferencesOrigin = "the scene gives \"" + *file + "\" as its dockPreferencesFile";
+  auto modes = velmora::modeHandlers(simulated.services(), out, std::cerr, dockPreferencesOrigin);
   // The self-test reaches the host only through the ports its rules use; its verdicts are the one
   // thing on standard output.
-  modes.selfTest = [&simulated] { return velmora::selftest::selfTestMode(simulated.services(), std::cout); };
-  modes.normalRun = [&] {
-    return velmora::runVelmora(simulated.services(), arguments, surfacesRebuilt, std::cerr);
-  };
-  const int status = velmora::runMain(arguments, modes, std::cerr);
+  modes.selfTest = [&simulated, &out] { return velmora::selftest::selfTestMode(simulated.services(), out); };
+  modes.normalRun = [&] { return velmora::runVelmora(simulated.services(), arguments, watch, std::cerr); };
+  int status = velmora::runMain(arguments, modes, std::cerr);
+  if (auto problem = outputBuffer.finish("standard output")) {
+    std::cerr << "velmora: " << *problem << '\n';
+    status = 1;
+  }
   // The readers' queues may still be at work on the simulated Mac; they end before it does.
   dispatch.shutDown();
   return status;

@@ -1,8 +1,11 @@
 #include "app/BadgeFixtureMode.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <ostream>
 #include <system_error>
+
+#include "base/LocalFile.h"
 
 namespace velmora {
 
@@ -19,6 +22,12 @@ Url fileURLForPath(const std::string& path) {
 
 int renderBadgeFixturesMode(const std::string& imagePath, const DockBadgePainter::FixtureHost& host,
                             std::ostream& errors) {
+  // Taken as given, an empty path would name the working folder.
+  if (imagePath.empty()) {
+    errors << "velmora: cannot write the badge fixtures to \"\": " << writeFailureReason(imagePath, ENOENT)
+           << '\n';
+    return 1;
+  }
   const Url url = fileURLForPath(imagePath);
   if (auto error = DockBadgePainter::renderBadgeFixtures(url, host)) {
     errors << "velmora: cannot write the badge fixtures to \"" << url.path() << "\": " << error->description

@@ -1,5 +1,8 @@
 #include "app/BadgeObserverMode.h"
 
+#include <ostream>
+
+#include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
 
 namespace velmora {
@@ -43,12 +46,17 @@ void recordBadgeSample(platform::Services& services, const std::map<std::string,
     if (value.isText()) sample.labels.emplace(path, value.string());
   }
   observation.samples.push_back(std::move(sample));
-  writeJsonFile(observation.outputFile, badgeObservationJson(observation.samples), /*atomically=*/true);
-  if (services.dispatch.now() - observation.startTime > kBadgeObservationLength)
+  if (auto reason = writeJsonFile(observation.outputFile, badgeObservationJson(observation.samples),
+                                  /*atomically=*/true)) {
+    observation.writeFailure =
+        "cannot write the badge observations to \"" + wholePath(observation.outputFile) + "\": " + *reason;
     services.application.terminate();
+  } else if (services.dispatch.now() - observation.startTime > kBadgeObservationLength) {
+    services.application.terminate();
+  }
 }
 
-int runBadgeObserver(platform::Services& services, const std::string& outputPath) {
+int runBadgeObserver(platform::Services& services, const std::string& outputPath, std::ostream& errors) {
   services.application.setActivationPolicy(platform::ActivationPolicy::accessory);
   DockBadgeReader reader(services);
   auto observation = std::make_shared<BadgeObservation>();
@@ -59,6 +67,10 @@ int runBadgeObserver(platform::Services& services, const std::string& outputPath
       [&services, &reader, observation] { sampleBadges(services, reader, observation); });
   services.application.run();
   timer->invalidate();
+  if (observation->writeFailure) {
+    errors << "velmora: " << *observation->writeFailure << '\n';
+    return 1;
+  }
   return 0;
 }
 

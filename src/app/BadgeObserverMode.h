@@ -4,8 +4,10 @@
 // little over 32 s and keeps every read in a JSON file, for a harness that follows badges without the
 // menu-bar application.
 
+#include <iosfwd>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ struct BadgeObservation {
   std::vector<BadgeSample> samples;
   DockReader::DockReadState dockReads;  // each tick's read of the Dock's entries
   std::string outputFile;
-  double startTime = 0;  // Dispatch clock
+  double startTime = 0;                     // Dispatch clock
+  std::optional<std::string> writeFailure;  // the message of the write that failed and ended the run
 };
 
 // One tick: reads the Dock's entries and the probes' badges through `reader`; a tick that finds a read
@@ -48,13 +51,14 @@ struct BadgeObservation {
 void sampleBadges(platform::Services& services, DockBadgeReader& reader,
                   const std::shared_ptr<BadgeObservation>& observation);
 
-// Keeps the texts among `values`, appends the sample, writes every sample so far (a failed write
-// leaves the previous file) and, once more than kBadgeObservationLength has passed since the start,
-// terminates the application.
+// Keeps the texts among `values`, appends the sample, writes every sample so far and, once more than
+// kBadgeObservationLength has passed since the start, terminates the application. A write that fails leaves
+// the previous file, is kept in `writeFailure` and terminates the application at once.
 void recordBadgeSample(platform::Services& services, const std::map<std::string, DockBadgeValue>& values,
                        DockBadgeStatus status, BadgeObservation& observation);
 
-// The whole mode; `outputPath` is a path on this machine. Status 0 once the application ended.
-int runBadgeObserver(platform::Services& services, const std::string& outputPath);
+// The whole mode; `outputPath` is a path on this machine. Once the application ended, status 0, or 1
+// with the reason on `errors` when the observations could not be written.
+int runBadgeObserver(platform::Services& services, const std::string& outputPath, std::ostream& errors);
 
 }  // namespace velmora

@@ -22,13 +22,13 @@ Rect bottomLeftFrame(const Rect& bounds, double firstScreenMaxY) {
 
 bool isDockWindow(const platform::WindowInfo& window) {
   return ownedByDock(window) && (!window.name || *window.name == "Dock") && notTransparent(window) &&
-         window.layer == 20;
+         window.layer == 20 && window.bounds;
 }
 
 bool isDockSizedWindow(const platform::WindowInfo& window) {
-  if (!ownedByDock(window) || !notTransparent(window)) return false;
-  const double shorter = std::min(window.bounds.width(), window.bounds.height());
-  const double longer = std::max(window.bounds.width(), window.bounds.height());
+  if (!ownedByDock(window) || !notTransparent(window) || !window.bounds) return false;
+  const double shorter = std::min(window.bounds->width(), window.bounds->height());
+  const double longer = std::max(window.bounds->width(), window.bounds->height());
   return shorter > 20 && shorter < 240 && longer > 180;
 }
 
@@ -36,9 +36,9 @@ DockWindowFrames collectDockWindowFrames(const std::vector<platform::WindowInfo>
                                          double firstScreenMaxY) {
   DockWindowFrames frames;
   for (const auto& window : windows) {
-    if (isDockWindow(window)) frames.dockWindows.push_back(bottomLeftFrame(window.bounds, firstScreenMaxY));
+    if (isDockWindow(window)) frames.dockWindows.push_back(bottomLeftFrame(*window.bounds, firstScreenMaxY));
     if (isDockSizedWindow(window))
-      frames.dockSizedWindows.push_back(bottomLeftFrame(window.bounds, firstScreenMaxY));
+      frames.dockSizedWindows.push_back(bottomLeftFrame(*window.bounds, firstScreenMaxY));
   }
   return frames;
 }

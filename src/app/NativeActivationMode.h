@@ -4,6 +4,8 @@
 // in the running Dock once and writes how that went, for a harness that checks activation through the
 // Dock without the menu-bar application.
 
+#include <iosfwd>
+#include <optional>
 #include <string>
 
 #include "base/Json.h"
@@ -24,19 +26,25 @@ DockEntry activationFixtureEntry(const Url& bundleURL);
 Json activationResultJson(NativeDockActivationResult result, double time, bool trusted);
 
 // Presses the fixture's tile through `reader`; the result is written to `outputFile` on the main
-// thread.
+// thread, and `writeFailure` then says why it could not be.
 void verifyNativeActivation(platform::Services& services, DockBadgeReader& reader, const DockEntry& fixture,
-                            const std::string& outputFile);
+                            const std::string& outputFile, std::optional<std::string>& writeFailure);
 
-// Writes the result, taking the time and the trust of this moment (a failed write is not reported),
-// and terminates the application kActivationCheckLinger later.
-void writeActivationResult(platform::Services& services, NativeDockActivationResult result,
-                           const std::string& outputFile);
+// Writes the result, taking the time and the trust of this moment, and terminates the application
+// kActivationCheckLinger later. Nullopt when written, otherwise the message that says why not.
+std::optional<std::string> writeActivationResult(platform::Services& services,
+                                                 NativeDockActivationResult result,
+                                                 const std::string& outputFile);
+
+// Why the bundle at `bundleURL` is not the fixture (missing, no bundle identifier, another one, which
+// is compared exactly), as a message naming it; nullopt for the fixture.
+std::optional<std::string> unusableFixture(platform::Services& services, const Url& bundleURL);
 
 // The whole mode. `fixtureBundlePath` is a path on the Mac (a relative one is taken from "/", where an
-// app is started); `outputPath` one on this machine. Status 2 at once, with nothing written, when the
-// fixture is no bundle or its identifier is not the fixture's; otherwise 0 once the application ended.
+// app is started); `outputPath` one on this machine. Status 2 at once, with nothing written and the
+// reason on `errors`, when the fixture is no bundle or its identifier is not the fixture's; otherwise,
+// once the application ended, 0, or 1 with the reason on `errors` when the result could not be written.
 int runNativeActivationCheck(platform::Services& services, const std::string& fixtureBundlePath,
-                             const std::string& outputPath);
+                             const std::string& outputPath, std::ostream& errors);
 
 }  // namespace velmora

@@ -7,23 +7,20 @@
 
 namespace velmora {
 
-int runVelmora(platform::Services& services, const Arguments& arguments,
-               std::function<void()> surfacesRebuilt, std::ostream& errors) {
+int runVelmora(platform::Services& services, const Arguments& arguments, const ScreenWatch& watch,
+               std::ostream& errors) {
   // The toolkit's application outlives the delegate and with it every bar window.
   kit::Application application(services);
+  application.setContentChangeHandler(watch.contentsChanged);
+  if (watch.drawing) watch.drawing([&application] { application.displayWindowsIfNeeded(); });
   // The application object refers to its delegate weakly; this reference keeps it alive.
-  // Whoever looks at the screen after a rebuild sees the new bars drawn.
-  if (surfacesRebuilt) {
-    surfacesRebuilt = [&application, then = std::move(surfacesRebuilt)] {
-      application.displayWindowsIfNeeded();
-      then();
-    };
-  }
-  auto delegate = VelmoraDelegate::make(application, services, arguments, std::move(surfacesRebuilt));
+  auto delegate = VelmoraDelegate::make(application, services, arguments);
   delegate->setProblemReporter(
       [&errors](const std::string& line) { errors << "velmora: " << line << std::endl; });
   services.application.setDelegate(delegate);
   services.application.run();
+  if (watch.drawing) watch.drawing({});
+  application.setContentChangeHandler({});
   return delegate->exitStatus();
 }
 

@@ -6,6 +6,7 @@
 #include "app/LaunchRules.h"
 #include "base/Url.h"
 #include "kit/Window.h"
+#include "live/NativeDockArtworkReader.h"
 
 namespace velmora {
 
@@ -122,11 +123,14 @@ void PermissionSetupController::closePermissionSetup() {
   closeWindow();
 }
 
-void PermissionSetupController::updateArtworkStatus(NativeArtworkStatus status) {
-  const NativeArtworkStatus previous = std::exchange(artworkStatus_, status);
+NativeArtworkStatus PermissionSetupController::artworkStatus() const {
+  return artworkStatus_ ? artworkStatus_() : NativeArtworkStatus::notRead;
+}
+
+void PermissionSetupController::artworkStatusChanged(NativeArtworkStatus previous) {
   renderSetupWindow();
-  if (previous == NativeArtworkStatus::current && status == NativeArtworkStatus::screenRecordingRequired &&
-      presentRecovery_) {
+  if (previous == NativeArtworkStatus::current &&
+      artworkStatus() == NativeArtworkStatus::screenRecordingRequired && presentRecovery_) {
     presentSetupWindow();
   }
 }
@@ -143,6 +147,7 @@ void PermissionSetupController::requestAccess() {
 }
 
 void PermissionSetupController::requestCapture() {
+  services_.screenCapture.requestScreenCaptureAccess();
   openSettingsPane(kScreenCapturePane);
 }
 
@@ -161,7 +166,7 @@ void PermissionSetupController::finishSetup() {
 
 bool PermissionSetupController::isSetupVerified() {
   return state_ == DockPermissionState::ready && services_.accessibility.isProcessTrusted() &&
-         (!nativeArtworkEnabled() || artworkStatus_ == NativeArtworkStatus::current);
+         (!nativeArtworkEnabled() || artworkStatus() == NativeArtworkStatus::current);
 }
 
 bool PermissionSetupController::isSetupPreviouslyCompleted() const {

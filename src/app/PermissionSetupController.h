@@ -76,15 +76,19 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // At application stop: the timer ends, a running probe is ignored, the window closes. The state
   // stays as it is.
   void closePermissionSetup();
-  // Every artwork status word the application records; losing Screen Recording after a verified
-  // capture brings the window forward (with recovery presentation on).
-  void updateArtworkStatus(NativeArtworkStatus status);
+  // Where the artwork's status is read: the artwork controller keeps it. Without one it is not read.
+  void setArtworkStatusSource(std::function<NativeArtworkStatus()> source) {
+    artworkStatus_ = std::move(source);
+  }
+  // The artwork's status was recorded again, after `previous`: the window shows it, and losing
+  // Screen Recording after a verified capture brings the window forward (with recovery presentation on).
+  void artworkStatusChanged(NativeArtworkStatus previous);
 
   // The window's buttons.
   // "Allow Access…": the system's own prompt, the Privacy & Security pane, a forced check.
   void requestAccess();
-  // "Allow Dock Capture…": the Screen Recording list of Privacy & Security. No check follows: the next
-  // artwork read reports the new status.
+  // "Allow Dock Capture…": asks the system for Screen Recording, then opens its list in Privacy &
+  // Security. No check follows: the next artwork read reports the new status.
   void requestCapture();
   // "Check Again".
   void checkAgain() { checkPermissions(true); }
@@ -108,7 +112,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   // For tests and the status menu.
   bool isProbeInFlight() const { return inFlight_; }
   std::int64_t generation() const { return generation_; }
-  NativeArtworkStatus artworkStatus() const { return artworkStatus_; }
+  NativeArtworkStatus artworkStatus() const;
   // When the last probe started (Dispatch clock); minus infinity before the first.
   double lastCheck() const { return lastCheck_; }
   bool isMonitoring() const { return timer_ && timer_->isValid(); }
@@ -150,7 +154,7 @@ class PermissionSetupController : public std::enable_shared_from_this<Permission
   std::shared_ptr<kit::Button> finishButton_;
   std::shared_ptr<kit::Button> captureButton_;
   int windowPresentations_ = 0;
-  NativeArtworkStatus artworkStatus_ = NativeArtworkStatus::notRead;
+  std::function<NativeArtworkStatus()> artworkStatus_;
   bool inFlight_ = false;
   std::int64_t generation_ = 0;
   double lastCheck_ = -std::numeric_limits<double>::infinity();  // the distant past

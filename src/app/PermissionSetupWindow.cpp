@@ -111,7 +111,7 @@ void PermissionSetupController::renderSetupWindow() {
   if (!window_) return;
   const SetupWindowContent content = setupWindowContent({.state = state_,
                                                          .nativeArtworkEnabled = nativeArtworkEnabled(),
-                                                         .artworkStatus = artworkStatus_,
+                                                         .artworkStatus = artworkStatus(),
                                                          .probeInFlight = inFlight_,
                                                          .verified = isSetupVerified()});
   allowButton_->setHidden(!content.allowAccessShown);

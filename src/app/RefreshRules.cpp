@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 
 #include "app/Diagnostics.h"
 
 namespace velmora {
 
 bool shouldSkipRefresh(const RefreshGuards& guards) {
-  return !guards.runtimeStarted || guards.menuDepth != 0 || guards.pressedMouseButtons != 0 ||
-         guards.pinDragActive || guards.pinEditorBusy;
+  return !guards.runtimeStarted || guards.barsHeld || guards.pressedMouseButtons != 0;
 }
 
 DockEdge effectiveEdge(const std::optional<std::string>& edgeOverride, DockEdge dockOrientation) {
@@ -41,12 +41,12 @@ std::string refreshSignature(const RefreshSignatureParts& parts) {
     signature += parts.entries[index].id + ':' + parts.entries[index].title;
   }
 
-  const std::set<std::string> running(parts.runningBundleIDs.begin(), parts.runningBundleIDs.end());
-  bool first = true;
-  for (const auto& identifier : running) {
-    if (!first) signature += ',';
-    signature += identifier;
-    first = false;
+  // Every copy counts: two instances of one app becoming one is a change.
+  std::vector<std::string_view> running(parts.runningBundleIDs.begin(), parts.runningBundleIDs.end());
+  std::sort(running.begin(), running.end());
+  for (std::size_t index = 0; index < running.size(); ++index) {
+    if (index > 0) signature += ',';
+    signature += running[index];
   }
 
   signature += parts.frontmostBundleID.value_or("");

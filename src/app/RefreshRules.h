@@ -19,14 +19,13 @@ namespace velmora {
 // What may hold a refresh back.
 struct RefreshGuards {
   bool runtimeStarted = false;
-  int menuDepth = 0;
+  // The interaction hold's answer: a menu or stack open, a pin drag or a pin edit under way.
+  bool barsHeld = false;
   unsigned pressedMouseButtons = 0;  // NSEvent.pressedMouseButtons
-  bool pinDragActive = false;
-  bool pinEditorBusy = false;
 };
 
-// A refresh is skipped, changing nothing, unless the runtime runs, no menu or stack is open, no mouse
-// button is down and no pin drag or pin edit is under way.
+// A refresh is skipped, changing nothing, unless the runtime runs, nothing holds the bars still and no
+// mouse button is down.
 bool shouldSkipRefresh(const RefreshGuards& guards);
 
 // The edge of the bars: the edgeOverride setting unless it is unset or "match", else the Dock's
@@ -51,7 +50,7 @@ struct SignatureDisplay {
 struct RefreshSignatureParts {
   std::string preferencesSignature;  // DockPreferences::signature
   std::vector<DockEntry> entries;    // the displayed entries
-  // The bundle identifiers of the regular running apps, in any order (duplicates count once).
+  // The bundle identifiers of the regular running apps, in any order, one per running app.
   std::vector<std::string> runningBundleIDs;
   std::optional<std::string> frontmostBundleID;
   DockEdge edge = DockEdge::bottom;
@@ -63,9 +62,9 @@ struct RefreshSignatureParts {
 };
 
 // The parts concatenated with nothing between them: the preferences' signature; "id:title" per entry
-// joined with ","; the sorted running identifiers joined with ","; the frontmost identifier; the
-// edge; "true"/"false"; the display choice; per target display its id, frame and visible frame as
-// rectangle strings, displays joined with ";".
+// joined with ","; the sorted running identifiers, duplicates kept, joined with ","; the frontmost
+// identifier; the edge; "true"/"false"; the display choice; per target display its id, frame and visible
+// frame as rectangle strings, displays joined with ";".
 std::string refreshSignature(const RefreshSignatureParts& parts);
 
 // The last parts and their signature: a refresh whose parts are all the same need not write it again.

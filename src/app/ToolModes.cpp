@@ -29,7 +29,8 @@ int printDockDump(const DockPreferences& preferences, std::ostream& out) {
   return 0;
 }
 
-std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) {
+std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files,
+                                                        const std::optional<std::string>& origin) {
   const std::string path =
       files.homeDirectoryForCurrentUser()
           .appendingPathComponent("Library/Preferences/" + std::string(platform::kDockPreferenceDomain) +
@@ -37,32 +38,31 @@ std::optional<std::string> unreadableDockPreferenceFile(platform::Files& files) 
           .path();
   const platform::FileExistence existence = files.fileExists(path);
   if (!existence.exists) return std::nullopt;
-  std::string reason;
-  if (existence.isDirectory) {
-    reason = "it is a folder";
-  } else if (auto bytes = files.contentsAtPath(path); !bytes) {
-    reason = "it cannot be read";
-  } else if (bytes->empty()) {
-    reason = "it is empty";
-  } else if (auto value = PlistValue::fromBytes(*bytes); !value) {
-    reason = "it is not a property list";
-  } else if (!value->isDictionary()) {
-    reason = "it holds no dictionary of settings";
-  } else {
-    return std::nullopt;
-  }
-  return "the Dock preference file \"" + path + "\" cannot be read (" + reason +
-         "); the dump shows the Dock of an account without one";
+  const std::string reason = [&]() -> std::string {
+    if (existence.isDirectory) return "it is a folder";
+    const auto bytes = files.contentsAtPath(path);
+    if (!bytes) return "it " + files.unreadableReason(path).value_or("cannot be read");
+    if (bytes->empty()) return "it is empty";
+    std::string whyNot;
+    const auto value = PlistValue::fromBytes(*bytes, whyNot);
+    if (!value) return whyNot;
+    if (!value->isDictionary()) return "it holds no dictionary of settings";
+    return {};
+  }();
+  if (reason.empty()) return std::nullopt;
+  return "the Dock preference file \"" + path + "\"" + (origin ? " (" + *origin + ")" : "") +
+         " cannot be read (" + reason + "); the dump shows the Dock of an account without one";
 }
 
-ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors) {
+ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::ostream& errors,
+                          std::optional<std::string> dockPreferencesOrigin) {
   ModeHandlers modes;
-  modes.verifyNativeActivation = [&services](const std::string& fixtureBundlePath,
-                                             const std::string& outputPath) {
-    return runNativeActivationCheck(services, fixtureBundlePath, outputPath);
+  modes.verifyNativeActivation = [&services, &errors](const std::string& fixtureBundlePath,
+                                                      const std::string& outputPath) {
+    return runNativeActivationCheck(services, fixtureBundlePath, outputPath, errors);
   };
-  modes.observeBadges = [&services](const std::string& outputPath) {
-    return runBadgeObserver(services, outputPath);
+  modes.observeBadges = [&services, &errors](const std::string& outputPath) {
+    return runBadgeObserver(services, outputPath, errors);
   };
   modes.renderBadgeFixtures = [&services, &errors](const std::string& imagePath) {
     DockBadgePainter::FixtureHost host;
@@ -76,10 +76,10 @@ ModeHandlers modeHandlers(platform::Services& services, std::ostream& out, std::
     };
     return renderBadgeFixturesMode(imagePath, host, errors);
   };
-  modes.dumpDock = [&services, &out, &errors] {
+  modes.dumpDock = [&services, &out, &errors, origin = std::move(dockPreferencesOrigin)] {
     DockReader::DockReadState reads;
     const DockPreferences preferences = DockReader::readDockPreferences(services, reads);
-    if (auto problem = unreadableDockPreferenceFile(services.files))
+    if (auto problem = unreadableDockPreferenceFile(services.files, origin))
       errors << "velmora: " << *problem << '\n';
     return printDockDump(preferences, out);
   };

@@ -5,26 +5,17 @@
 #include <set>
 
 #include "app/DisplayedEntries.h"
-#include "app/DockPresenceScan.h"
 #include "app/LaunchRules.h"
 #include "app/RefreshRules.h"
 #include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
-#include "model/DockFileManagement.h"
-#include "model/DockPinDragSession.h"
-#include "model/DockPreferenceEditing.h"
 #include "model/DockReader.h"
-#include "ui/SurfaceVisibility.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
 
 namespace {
-
-constexpr const char* kStatusSymbol = "rectangle.bottomthird.inset.filled";
-constexpr const char* kStatusToolTip = "Velmora — synchronized with your Dock";
-constexpr const char* kDockSizeNotSaved = "The Dock size is managed or could not be saved.";
 
 // The workspace events that force a refresh, in the order they are observed.
 constexpr const char* kRefreshingWorkspaceEvents[] = {
@@ -38,11 +29,6 @@ constexpr const char* kRefreshingWorkspaceEvents[] = {
     platform::WorkspaceNotificationName::activeSpaceDidChange,
 };
 
-// Halves away from zero, as the icon-size handle's size is stored.
-std::int64_t roundedIconSize(double size) {
-  return static_cast<std::int64_t>(std::round(size));
-}
-
 }  // namespace
 
 std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& application,
@@ -51,6 +37,10 @@ std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& applica
   auto delegate = std::make_shared<VelmoraDelegate>(PassKey{}, application, services, std::move(arguments),
                                                     std::move(surfacesRebuilt));
   delegate->connectActivation();
+  delegate->statusMenu_ = StatusMenuController::make(services, delegate->statusMenuHooks());
+  delegate->tileActions_ = TileActionHandler::make(
+      services, isQAForeground(delegate->arguments_, delegate->ownBundleIdentifier().value_or("")),
+      delegate->tileActionHooks());
   return delegate;
 }
 
@@ -64,16 +54,16 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services, dockReads_)),
       badgeReader_(services),
-      nativeMenus_(services),
-      nativeWindows_(services),
-      nativeItems_(services),
-      pinEditor_(services),
-      workspaceVisibility_(services),
-      stacks_(application, [this] { return pinEditor_.readPreferences(); }),
-      artworkReader_(services),
-      windowSpace_(services),
+      stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
+      hold_(std::make_shared<InteractionHold>()),
       settings_(services.userDefaults),
-      preview_(hasFlag(arguments_, "--preview")) {
+      preview_(hasFlag(arguments_, "--preview")),
+      diagnostics_(diagnosticsFilePath(arguments_)) {
+  nativeState_ = NativeStatePoller::make(services, surfaces_, nativeStateHooks());
+  presence_ = PresenceMonitor::make(application, services, *hold_, surfaces_, preferences_);
+  hold_->setStackOpen([this] { return stacks_.isVisible(); });
+  hold_->setPinEditBusy([this] { return tileActions_->pinEditor().busy(); });
+  artwork_ = NativeArtworkController::make(services, artworkHooks());
   addDiagnosticsSources();
 }
 
@@ -92,10 +82,12 @@ void VelmoraDelegate::connectActivation() {
     if (auto self = weak.lock()) self->badgeReader_.activateThroughNativeDock(entry, std::move(done));
   };
   hooks.activateNativeWindow = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
-    if (auto self = weak.lock()) self->nativeWindows_.activateNativeWindow(entry, std::move(done));
+    if (auto self = weak.lock())
+      self->nativeState_->windowProvider().activateNativeWindow(entry, std::move(done));
   };
   hooks.activateNativeItem = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
-    if (auto self = weak.lock()) self->nativeItems_.activateNativeItem(entry, std::move(done));
+    if (auto self = weak.lock())
+      self->nativeState_->itemProvider().activateNativeItem(entry, std::move(done));
   };
   hooks.hasStackAnchor = [weak](const DockEntry& entry) {
     auto self = weak.lock();
@@ -107,10 +99,52 @@ void VelmoraDelegate::connectActivation() {
   hooks.windowRestoreReported = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (self->runtimeStarted_) self->refreshNativeWindows();
-    self->writeDiagnosticsIfRequested();
+    self->nativeState_->readWindows();
+    self->diagnostics_.writeRequested();
   };
   activation_ = std::make_unique<EntryActivation>(services_, std::move(hooks));
+}
+
+// The delegate owns its controllers alone: their hooks may hold the delegate plainly.
+StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
+  StatusMenuController::Hooks hooks;
+  hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
+  hooks.iconSize = [this] { return preferences_.iconSize; };
+  hooks.nativeArtworkStatus = [this] { return artwork_->status(); };
+  hooks.permissionSetup = [this]() -> PermissionSetupController& { return permissionSetup(); };
+  hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory(); };
+  hooks.windowMemoryRuleHolds = [this] { return windowMemoryRuleHolds(); };
+  hooks.closeStack = [this] { stacks_.closeStack(); };
+  hooks.updatePresence = [this] { presence_->update(); };
+  hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
+  // A preview run follows the chosen display from now on instead of the first screen.
+  hooks.displayChosen = [this] { preview_ = false; };
+  hooks.nativeArtworkSettingChanged = [this] { artwork_->settingChanged(); };
+  hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
+  hooks.openMenus = hold_;
+  return hooks;
+}
+
+TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
+  TileActionHandler::Hooks hooks;
+  hooks.activateEntry = [this](const DockEntry& entry, bool honoringModifiers) {
+    activateEntry(entry, honoringModifiers);
+  };
+  hooks.showStackAtTile = [this](const DockEntry& entry, kit::View& tile) { showStackAtTile(entry, tile); };
+  hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
+  hooks.refreshArtwork = [this] { artwork_->refresh(); };
+  hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
+  hooks.holdBars = [this](bool held) { held ? hold_->hold() : hold_->release(); };
+  hooks.openMenus = hold_;
+  return hooks;
+}
+
+NativeStatePoller::Hooks VelmoraDelegate::nativeStateHooks() {
+  NativeStatePoller::Hooks hooks;
+  // The windows are entries of the bars.
+  hooks.windowsChanged = [this] { refreshSurfaces(true); };
+  hooks.itemsChanged = [this](bool changed) { nativeItemsChanged(changed); };
+  return hooks;
 }
 
 // Application delegate.
@@ -126,18 +160,6 @@ void VelmoraDelegate::applicationWillTerminate() {
 bool VelmoraDelegate::applicationShouldHandleReopen(bool /*hasVisibleWindows*/) {
   handleReopen();
   return false;
-}
-
-void VelmoraDelegate::menuNeedsUpdate(kit::Menu& menu) {
-  if (status_ && status_->menu().get() == &menu) rebuildStatusMenu();
-}
-
-void VelmoraDelegate::menuWillOpen(kit::Menu& /*menu*/) {
-  ++menuDepth_;
-}
-
-void VelmoraDelegate::menuDidClose(kit::Menu& /*menu*/) {
-  menuDepth_ = std::max(0, menuDepth_ - 1);
 }
 
 std::optional<std::string> VelmoraDelegate::ownBundleIdentifier() {
@@ -157,15 +179,7 @@ void VelmoraDelegate::finishLaunching() {
                                                 : platform::ActivationPolicy::accessory);
   settings_.registerDefaults(registeredSettingDefaults(services_.process.operatingSystemVersion()));
 
-  status_ = kit::StatusBar(services_).statusItem(kit::StatusBar::kSquareLength);
-  if (kit::StatusBarButton* button = status_->button()) {
-    button->setImage(kStatusSymbol, "Velmora");
-    button->setToolTip(kStatusToolTip);
-  }
-  auto menu = std::make_shared<kit::Menu>();
-  menu->setDelegate(weak_from_this());
-  status_->setMenu(std::move(menu));
-
+  statusMenu_->install();
   startRuntime();
 }
 
@@ -185,9 +199,6 @@ void VelmoraDelegate::startRuntime() {
   if (runtimeStarted_) return;
   runtimeStarted_ = true;
   std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-  stacks_.visibilityChanged = [weak](bool visible) {
-    if (auto self = weak.lock()) self->stackVisibilityChanged(visible);
-  };
 
   for (const char* name : kRefreshingWorkspaceEvents) {
     auto token = services_.workspace.addObserver(name, [weak](const platform::WorkspaceNotification& note) {
@@ -208,10 +219,9 @@ void VelmoraDelegate::startRuntime() {
   });
   observers_.push_back({ObserverToken::Centre::screens, screens});
 
-  timer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
-                         &VelmoraDelegate::refreshTick);
-  hoverTimer_ = scheduleTimer(kHoverInterval, kHoverTolerance, platform::RunLoopMode::defaultMode,
-                              &VelmoraDelegate::hoverTick);
+  refreshTimer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
+                                &VelmoraDelegate::refreshTick);
+  presence_->start();
 
   refreshSurfaces(true);
 
@@ -219,14 +229,9 @@ void VelmoraDelegate::startRuntime() {
                               &VelmoraDelegate::badgeTick);
   badgeTick();
 
-  nativeWindowTimer_ = scheduleTimer(kNativeStateInterval, kNativeStateTolerance,
-                                     platform::RunLoopMode::common, &VelmoraDelegate::nativeStateTick);
-  // Only the windows are read at once; the live items come with the first tick.
-  if (runtimeStarted_) refreshNativeWindows();
+  nativeState_->start();
 
-  artworkTimer_ = scheduleTimer(kArtworkInterval, kArtworkTolerance, platform::RunLoopMode::common,
-                                &VelmoraDelegate::refreshNativeArtwork);
-  refreshNativeArtwork();
+  artwork_->start();
 
   if (windowMemoryMayRun(windowMemoryConditions())) {
     windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
@@ -266,28 +271,10 @@ void VelmoraDelegate::refreshTick() {
   refreshSurfaces(false);
 }
 
-void VelmoraDelegate::hoverTick() {
-  updatePresenceAndSpacing();
-}
-
 void VelmoraDelegate::badgeTick() {
   if (!runtimeStarted_ || lastDisplayedEntries_.empty()) return;
   badgeReader_.refreshBadges(lastDisplayedEntries_, [weak = weak_from_this()](DockBadgeSnapshot snapshot) {
     if (auto self = weak.lock()) self->applyBadgeSnapshot(std::move(snapshot));
-  });
-}
-
-void VelmoraDelegate::nativeStateTick() {
-  if (runtimeStarted_) refreshNativeWindows();
-  nativeItems_.refreshNativeItems([weak = weak_from_this()](bool changed) {
-    if (auto self = weak.lock()) self->nativeItemsChanged(changed);
-  });
-  scanFullScreenWindows();
-}
-
-void VelmoraDelegate::refreshNativeWindows() {
-  nativeWindows_.refreshNativeWindows([weak = weak_from_this()](NativeDockWindowSnapshot snapshot) {
-    if (auto self = weak.lock()) self->applyNativeWindowSnapshot(std::move(snapshot));
   });
 }
 
@@ -331,56 +318,28 @@ void VelmoraDelegate::placementTick(bool testBuild) {
 
 // Native artwork.
 
-bool VelmoraDelegate::artworkRelayoutAllowed() const {
-  return menuDepth_ == 0 && !pinEditor_.busy();
-}
-
-void VelmoraDelegate::updateNativeArtworkOnSurfaces(bool allowRelayout) {
-  const std::vector<NativeDockWindow>& windows = nativeWindowSnapshot_.windows;
-  const std::vector<NativeDockItem>& items = nativeItems_.items();
-  if (artworkInputsNumber_ == 0 || artworkInputs_.artwork != nativeArtwork_ ||
-      artworkInputs_.windows != windows || artworkInputs_.items != items) {
-    artworkInputs_ = {nativeArtwork_, windows, items};
-    ++artworkInputsNumber_;
-  }
-  for (const auto& surface : std::vector(surfaces_)) {
-    surface->updateNativeArtwork(nativeArtwork_, windows, items, allowRelayout, artworkInputsNumber_);
-  }
-}
-
-void VelmoraDelegate::refreshNativeArtwork() {
-  if (!runtimeStarted_ || DockPinDragSession::isPinDragActive || pinEditor_.busy()) return;
-  if (settings_.boolForKey(SettingKey::nativeArtwork)) {
-    artworkReader_.readNativeArtwork(
-        preferences_.orientation,
-        [weak = weak_from_this()](std::optional<NativeDockArtwork> artwork, NativeArtworkStatus status) {
-          if (auto self = weak.lock()) self->applyNativeArtworkResult(std::move(artwork), status);
-        });
-    return;
-  }
-  nativeArtwork_.reset();
-  nativeArtworkStatus_ = NativeArtworkStatus::disabled;
-  updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
-  permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
-}
-
-void VelmoraDelegate::applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork,
-                                               NativeArtworkStatus status) {
-  nativeArtwork_ = std::move(artwork);
-  nativeArtworkStatus_ = status;
-  updateNativeArtworkOnSurfaces(artworkRelayoutAllowed());
-  permissionSetup().updateArtworkStatus(nativeArtworkStatus_);
-  writeDiagnosticsIfRequested();
-}
-
-void VelmoraDelegate::nativeArtworkSettingChanged() {
-  artworkReader_.invalidateArtworkReads();
-  refreshNativeArtwork();
+NativeArtworkController::Hooks VelmoraDelegate::artworkHooks() {
+  NativeArtworkController::Hooks hooks;
+  hooks.bars = [this]() -> const std::vector<std::shared_ptr<VelmoraSurface>>& { return surfaces_; };
+  hooks.windows = [this]() -> const std::vector<NativeDockWindow>& { return nativeState_->windows(); };
+  hooks.items = [this]() -> const std::vector<NativeDockItem>& {
+    return nativeState_->itemProvider().items();
+  };
+  hooks.orientation = [this] { return preferences_.orientation; };
+  hooks.captureHeld = [this] { return hold_->pinsChanging(); };
+  hooks.relayoutAllowed = [this] { return !hold_->holdsBarsStill(); };
+  hooks.statusChanged = [this](NativeArtworkStatus previous) {
+    permissionSetup().artworkStatusChanged(previous);
+  };
+  hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
+  return hooks;
 }
 
 PermissionSetupController& VelmoraDelegate::permissionSetup() {
-  if (!permissionSetup_)
+  if (!permissionSetup_) {
     permissionSetup_ = PermissionSetupController::make(application_, services_, settings_);
+    permissionSetup_->setArtworkStatusSource([this] { return artwork_->status(); });
+  }
   return *permissionSetup_;
 }
 
@@ -398,29 +357,20 @@ void VelmoraDelegate::startPermissionSetup() {
 
 void VelmoraDelegate::permissionStateChanged() {
   badgeTick();
-  writeDiagnosticsIfRequested();
-}
-
-void VelmoraDelegate::scanFullScreenWindows() {
-  workspaceVisibility_.scanFullScreenWindows([weak = weak_from_this()](std::vector<Rect> frames) {
-    if (auto self = weak.lock()) self->applyWorkspaceVisibility(frames);
-  });
+  diagnostics_.writeRequested();
 }
 
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  stacks_.visibilityChanged = nullptr;
-  for (const auto* timer :
-       {&timer_, &hoverTimer_, &badgeTimer_, &nativeWindowTimer_, &artworkTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&refreshTimer_, &badgeTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
-  // A capture under way arrives as "access-unavailable"; the bars go, and so does their artwork.
-  artworkReader_.invalidateArtworkReads();
-  nativeArtwork_.reset();
+  nativeState_->stop();
+  artwork_->stop();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
-  windowSpace_.resetWindowSpace();
+  presence_->stop();
   if (placementTimer_) placementTimer_->invalidate();
   windowMemory().disableWindowMemory();
   for (const auto& surface : surfaces_) surface->hideWindows();
@@ -435,30 +385,28 @@ void VelmoraDelegate::stopRuntime() {
   surfaces_.clear();
   lastSignature_.clear();
   lastDisplayedEntries_.clear();
-  if (status_) {
-    if (kit::StatusBarButton* button = status_->button()) button->setAppearsDisabled(true);
-  }
+  statusMenu_->disableButton();
 }
 
 void VelmoraDelegate::handleReopen() {
-  services_.dispatch.mainQueue().async([weak = weak_from_this()] {
-    auto self = weak.lock();
-    if (!self || !self->status_) return;
-    if (kit::StatusBarButton* button = self->status_->button()) button->performClick();
-  });
+  if (permissionSetup_ && permissionSetup_->isSetupWindowVisible()) {
+    permissionSetup_->presentSetupWindow();
+    return;
+  }
+  statusMenu_->openMenuLater();
 }
 
 void VelmoraDelegate::handleWorkspaceNotification(const platform::WorkspaceNotification& notification) {
-  // Another app coming forward, a Space change, a wake and a hidden app take the stack away with
-  // them; a launch or a quit elsewhere does not.
-  if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication &&
-      notification.name != platform::WorkspaceNotificationName::didTerminateApplication) {
-    stacks_.closeStack();
-  }
+  // An open stack holds refreshes: it goes first, so that the forced refresh below is not lost.
+  stacks_.closeStack();
   const bool wake = notification.name == platform::WorkspaceNotificationName::didWake ||
                     notification.name == platform::WorkspaceNotificationName::screensDidWake;
-  if (wake) artworkReader_.invalidateArtworkReads();
-  if (wake && runtimeStarted_) refreshNativeWindows();
+  if (wake) {
+    // What the Dock looked like before the sleep is stale: the rebuilt bars start without it.
+    artwork_->forget();
+    nativeState_->readWindows();
+    artwork_->refresh();
+  }
   refreshSurfaces(true);
   if (notification.name != platform::WorkspaceNotificationName::didLaunchApplication) return;
   if (!notification.application || !notification.application->bundleIdentifier) return;
@@ -472,10 +420,7 @@ void VelmoraDelegate::quitApplication() {
 }
 
 void VelmoraDelegate::finishSmokeTest(const std::string& path) {
-  if (auto problem = writeDiagnostics(path)) {
-    if (reportProblem_) reportProblem_(*problem);
-    exitStatus_ = 1;
-  }
+  if (!diagnostics_.writeOnce(path)) exitStatus_ = 1;
   services_.application.terminate();
 }
 
@@ -514,26 +459,24 @@ std::vector<platform::RunningApplication> VelmoraDelegate::regularApps() {
 
 void VelmoraDelegate::refreshSurfaces(bool force) {
   const RefreshGuards guards{.runtimeStarted = runtimeStarted_,
-                             .menuDepth = menuDepth_,
-                             .pressedMouseButtons = application_.pressedMouseButtons(),
-                             .pinDragActive = DockPinDragSession::isPinDragActive,
-                             .pinEditorBusy = pinEditor_.busy()};
+                             .barsHeld = hold_->holdsBarsStill(),
+                             .pressedMouseButtons = application_.pressedMouseButtons()};
   if (shouldSkipRefresh(guards)) return;
 
   const DockPreferences& read = DockReader::readDockPreferences(services_, dockReads_, readMemo_);
   if (readMemo_.resultChanged) preferences_ = read;
   const std::vector<platform::RunningApplication> running = regularApps();
-  const CompositionReads reads{nativeWindowSnapshot_.windows, nativeItems_.items(),
+  const CompositionReads reads{nativeState_->windows(), nativeState_->itemProvider().items(),
                                services_.files.currentEventID()};
   LiveDockSteps liveSteps;
   liveSteps.placeMinimizedWindows = [this](const std::vector<DockEntry>& entries) {
     std::vector<DockEntry> windows;
-    windows.reserve(nativeWindowSnapshot_.windows.size());
-    for (const auto& window : nativeWindowSnapshot_.windows) windows.push_back(windowEntry(window));
+    windows.reserve(nativeState_->windows().size());
+    for (const auto& window : nativeState_->windows()) windows.push_back(windowEntry(window));
     return placeWindowEntries(windows, entries);
   };
   liveSteps.mergeLiveItems = [this](const std::vector<DockEntry>& entries) {
-    return nativeItems_.mergeNativeDockItems(entries, nativeWindowSnapshot_.windows);
+    return nativeState_->itemProvider().mergeNativeDockItems(entries, nativeState_->windows());
   };
   const std::vector<DockEntry>& composed =
       composeDisplayedEntries(preferences_, running, dockReads_.lastNativeAppURLs(), runningOrder_,
@@ -568,65 +511,8 @@ void VelmoraDelegate::refreshSurfaces(bool force) {
     rebuildSurfaces(screens, parts);
   }
 
-  writeDiagnosticsIfRequested();
-  updateStatusButton(!screens.empty());
-}
-
-// Each action holds the delegate weakly.
-BarActions VelmoraDelegate::barActions() {
-  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-  BarActions actions;
-  actions.openAction = [weak](const DockEntry& entry) {
-    if (auto self = weak.lock()) self->activateEntry(entry, true);
-  };
-  actions.menuAction = [weak](const DockEntry& entry, const kit::Event* event, kit::View& tile) {
-    if (auto self = weak.lock()) self->showEntryMenu(entry, event, tile);
-  };
-  actions.dropAction = [weak](const DockEntry& entry, const std::vector<Url>& urls) {
-    auto self = weak.lock();
-    return self && self->handleFileDrop(urls, entry);
-  };
-  // A drag held over a folder opens its stack; over an app, the app opens as a plain click would.
-  actions.springAction = [weak](const DockEntry& entry, kit::View& tile) {
-    auto self = weak.lock();
-    if (!self) return;
-    if (entry.kind == DockEntryKind::folder) self->showStackAtTile(entry, tile);
-    if (entry.kind == DockEntryKind::app) self->activateEntry(entry, false);
-  };
-  // The transfer starts also when the delegate has gone meanwhile; then its end is not reported.
-  actions.fileManagementAction = [weak, &services = services_](const DockEntry& entry,
-                                                               const std::vector<Url>& urls,
-                                                               platform::DragOperation operation) {
-    return DockFileManagement::performFileDrop(
-        urls, entry, operation,
-        [weak](std::optional<Error> error) {
-          if (auto self = weak.lock()) self->handleFileOperationResult(error);
-        },
-        services.files, services.workspace, services.dispatch);
-  };
-  actions.pinAction = [weak](const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                             const std::optional<std::string>& destinationID, DockPinSection section) {
-    if (auto self = weak.lock()) self->pinAction(draggedID, url, destinationID, section);
-  };
-  // The size is written even when the delegate has gone meanwhile.
-  actions.resizeAction = [weak, &services = services_](double size) {
-    // A size that is no number has no whole number to write.
-    if (!std::isfinite(size)) return;
-    const bool saved = saveDockSize(services, roundedIconSize(size));
-    auto self = weak.lock();
-    if (!self) return;
-    if (saved) {
-      self->refreshSurfaces(true);
-    } else {
-      showMessage(services, kDockSizeNotSaved);
-    }
-  };
-  return actions;
-}
-
-bool VelmoraDelegate::saveDockSize(platform::Services& services, std::int64_t size) {
-  return DockPreferenceEditing::writeDockPreference("tilesize", PlistValue(size), services.preferences,
-                                                    services.notifications);
+  diagnostics_.writeRequested();
+  statusMenu_->updateButton(!screens.empty());
 }
 
 void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& screens,
@@ -640,7 +526,8 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   configuration.autoHide = read.autoHide;
   configuration.runningBundleIDs = {read.runningBundleIDs.begin(), read.runningBundleIDs.end()};
   configuration.frontmostBundleID = read.frontmostBundleID;
-  configuration.actions = barActions();
+  configuration.actions = tileActions_->barActions();
+  configuration.hold = hold_;
 
   std::vector<std::shared_ptr<VelmoraSurface>> built;
   for (const auto& screen : screens) {
@@ -648,123 +535,13 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
   }
   surfaces_ = std::move(built);
   for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
-  updateNativeArtworkOnSurfaces(true);
+  artwork_->applyToBars(true);
 
-  nextDockPresenceCheck_ = 0;
-  updatePresenceAndSpacing();
+  presence_->barsRebuilt();
   if (surfacesRebuilt_) surfacesRebuilt_();
 }
 
-// File drops.
-
-// The Trash's picture, or a folder's, may have changed on the Dock: its artwork is read again.
-void VelmoraDelegate::handleFileOperationResult(const std::optional<Error>& error) {
-  if (error) showMessage(services_, error->description);
-  refreshNativeArtwork();
-}
-
-// Pin moves.
-
-void VelmoraDelegate::pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                                const std::optional<std::string>& destinationID, DockPinSection section) {
-  lastPinEditStatus_ = "saving";
-  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
-  pinEditor_.movePin(draggedID, url, destinationID, section, [weak](std::optional<Error> error) {
-    if (auto self = weak.lock()) self->handlePinMoveResult(error);
-  });
-}
-
-void VelmoraDelegate::handlePinMoveResult(const std::optional<Error>& error) {
-  if (error) {
-    lastPinEditStatus_ = "unconfirmed";
-    showMessage(services_, error->description);
-  } else {
-    lastPinEditStatus_ = "saved-and-dock-reloaded";
-  }
-  refreshSurfaces(true);
-}
-
-void VelmoraDelegate::updateStatusButton(bool hasTargetScreens) {
-  if (!status_) return;
-  kit::StatusBarButton* button = status_->button();
-  if (!button) return;
-  const StatusButtonState state =
-      statusButtonState(settings_.boolForKey(SettingKey::manuallyHidden), hasTargetScreens, surfaces_.size());
-  button->setAppearsDisabled(state.appearsDisabled);
-  button->setToolTip(state.toolTip);
-}
-
-// Presence.
-
-void VelmoraDelegate::updatePresenceAndSpacing() {
-  if (!runtimeStarted_) return;
-  const double now = services_.dispatch.now();
-  const Point pointer = application_.mouseLocation();
-
-  const bool pointerAtDockEdge = std::any_of(surfaces_.begin(), surfaces_.end(), [&](const auto& surface) {
-    return DockLayout::isPointerAtEdge(preferences_.orientation, pointer, surface->screenFrame());
-  });
-  if (presenceScanDue(now, nextDockPresenceCheck_, pointerAtDockEdge)) scanForNativeDock(now);
-
-  const bool keepVisible = menuDepth_ > 0;
-  const bool hidden = settings_.boolForKey(SettingKey::manuallyHidden);
-  for (const auto& surface : std::vector(surfaces_)) surface->updateVisibility(keepVisible, hidden);
-
-  updateWindowSpacing(hidden);
-}
-
-void VelmoraDelegate::updateWindowSpacing(bool manuallyHidden) {
-  windowSpace_.setWindowSpaceEnabled(settings_.boolForKey(SettingKey::reserveSpace) && !manuallyHidden);
-  const std::vector<platform::Screen> screens = services_.screens.screens();
-  const double top = screens.empty() ? 0 : screens.front().frame.maxY();
-  std::vector<ReservedStrip> strips;
-  strips.reserve(surfaces_.size());
-  for (const auto& surface : surfaces_) {
-    if (!surface->panel().isVisible() || surface->nativeDockPresent) continue;
-    if (auto strip = reservedStrip(surface->screenID(), surface->edge(), surface->screenFrame(),
-                                   surface->panel().frame(), surface->visibleBarScreenRect(), top))
-      strips.push_back(std::move(*strip));
-  }
-  windowSpace_.setStrips(std::move(strips));
-  if (menuDepth_ == 0) windowSpace_.tick();
-}
-
-void VelmoraDelegate::scanForNativeDock(double now) {
-  const std::vector<platform::Screen> screens = services_.screens.screens();
-  std::optional<std::vector<platform::WindowInfo>> windows;
-  if (!screens.empty())
-    windows = services_.windowList.copyWindowInfo(platform::WindowListOption::onScreenOnly);
-
-  std::optional<std::string> dockDisplay;
-  if (windows) {
-    const DockWindowFrames frames = collectDockWindowFrames(*windows, screens.front().frame.maxY());
-    std::vector<Rect> screenFrames;
-    std::vector<Rect> visibleFrames;
-    for (const auto& screen : screens) {
-      screenFrames.push_back(screen.frame);
-      visibleFrames.push_back(screen.visibleFrame);
-    }
-    if (auto index = DockLayout::nativeDockDisplayIndex(screenFrames, visibleFrames, frames.dockWindows,
-                                                        frames.dockSizedWindows, preferences_.orientation,
-                                                        preferences_.autoHide)) {
-      dockDisplay = displayIdentifier(screens[*index]);
-    }
-  }
-  for (const auto& surface : surfaces_) {
-    surface->nativeDockPresent =
-        yieldsToNativeDock(surface->screenID(), surface->edge(), dockDisplay, preferences_.orientation);
-  }
-  nextDockPresenceCheck_ = nextPresenceScan(now);
-}
-
 // Reader results.
-
-void VelmoraDelegate::applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot) {
-  if (snapshot == nativeWindowSnapshot_) return;
-  nativeWindowSnapshot_ = std::move(snapshot);
-  // The windows are entries of the bars.
-  refreshSurfaces(true);
-}
 
 void VelmoraDelegate::nativeItemsChanged(bool changed) {
   if (changed) refreshSurfaces(false);
@@ -774,14 +551,6 @@ void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
   if (snapshot == badgeSnapshot_) return;
   badgeSnapshot_ = std::move(snapshot);
   for (const auto& surface : std::vector(surfaces_)) surface->applyBadges(badgeSnapshot_);
-}
-
-void VelmoraDelegate::applyWorkspaceVisibility(const std::vector<Rect>& frames) {
-  const std::vector<platform::Screen> screens = services_.screens.screens();
-  if (screens.empty()) return;
-  const double top = screens.front().frame.maxY();
-  for (const auto& surface : surfaces_)
-    surface->fullScreenOnDisplay = fullScreenCovers(surface->screenFrame(), frames, top);
 }
 
 // Activation.
@@ -820,31 +589,12 @@ void VelmoraDelegate::showStackAtTile(const DockEntry& entry, kit::View& tile) {
   stacks_.showStack(entry, tile, edge);
 }
 
-void VelmoraDelegate::stackVisibilityChanged(bool visible) {
-  menuDepth_ = visible ? menuDepth_ + 1 : std::max(0, menuDepth_ - 1);
-}
-
 // Diagnostics.
-
-void VelmoraDelegate::writeDiagnosticsIfRequested() {
-  auto path = diagnosticsFilePath(arguments_);
-  if (!path) return;
-  // The run goes on either way: the diagnostics must never disturb it.
-  auto problem = writeDiagnostics(*path);
-  if (problem && !diagnosticsFileFailing_ && reportProblem_) reportProblem_(*problem);
-  diagnosticsFileFailing_ = problem.has_value();
-}
-
-std::optional<std::string> VelmoraDelegate::writeDiagnostics(const std::string& path) {
-  auto reason = writeDiagnosticsFile(path, diagnostics_.build());
-  if (!reason) return std::nullopt;
-  return "cannot write the diagnostics file \"" + wholePath(path) + "\": " + *reason;
-}
 
 // Each source reads its state when the file is written; they hold the delegate, which owns them.
 void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowSpace_.addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { presence_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { dockReads_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) {
     addBadgeDiagnostics(keys, badgeSnapshot_.status,
@@ -856,22 +606,12 @@ void VelmoraDelegate::addDiagnosticsSources() {
                                              return value.string();
                                            }));
   });
-  diagnostics_.addSource(
-      [this](DiagnosticsKeys& keys) { addNativeWindowDiagnostics(keys, nativeWindowSnapshot_); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
-    addNativeArtworkDiagnostics(
-        keys, nativeArtworkStatus_,
-        static_cast<int>(std::count_if(surfaces_.begin(), surfaces_.end(),
-                                       [](const auto& surface) { return surface->usesNativeArtwork(); })));
-  });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeMenus_.addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { tileActions_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
-    keys.set("lastFileDropStatus", lastFileDropStatus_);
-    keys.set("lastPinEditStatus", lastPinEditStatus_);
-  });
 }
 
 void VelmoraDelegate::addShellDiagnostics(DiagnosticsKeys& keys) {

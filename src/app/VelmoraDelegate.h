@@ -1,8 +1,10 @@
 #pragma once
 
-// The application delegate of a normal run: it owns the service objects and the bars (one
-// VelmoraSurface per target display), runs the timers and observers of the main loop, keeps the
-// status item, routes the bars' clicks and writes the diagnostics file. Main thread only; no locks.
+// The application delegate of a normal run: launch and stop, the sync refresh that composes the
+// entries and rebuilds the bars (one VelmoraSurface per target display), and the wiring of the
+// controllers and services that own each feature (the status menu, the tile actions, the artwork, the
+// presence tick, the native-state tick, the diagnostics file, the interaction hold). Main thread only;
+// no locks.
 //
 // Made with VelmoraDelegate::make (a shared object): every callback it hands to a timer, an observer,
 // a reader or a bar holds it weakly and does nothing once it is gone.
@@ -15,25 +17,24 @@
 #include <vector>
 
 #include "app/Diagnostics.h"
+#include "app/DiagnosticsWriter.h"
 #include "app/DisplayedEntries.h"
 #include "app/EntryActivation.h"
 #include "app/EntryPoint.h"
 #include "app/LaunchRules.h"
+#include "app/NativeArtworkController.h"
+#include "app/NativeStatePoller.h"
 #include "app/PermissionSetupController.h"
+#include "app/PresenceMonitor.h"
 #include "app/RefreshRules.h"
-#include "app/StatusMenuItems.h"
+#include "app/StatusMenuController.h"
+#include "app/TileActionHandler.h"
 #include "kit/Application.h"
-#include "kit/Menu.h"
-#include "kit/StatusItem.h"
 #include "live/DockBadgeReader.h"
 #include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
 #include "live/DockPreferenceReader.h"
-#include "live/NativeDockArtworkReader.h"
-#include "live/NativeDockItemProvider.h"
 #include "live/NativeDockMenuProvider.h"
-#include "live/NativeDockWindow.h"
-#include "live/NativeDockWindowProvider.h"
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "platform/Application.h"
@@ -41,16 +42,14 @@
 #include "ui/BarActions.h"
 #include "ui/DockLayout.h"
 #include "ui/DockStackController.h"
+#include "ui/InteractionHold.h"
 #include "windows/AppWindowMemory.h"
-#include "windows/WindowSpaceManager.h"
-#include "windows/WorkspaceVisibility.h"
 
 namespace velmora {
 
 class VelmoraSurface;
 
 class VelmoraDelegate final : public platform::ApplicationDelegate,
-                              public kit::MenuDelegate,
                               public std::enable_shared_from_this<VelmoraDelegate> {
   struct PassKey {};
 
@@ -58,18 +57,12 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Timer intervals and tolerances of the main loop, in seconds.
   static constexpr double kRefreshInterval = 1.5;
   static constexpr double kRefreshTolerance = 0.3;
-  static constexpr double kHoverInterval = 0.12;
-  static constexpr double kHoverTolerance = 0.03;
   static constexpr double kBadgeInterval = 0.5;
   static constexpr double kBadgeTolerance = 0.1;
-  static constexpr double kNativeStateInterval = 1.0;
-  static constexpr double kNativeStateTolerance = 0.15;
   static constexpr double kPlacementInterval = 0.5;
   static constexpr double kPlacementTolerance = 0.1;
   // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
   static constexpr const char* kPlacementFixtureBundleIdentifier = "local.qa.DockPlacementSource";
-  static constexpr double kArtworkInterval = 0.5;
-  static constexpr double kArtworkTolerance = 0.1;
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -92,11 +85,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Runs handleReopen and answers false.
   bool applicationShouldHandleReopen(bool hasVisibleWindows) override;
 
-  // kit::MenuDelegate: every open menu whose delegate this is counts in menuDepth.
-  void menuNeedsUpdate(kit::Menu& menu) override;
-  void menuWillOpen(kit::Menu& menu) override;
-  void menuDidClose(kit::Menu& menu) override;
-
   // Launch: the single-copy rule, the activation policy, the registered defaults, the status item,
   // then startRuntime.
   void finishLaunching();
@@ -114,7 +102,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Where the run's problems that a person must hear of go, one line each without the program's
   // name; without one they are dropped.
   void setProblemReporter(std::function<void(const std::string& line)> report) {
-    reportProblem_ = std::move(report);
+    diagnostics_.setProblemReporter(std::move(report));
   }
   // The process's exit status once the application has terminated: 1 when a smoke test could not
   // write its diagnostics file, otherwise 0.
@@ -123,79 +111,12 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The sync refresh: re-reads the Dock, composes the entries and, when the signature changed or
   // `force` is set, rebuilds every bar.
   void refreshSurfaces(bool force);
-  // The screens that get a bar, in the system's order.
-  std::vector<platform::Screen> targetScreens();
-  // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
-  DockEdge effectiveEdge();
-
-  // The presence tick: whether Apple's Dock shows on each bar's display at its edge, each bar's
-  // visibility, then window spacing: switched on or off, handed the visible bars' strips and, while
-  // no menu is open, one pass.
-  void updatePresenceAndSpacing();
-
-  // A badge read's result: stored and handed to every bar when it differs from the stored one.
-  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
-  // A minimized-window read's result: stored, and the bars rebuilt, when it differs from the stored one.
-  void applyNativeWindowSnapshot(NativeDockWindowSnapshot snapshot);
-  // The 0.5 s artwork tick (also after a file operation): with the nativeArtwork setting on, a capture
-  // of the Dock whose result goes to applyNativeArtworkResult; with it off, the artwork dropped from
-  // every bar and "disabled". Nothing before the runtime starts, during a pin drag or a pin edit.
-  void refreshNativeArtwork();
-  // The end of a move, copy or trash of files dropped on a folder or the Trash tile: its error shown,
-  // then the artwork read again.
-  void handleFileOperationResult(const std::optional<Error>& error);
-  // A capture's result: stored with its status word and handed to every bar (relayout allowed only
-  // while no menu is open and the pin editor is idle), then to the setup wizard and the diagnostics.
-  void applyNativeArtworkResult(std::optional<NativeDockArtwork> artwork, NativeArtworkStatus status);
-  // The status menu switched the nativeArtwork setting (after writing it): reads in flight are
-  // invalidated and the artwork is read again, or dropped, at once.
-  void nativeArtworkSettingChanged();
   // A live-item read's result: a refresh (not forced) when the items changed.
   void nativeItemsChanged(bool changed);
-  // A full-screen scan's result (top-left-origin frames): which bars' displays a full-screen window
-  // covers.
-  void applyWorkspaceVisibility(const std::vector<Rect>& frames);
-
-  // The status menu: its items rebuilt from the state of this moment before every opening, and the
-  // commands behind them.
-  void rebuildStatusMenu();
-  StatusMenuState statusMenuState();
-  void toggleManuallyHidden();
-  void toggleAutoHide();
-  // Shows the bars and gives keyboard navigation to the bar under the pointer (or the first one)
-  // that does not yield to Apple's Dock.
-  void focusDockWithKeyboard();
-  // Stores a Display or Position choice; the bars follow on the next turn of the main queue.
-  void setDisplaySetting(const char* key, const std::string& value);
-  // With Accessibility: window spacing on or off. Without: an alert that can open the pane.
-  void toggleKeepWindowsAbove();
-  void toggleRememberWindows();
-  void confirmClearWindowMemory();
-  void toggleNativeArtwork();
-  void toggleLaunchAtLogin();
 
   // A tile's activation (click, keyboard, accessibility press), routed by kind and modifier keys.
   void activateEntry(const DockEntry& entry, bool honoringModifiers);
 
-  // A tile's menu request (right-click, keyboard or accessibility): the Dock's own menu of the item
-  // while Accessibility is trusted and the kind has one, otherwise the basic menu.
-  void showEntryMenu(const DockEntry& entry, const kit::Event* event, kit::View& tile);
-  // The shell's own tile menu of the entry.
-  std::shared_ptr<kit::Menu> buildBasicEntryMenu(const DockEntry& entry);
-  // Files dropped on a tile: opened with the app when it is an app that accepts every one of them
-  // ("open-requested"), otherwise refused ("declined").
-  bool handleFileDrop(const std::vector<Url>& urls, const DockEntry& entry);
-
-  // A pin dropped on a bar: "saving", then the pin editor's move; its result is recorded as
-  // "saved-and-dock-reloaded" or "unconfirmed" (with the error shown), and the bars are rebuilt.
-  void pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
-                 const std::optional<std::string>& destinationID, DockPinSection section);
-
-  // With "--diagnostics-file <path>" on the command line, writeDiagnostics to it. A file that cannot
-  // be written is reported when writing it starts to fail, not at every write.
-  void writeDiagnosticsIfRequested();
-  // nullopt when written; otherwise the problem, naming the file and the reason.
-  std::optional<std::string> writeDiagnostics(const std::string& path);
   // What the diagnostics file would hold now.
   Json diagnostics() const { return diagnostics_.build(); }
 
@@ -204,50 +125,37 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
   const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
   const DockBadgeSnapshot& badgeSnapshot() const { return badgeSnapshot_; }
-  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeWindowSnapshot_; }
+  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeState_->windowSnapshot(); }
   const std::string& lastSignature() const { return lastSignature_; }
-  const std::string& lastActivationRoute() const { return activation_->lastActivationRoute(); }
-  const std::optional<std::string>& lastActivationTarget() const {
-    return activation_->lastActivationTarget();
-  }
-  NativeArtworkStatus nativeArtworkStatus() const { return nativeArtworkStatus_; }
-  const std::string& lastNativeMenuStatus() const { return nativeMenus_.lastNativeMenuStatus(); }
-  const std::string& lastFileDropStatus() const { return lastFileDropStatus_; }
-  const std::string& lastPinEditStatus() const { return lastPinEditStatus_; }
   bool runtimeStarted() const { return runtimeStarted_; }
-  int menuDepth() const { return menuDepth_; }
-  double nextDockPresenceCheck() const { return nextDockPresenceCheck_; }
-  bool preview() const { return preview_; }
-  const std::shared_ptr<kit::StatusItem>& status() const { return status_; }
-  const std::shared_ptr<platform::Timer>& timer() const { return timer_; }
-  const std::shared_ptr<platform::Timer>& hoverTimer() const { return hoverTimer_; }
-  const std::shared_ptr<platform::Timer>& badgeTimer() const { return badgeTimer_; }
-  const std::shared_ptr<platform::Timer>& nativeWindowTimer() const { return nativeWindowTimer_; }
-  const std::shared_ptr<platform::Timer>& qaExitTimer() const { return qaExitTimer_; }
+  // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
+  InteractionHold& interactionHold() { return *hold_; }
+  int menuDepth() const { return hold_->depth(); }
   const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
-  const std::shared_ptr<platform::Timer>& artworkTimer() const { return artworkTimer_; }
-  const std::optional<NativeDockArtwork>& nativeArtwork() const { return nativeArtwork_; }
-  NativeDockArtworkReader& artworkReader() { return artworkReader_; }
-  DockBadgeReader& badgeReader() { return badgeReader_; }
-  // The Dock's own item menus; it also keeps lastNativeMenuSnapshot and the menu's status word.
-  NativeDockMenuProvider& nativeMenus() { return nativeMenus_; }
-  NativeDockWindowProvider& nativeWindows() { return nativeWindows_; }
-  NativeDockItemProvider& nativeItems() { return nativeItems_; }
-  DockPinEditor& pinEditor() { return pinEditor_; }
+  // The Dock's own artwork on the bars.
+  NativeArtworkController& artwork() { return *artwork_; }
+  NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
+  DockPinEditor& pinEditor() { return tileActions_->pinEditor(); }
   DockStackController& stacks() { return stacks_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
-  WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
-  WindowSpaceManager& windowSpace() { return windowSpace_; }
+  // The presence and spacing tick, with window spacing.
+  PresenceMonitor& presence() { return *presence_; }
   // Window-position memory, created on first use with the delegate's settings store.
   AppWindowMemory& windowMemory();
+
+ private:
+  // The screens that get a bar, in the system's order.
+  std::vector<platform::Screen> targetScreens();
+  // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
+  DockEdge effectiveEdge();
+  // A badge read's result: stored and handed to every bar when it differs from the stored one.
+  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // What decides whether window-position memory runs, as things stand now.
   WindowMemoryConditions windowMemoryConditions();
   // Whether it is to be on now (windowMemoryAllowed): this run may use it, the setting
   // rememberAppWindows is on, setup was completed and the setup wizard's state is ready.
   bool windowMemoryRuleHolds();
-
- private:
   // An observer registration; tokens of the two centres are separate numbers.
   struct ObserverToken {
     enum class Centre { workspace, screens };
@@ -263,55 +171,29 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<platform::Timer> scheduleTimer(double interval, double tolerance,
                                                  platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
   void refreshTick();
-  void hoverTick();
   void badgeTick();
-  // The 1.0 s native-state tick: the minimized windows (while the runtime runs), the live items and
-  // the full-screen scan, each read independent of the others.
-  void nativeStateTick();
-  void refreshNativeWindows();
-  // Every bar gets the stored artwork; relayout only while nothing holds the bars still.
-  void updateNativeArtworkOnSurfaces(bool allowRelayout);
-  bool artworkRelayoutAllowed() const;
+  // What the native-state reads ask of the rest of the program.
+  NativeStatePoller::Hooks nativeStateHooks();
+  // What the artwork asks of the rest of the program.
+  NativeArtworkController::Hooks artworkHooks();
   // The wizard's state callback and, unless smoke-testing, its monitoring.
   void startPermissionSetup();
   // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
   void permissionStateChanged();
-  void scanFullScreenWindows();
   // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
   // (the fixture alone in a test build), the displays and whether a button is down.
   void placementTick(bool testBuild);
-  // `manuallyHidden`: the setting as the presence tick just read it.
-  void updateWindowSpacing(bool manuallyHidden);
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
-  // What every bar hands up, as the delegate answers it.
-  BarActions barActions();
+  // What the tile actions ask of the rest of the program.
+  TileActionHandler::Hooks tileActionHooks();
   // Folder stacks: the bar and tile that show the entry (the one under the pointer first), and the
   // toggle of a click on a folder tile.
   std::optional<std::size_t> stackAnchorSurfaceIndex(const DockEntry& entry);
   void toggleStack(const DockEntry& entry);
   void showStackAtTile(const DockEntry& entry, kit::View& tile);
-  void stackVisibilityChanged(bool visible);
-  void scanForNativeDock(double now);
-  void handlePinMoveResult(const std::optional<Error>& error);
-  // Tile menus and drops (VelmoraDelegateTileActions.cpp).
-  void presentEntryMenu(const NativeMenuReadResult& result, const std::weak_ptr<kit::View>& tile,
-                        const DockEntry& entry, const std::optional<Point>& eventLocation);
-  void performNativeMenuChoice(const DockEntry& entry, const NativeDockMenuSnapshot& snapshot,
-                               const MenuPath& path);
-  void popUpEntryMenu(kit::Menu& menu, const std::optional<Point>& eventLocation, const kit::View& tile);
-  void handleOpenFilesResult(const std::optional<Error>& error);
-  // A removal or stack-option edit chosen in the basic menu has ended.
-  void handleTileEditResult(const std::optional<Error>& error);
-  void updateStatusButton(bool hasTargetScreens);
-  // The status menu's item for `item`, and what choosing it does; every closure holds the delegate
-  // weakly, and those that must work without it refer only to the ports.
-  std::shared_ptr<kit::MenuItem> makeStatusMenuItem(const StatusMenuItem& item);
-  std::function<void()> statusMenuAction(const StatusMenuItem& item);
-  // Queues `action` on the main queue: it runs after the item's own action and the menu's close.
-  void performOnMainQueue(std::function<void()> action);
-  // Writes the Dock's icon size; false when the Dock's preferences refuse it.
-  static bool saveDockSize(platform::Services& services, std::int64_t size);
+  // The status menu's view of the rest of the program.
+  StatusMenuController::Hooks statusMenuHooks();
   std::vector<DisplayChoice> displayChoices(const std::vector<platform::Screen>& screens);
   std::string displayIdentifier(const platform::Screen& screen);
   std::vector<platform::RunningApplication> regularApps();
@@ -322,43 +204,27 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const Arguments arguments_;
   const std::function<void()> surfacesRebuilt_;
 
-  // Fields in the order the delegate's state is described. Each service (the permission setup
-  // wizard, native menus, windows and items, stacks, workspace visibility, artwork, window spacing,
-  // pin editing, window memory) is a class of its own that owns its state, its status word and its
-  // diagnostics keys (an addDiagnostics source); the delegate holds one, wires it, starts and stops it.
-  std::shared_ptr<kit::StatusItem> status_;
+  // Each controller and service (the status menu, the tile actions with the Dock's menus and pin
+  // editing, the artwork, the presence tick with window spacing, the native-state tick with its
+  // readers, the setup wizard, stacks, window memory, badges) is a class of its own that owns its
+  // timer, its state, its status word and its diagnostics keys; the delegate holds one, wires it,
+  // starts and stops it.
   DockReader::DockReadState dockReads_;  // what each read of the Dock's preferences leaves for the next
   DockPreferences preferences_;
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
-  std::shared_ptr<platform::Timer> timer_;
-  double nextDockPresenceCheck_ = 0;
-  std::shared_ptr<platform::Timer> hoverTimer_;
+  std::shared_ptr<platform::Timer> refreshTimer_;
   std::shared_ptr<platform::Timer> badgeTimer_;
-  std::shared_ptr<platform::Timer> nativeWindowTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   std::shared_ptr<platform::Timer> placementTimer_;
-  std::shared_ptr<platform::Timer> artworkTimer_;
   DockBadgeReader badgeReader_;
-  NativeDockMenuProvider nativeMenus_;
-  NativeDockWindowProvider nativeWindows_;
-  NativeDockItemProvider nativeItems_;
-  DockPinEditor pinEditor_;
-  WorkspaceVisibility workspaceVisibility_;
-  // The one folder stack; an open stack counts as an open menu (menuDepth_).
+  // The one folder stack; an open stack holds the bars as an open menu does.
   DockStackController stacks_;
-  NativeDockArtworkReader artworkReader_;
-  std::optional<NativeDockArtwork> nativeArtwork_;
-  // What the surfaces were last handed, numbered: every bar would otherwise compare it again each tick.
-  struct ArtworkInputs {
-    std::optional<NativeDockArtwork> artwork;
-    std::vector<NativeDockWindow> windows;
-    std::vector<NativeDockItem> items;
-  };
-  ArtworkInputs artworkInputs_;
-  std::uint64_t artworkInputsNumber_ = 0;
-  NativeArtworkStatus nativeArtworkStatus_ = NativeArtworkStatus::notRead;
-  NativeDockWindowSnapshot nativeWindowSnapshot_ = emptyWindowSnapshot();
+  // What holds the bars still; every bar shares it.
+  const std::shared_ptr<InteractionHold> hold_;
+  std::shared_ptr<NativeArtworkController> artwork_;
+  std::shared_ptr<PresenceMonitor> presence_;
+  std::shared_ptr<NativeStatePoller> nativeState_;
   bool runtimeStarted_ = false;
   DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
   CanonicalPathMemo badgePaths_;  // the diagnostics' badge labels
@@ -366,22 +232,18 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.
   std::unique_ptr<EntryActivation> activation_;
-  std::string lastFileDropStatus_ = "none";
-  WindowSpaceManager windowSpace_;
   std::vector<ObserverToken> observers_;
   std::string lastSignature_;
   RefreshSignatureParts signatureParts_;  // the last refresh's, filled in again by the next
   RefreshSignatureMemo signatureMemo_;    // an unchanged refresh does not write its signature again
-  int menuDepth_ = 0;
-  std::string lastPinEditStatus_ = "none";
   std::vector<std::string> runningOrder_;
   std::shared_ptr<PermissionSetupController> permissionSetup_;
   std::unique_ptr<AppWindowMemory> windowMemory_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
-  DiagnosticsBuilder diagnostics_;
-  std::function<void(const std::string&)> reportProblem_;
-  bool diagnosticsFileFailing_ = false;
+  std::shared_ptr<StatusMenuController> statusMenu_;
+  std::shared_ptr<TileActionHandler> tileActions_;
+  DiagnosticsWriter diagnostics_;
   int exitStatus_ = 0;
 };
 

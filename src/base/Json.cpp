@@ -1,13 +1,9 @@
 #include "base/Json.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <stdexcept>
-#include <system_error>
 
 #include "base/LocalFile.h"
 #include "base/NumberText.h"
@@ -90,31 +86,12 @@ std::string toJsonText(const Json& value, bool pretty) {
   }
 }
 
-namespace {
-
-bool writeText(const std::filesystem::path& path, const std::string& text) {
-  return writeLocalFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size())) ==
-         0;
-}
-
-}  // namespace
-
-bool writeJsonFile(const std::string& path, const Json& value, bool atomically) {
+std::optional<std::string> writeJsonFile(const std::string& path, const Json& value, bool atomically) {
   std::string text = toJsonText(value, true);
-  if (text.empty()) return false;
-  if (!atomically) return writeText(path, text);
-  // Beside the file, so that the rename stays on one file system; named for this process, so that two
-  // writers do not share it.
-  const std::filesystem::path target(path);
-  std::filesystem::path staging = target;
-  staging += ".velmora-" + std::to_string(::getpid()) + ".tmp";
-  std::error_code error;
-  if (writeText(staging, text)) {
-    std::filesystem::rename(staging, target, error);
-    if (!error) return true;
-  }
-  std::filesystem::remove(staging, error);
-  return false;
+  if (text.empty()) return "the value cannot be written as JSON";
+  return writeLocalFileOrReason(path,
+                                std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                                atomically ? OutputWrite::atomically : OutputWrite::inPlace);
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace velmora {
@@ -14,9 +15,9 @@ using Json = nlohmann::json;
 std::string toJsonText(const Json& value, bool pretty);
 
 // Writes the pretty text of `value` to the file at `path` on this machine (a relative path is taken
-// from the working directory), replacing it. Atomically: the text goes to a file beside it that is then
-// renamed over it, so a failed write leaves the previous file as it was. False when the value cannot
-// be written as JSON or the file cannot be written.
-bool writeJsonFile(const std::string& path, const Json& value, bool atomically);
+// from the working directory) by the rule for outputs (base/LocalFile.h). Atomically: the text goes to
+// a file beside it that is then renamed over it, so a failed write leaves the previous file as it was.
+// Nullopt when written; otherwise why not (the value is no JSON, or the file's reason).
+std::optional<std::string> writeJsonFile(const std::string& path, const Json& value, bool atomically);
 
 }  // namespace velmora

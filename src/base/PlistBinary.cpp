@@ -1,7 +1,10 @@
 // The binary property-list format ("bplist00"): objects, an offset table and a 32-byte trailer.
 // The reader trusts nothing in the file: every offset, length and reference is bounds-checked,
-// shared objects are decoded once, and reference cycles are refused.
+// shared objects are decoded once (and stay shared in memory), reference cycles are refused, and so
+// is a list whose nesting or whose values, counted at every reference, pass the bounds. The writer
+// writes each distinct object once. A string that is not UTF-8 keeps its bytes both ways.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -16,6 +19,52 @@ namespace {
 constexpr std::string_view kMagic = "bplist00";
 constexpr size_t kTrailerSize = 32;
 constexpr int kMaxDepth = 512;
+constexpr uint64_t kMaxValues = PlistValue::kMaxExpandedValues;
+
+// The surrogate code points as three UTF-8-like bytes each (ED A0 80 to ED BF BF): how a UTF-16
+// string with a lone surrogate keeps its units in memory, where it is then not valid UTF-8.
+void appendSurrogate(std::string& out, uint32_t unit) {
+  out += static_cast<char>(0xE0 | (unit >> 12));
+  out += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+  out += static_cast<char>(0x80 | (unit & 0x3F));
+}
+
+// The UTF-16 units of UTF-8 text in which lone surrogates may stand as above; nullopt for any other
+// malformed byte, and for a surrogate pair written as two such halves (it would read back as one
+// four-byte character, not as these bytes).
+std::optional<std::u16string> utf16KeepingLoneSurrogates(std::string_view text) {
+  std::u16string units;
+  units.reserve(text.size());
+  bool afterHighSurrogate = false;
+  for (size_t i = 0; i < text.size();) {
+    auto lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80                   ? 1
+                    : lead >= 0xC2 && lead < 0xE0 ? 2
+                    : lead >= 0xE0 && lead < 0xF0 ? 3
+                    : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                  : 0;
+    if (length == 0 || length > text.size() - i) return std::nullopt;
+    uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+      auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (next & 0x3F);
+    }
+    static constexpr uint32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < kSmallest[length] || code > 0x10FFFF) return std::nullopt;  // overlong or too large
+    bool low = code >= 0xDC00 && code < 0xE000;
+    if (low && afterHighSurrogate) return std::nullopt;
+    afterHighSurrogate = code >= 0xD800 && code < 0xDC00;
+    if (code >= 0x10000) {
+      units += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
+      units += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<char16_t>(code);
+    }
+    i += length;
+  }
+  return units;
+}
 
 // ---- reading ---------------------------------------------------------------------------------
 
@@ -23,7 +72,16 @@ class BinaryReader {
  public:
   explicit BinaryReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
-  std::optional<PlistValue> read() {
+  std::optional<PlistValue> read(std::string* whyNot) {
+    auto value = readTop();
+    if (!value && whyNot) *whyNot = reason_.empty() ? "its binary form is damaged" : reason_;
+    return value;
+  }
+
+ private:
+  enum class State : uint8_t { unread, reading, done };
+
+  std::optional<PlistValue> readTop() {
     if (bytes_.size() < kMagic.size() + kTrailerSize) return std::nullopt;
     size_t trailer = bytes_.size() - kTrailerSize;
     offsetSize_ = bytes_[trailer + 6];
@@ -39,11 +97,15 @@ class BinaryReader {
     objectsEnd_ = tableOffset_;
     memo_.resize(static_cast<size_t>(objectCount));
     state_.assign(static_cast<size_t>(objectCount), State::unread);
+    values_.assign(static_cast<size_t>(objectCount), 1);
+    height_.assign(static_cast<size_t>(objectCount), 0);
     return object(top, 0);
   }
 
- private:
-  enum class State : uint8_t { unread, reading, done };
+  std::nullopt_t fail(std::string reason) {
+    if (reason_.empty()) reason_ = std::move(reason);
+    return std::nullopt;
+  }
 
   uint64_t bigEndian(size_t pos, size_t size) const {
     uint64_t value = 0;
@@ -54,15 +116,19 @@ class BinaryReader {
   // True when [pos, pos + size) lies inside the object area.
   bool fits(size_t pos, uint64_t size) const { return pos <= objectsEnd_ && size <= objectsEnd_ - pos; }
 
+  // An object met at `depth`. One decoded before, through another reference, is checked against the
+  // depth bound again: its own height counts from here.
   std::optional<PlistValue> object(uint64_t index, int depth) {
-    if (index >= memo_.size() || depth > kMaxDepth) return std::nullopt;
+    if (index >= memo_.size()) return std::nullopt;
     auto i = static_cast<size_t>(index);
+    if (depth + static_cast<int64_t>(height_[i]) > kMaxDepth) return fail(tooDeep());
     if (state_[i] == State::done) return memo_[i];
-    if (state_[i] == State::reading) return std::nullopt;  // a cycle
+    if (state_[i] == State::reading) return fail("a container holds itself");
     state_[i] = State::reading;
     uint64_t offset = bigEndian(tableOffset_ + i * offsetSize_, offsetSize_);
     std::optional<PlistValue> value;
-    if (offset >= kMagic.size() && offset < objectsEnd_) value = parseAt(static_cast<size_t>(offset), depth);
+    if (offset >= kMagic.size() && offset < objectsEnd_)
+      value = parseAt(static_cast<size_t>(offset), i, depth);
     if (!value) return std::nullopt;
     memo_[i] = std::move(value);
     state_[i] = State::done;
@@ -120,8 +186,11 @@ class BinaryReader {
             ++unit;
           }
         }
-        if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;  // a lone surrogate
-        appendUtf8(out, code);
+        if (code >= 0xD800 && code < 0xE000) {
+          appendSurrogate(out, code);  // a lone surrogate, kept
+        } else {
+          appendUtf8(out, code);
+        }
       }
       return PlistValue(std::move(out));
     }
@@ -142,7 +211,22 @@ class BinaryReader {
     return out;
   }
 
-  std::optional<PlistValue> parseAt(size_t pos, int depth) {
+  static std::string tooDeep() {
+    return "its containers nest deeper than " + std::to_string(kMaxDepth) + " levels";
+  }
+
+  // Counts a member of container `index`: its values at every reference and its height.
+  bool addMember(size_t index, uint64_t member) {
+    auto m = static_cast<size_t>(member);
+    values_[index] += values_[m];
+    height_[index] = std::max(height_[index], height_[m] + 1);
+    if (values_[index] <= kMaxValues) return true;
+    fail("its shared objects, counted at each reference, hold more than " + std::to_string(kMaxValues) +
+         " values");
+    return false;
+  }
+
+  std::optional<PlistValue> parseAt(size_t pos, size_t index, int depth) {
     uint8_t marker = bytes_[pos++];
     switch (marker >> 4) {
       case 0x0:
@@ -182,7 +266,7 @@ class BinaryReader {
         array.reserve(items->size());
         for (uint64_t ref : *items) {
           auto item = object(ref, depth + 1);
-          if (!item) return std::nullopt;
+          if (!item || !addMember(index, ref)) return std::nullopt;
           array.push_back(std::move(*item));
         }
         return PlistValue(std::move(array));
@@ -195,9 +279,9 @@ class BinaryReader {
         PlistValue::Dictionary dict;
         for (size_t i = 0; i < *n; ++i) {
           auto key = object((*items)[i], depth + 1);
-          if (!key || !key->string()) return std::nullopt;
+          if (!key || !key->string() || !addMember(index, (*items)[i])) return std::nullopt;
           auto value = object((*items)[i + *n], depth + 1);
-          if (!value) return std::nullopt;
+          if (!value || !addMember(index, (*items)[i + *n])) return std::nullopt;
           dict.insert_or_assign(*key->string(), std::move(*value));
         }
         return PlistValue(std::move(dict));
@@ -214,6 +298,10 @@ class BinaryReader {
   size_t objectsEnd_ = 0;
   std::vector<std::optional<PlistValue>> memo_;
   std::vector<State> state_;
+  // Per object: its values counted at every reference (itself included), and its height.
+  std::vector<uint64_t> values_;
+  std::vector<uint32_t> height_;
+  std::string reason_;
 };
 
 // ---- writing ---------------------------------------------------------------------------------
@@ -244,6 +332,8 @@ void putMarker(std::string& out, uint8_t kind, uint64_t length) {
   }
 }
 
+// ASCII as ASCII, other text as UTF-16 (lone surrogates included); bytes that are neither go out as
+// they are, under the marker they are read from.
 std::string stringObject(const std::string& text) {
   std::string out;
   bool ascii = true;
@@ -251,10 +341,12 @@ std::string stringObject(const std::string& text) {
   if (ascii) {
     putMarker(out, 0x5, text.size());
     out += text;
+  } else if (auto units = utf16KeepingLoneSurrogates(text)) {
+    putMarker(out, 0x6, units->size());
+    for (char16_t unit : *units) putBigEndian(out, unit, 2);
   } else {
-    std::u16string units = utf16FromUtf8(text);
-    putMarker(out, 0x6, units.size());
-    for (char16_t unit : units) putBigEndian(out, unit, 2);
+    putMarker(out, 0x7, text.size());
+    out += text;
   }
   return out;
 }
@@ -344,6 +436,8 @@ class BinaryWriter {
         return addScalar(std::move(bytes));
       }
       case PlistValue::Type::array: {
+        auto [written, inserted] = containers_.try_emplace(value.identity(), objects_.size());
+        if (!inserted) return written->second;
         uint64_t index = reserve(0xA);
         std::vector<uint64_t> refs;
         refs.reserve(value.array()->size());
@@ -352,6 +446,8 @@ class BinaryWriter {
         return index;
       }
       case PlistValue::Type::dictionary: {
+        auto [written, inserted] = containers_.try_emplace(value.identity(), objects_.size());
+        if (!inserted) return written->second;
         uint64_t index = reserve(0xD);
         const auto& dict = *value.dictionary();
         std::vector<uint64_t> refs;
@@ -372,6 +468,8 @@ class BinaryWriter {
 
   std::vector<Object> objects_;
   std::unordered_map<std::string, uint64_t> scalars_;
+  // Containers by the address of their shared contents: one met again is not written again.
+  std::unordered_map<const void*, uint64_t> containers_;
 };
 
 }  // namespace
@@ -380,9 +478,12 @@ bool isBinaryPlist(std::span<const uint8_t> bytes) {
   return bytes.size() >= kMagic.size() && std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) == 0;
 }
 
-std::optional<PlistValue> decodeBinaryPlist(std::span<const uint8_t> bytes) {
-  if (!isBinaryPlist(bytes)) return std::nullopt;
-  return BinaryReader(bytes).read();
+std::optional<PlistValue> decodeBinaryPlist(std::span<const uint8_t> bytes, std::string* whyNot) {
+  if (!isBinaryPlist(bytes)) {
+    if (whyNot) *whyNot = "it is not a binary property list";
+    return std::nullopt;
+  }
+  return BinaryReader(bytes).read(whyNot);
 }
 
 std::vector<uint8_t> encodeBinaryPlist(const PlistValue& value) {

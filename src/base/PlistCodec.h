@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,10 +17,11 @@
 namespace velmora {
 
 bool isBinaryPlist(std::span<const uint8_t> bytes);
-std::optional<PlistValue> decodeBinaryPlist(std::span<const uint8_t> bytes);
+// Both decoders set *whyNot, when given, to the reason a list is refused.
+std::optional<PlistValue> decodeBinaryPlist(std::span<const uint8_t> bytes, std::string* whyNot = nullptr);
 std::vector<uint8_t> encodeBinaryPlist(const PlistValue& value);
 
-std::optional<PlistValue> decodeXmlPlist(std::string_view text);
+std::optional<PlistValue> decodeXmlPlist(std::string_view text, std::string* whyNot = nullptr);
 std::vector<uint8_t> encodeXmlPlist(const PlistValue& value);
 
 }  // namespace velmora

@@ -113,6 +113,18 @@ std::optional<uint64_t> PlistValue::uid() const {
   return std::nullopt;
 }
 
+const void* PlistValue::identity() const {
+  return std::visit(
+      [](const auto& stored) -> const void* {
+        if constexpr (requires { stored.get(); }) {
+          return stored.get();
+        } else {
+          return nullptr;
+        }
+      },
+      storage_);
+}
+
 const PlistValue* PlistValue::find(std::string_view key) const {
   const Dictionary* dict = dictionary();
   if (!dict) return nullptr;
@@ -153,8 +165,13 @@ bool operator==(const PlistValue& a, const PlistValue& b) {
 }
 
 std::optional<PlistValue> PlistValue::fromBytes(std::span<const uint8_t> bytes) {
-  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes);
-  return decodeXmlPlist(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+  std::string whyNot;
+  return fromBytes(bytes, whyNot);
+}
+
+std::optional<PlistValue> PlistValue::fromBytes(std::span<const uint8_t> bytes, std::string& whyNot) {
+  if (isBinaryPlist(bytes)) return decodeBinaryPlist(bytes, &whyNot);
+  return decodeXmlPlist(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), &whyNot);
 }
 
 std::vector<uint8_t> PlistValue::toXml() const {

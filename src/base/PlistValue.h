@@ -76,12 +76,25 @@ class PlistValue {
   // NaN, so that a value read back compares equal to what was written.
   friend bool operator==(const PlistValue& a, const PlistValue& b);
 
+  // The address of the shared contents of a string, data, array or dictionary, nullptr for the
+  // other types. Copies share it, so a writer can tell one object met through many references.
+  const void* identity() const;
+
+  // The most values (dictionary keys included) a property list may hold once every shared object is
+  // counted at each of its references. A binary list can make 2^n of them from n objects, and every
+  // reader of the value walks them all, so one past this is refused as damaged.
+  static constexpr uint64_t kMaxExpandedValues = uint64_t{1} << 20;
+
   // XML or binary, detected from the bytes. nullopt for anything that is not one whole property
-  // list (empty, truncated or damaged bytes, the text form printed by `defaults read`, ...).
+  // list (empty, truncated or damaged bytes, the text form printed by `defaults read`, one past the
+  // bounds of nesting or of expanded values, ...); the second form also says why.
   static std::optional<PlistValue> fromBytes(std::span<const uint8_t> bytes);
-  // The system's XML layout. Dates keep whole seconds only, as that format does.
+  static std::optional<PlistValue> fromBytes(std::span<const uint8_t> bytes, std::string& whyNot);
+  // The system's XML layout. Dates keep whole seconds only, as that format does, and text that is
+  // not UTF-8 (which no XML document can hold) has U+FFFD for each malformed byte.
   std::vector<uint8_t> toXml() const;
-  // "bplist00"; loses nothing, integers above INT64_MAX included.
+  // "bplist00"; loses nothing, integers above INT64_MAX and strings that are not UTF-8 included.
+  // Each distinct object is written once, however many references it has.
   std::vector<uint8_t> toBinary() const;
 
  private:

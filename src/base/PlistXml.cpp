@@ -207,7 +207,19 @@ class XmlReader {
  public:
   explicit XmlReader(std::string_view text) : text_(text) {}
 
-  std::optional<PlistValue> read() {
+  std::optional<PlistValue> read(std::string* whyNot) {
+    auto value = readDocument();
+    if (!value && whyNot) *whyNot = reason_.empty() ? "it is not a well-formed property list" : reason_;
+    return value;
+  }
+
+ private:
+  struct Tag {
+    std::string_view name;
+    bool empty = false;
+  };
+
+  std::optional<PlistValue> readDocument() {
     if (text_.substr(0, 3) == "\xEF\xBB\xBF") pos_ = 3;
     if (!skipMisc()) return std::nullopt;
     auto tag = openTag();
@@ -225,11 +237,17 @@ class XmlReader {
     return value;
   }
 
- private:
-  struct Tag {
-    std::string_view name;
-    bool empty = false;
-  };
+  std::nullopt_t fail(std::string reason) {
+    if (reason_.empty()) reason_ = std::move(reason);
+    return std::nullopt;
+  }
+
+  // Counts one more value or key against the bound that the binary form has too.
+  bool counted() {
+    if (++values_ <= PlistValue::kMaxExpandedValues) return true;
+    fail("it holds more than " + std::to_string(PlistValue::kMaxExpandedValues) + " values");
+    return false;
+  }
 
   bool startsWith(std::string_view prefix) const { return text_.substr(pos_, prefix.size()) == prefix; }
 
@@ -374,7 +392,9 @@ class XmlReader {
   }
 
   std::optional<PlistValue> parseValue(const Tag& tag, int depth) {
-    if (depth > kMaxDepth) return std::nullopt;
+    if (depth > kMaxDepth)
+      return fail("its containers nest deeper than " + std::to_string(kMaxDepth) + " levels");
+    if (!counted()) return std::nullopt;
     std::string_view name = tag.name;
     if (name == "dict") return parseDict(tag, depth);
     if (name == "array") return parseArray(tag, depth);
@@ -434,7 +454,7 @@ class XmlReader {
     for (auto closed = closes("dict"); !closed || !*closed; closed = closes("dict")) {
       if (!closed) return std::nullopt;
       auto keyTag = openTag();
-      if (!keyTag || keyTag->name != "key") return std::nullopt;
+      if (!keyTag || keyTag->name != "key" || !counted()) return std::nullopt;
       auto key = text(*keyTag);
       if (!key || !skipMisc()) return std::nullopt;
       auto value = nextValue(depth + 1);
@@ -453,11 +473,19 @@ class XmlReader {
 
   std::string_view text_;
   size_t pos_ = 0;
+  uint64_t values_ = 0;
+  std::string reason_;
 };
 
 // ---- writing ---------------------------------------------------------------------------------
 
+// Text that is not UTF-8 has U+FFFD for each malformed byte: no XML document can hold those bytes,
+// and one that did would be refused whole, every other value with it.
 void appendEscaped(std::string& out, std::string_view text) {
+  if (!isValidUtf8(text)) {
+    appendEscaped(out, repairedUtf8(text));
+    return;
+  }
   for (char c : text) {
     switch (c) {
       case '&':
@@ -589,11 +617,14 @@ class XmlWriter {
 
 }  // namespace
 
-std::optional<PlistValue> decodeXmlPlist(std::string_view text) {
+std::optional<PlistValue> decodeXmlPlist(std::string_view text, std::string* whyNot) {
   // A document with malformed UTF-8 is not well-formed XML; reading it anyway would let a bad byte
   // reach titles and make every later JSON output of them fail.
-  if (!isValidUtf8(text)) return std::nullopt;
-  return XmlReader(text).read();
+  if (!isValidUtf8(text)) {
+    if (whyNot) *whyNot = "it is not UTF-8 text";
+    return std::nullopt;
+  }
+  return XmlReader(text).read(whyNot);
 }
 
 std::vector<uint8_t> encodeXmlPlist(const PlistValue& value) {

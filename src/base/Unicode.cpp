@@ -159,21 +159,32 @@ std::optional<std::string> lowercasedUtf8(std::string_view text) {
 
 namespace {
 
-// The byte offsets at which the user-perceived characters of valid UTF-8 text begin, followed by
-// the text's length.
-std::vector<size_t> graphemeClusterStarts(std::string_view text) {
-  const glong characters = g_utf8_strlen(text.data(), static_cast<gssize>(text.size()));
-  std::vector<PangoLogAttr> attributes(static_cast<size_t>(characters) + 1);
-  pango_default_break(text.data(), static_cast<int>(text.size()), nullptr, attributes.data(),
-                      static_cast<int>(attributes.size()));
+// The byte offsets at which the user-perceived characters of valid UTF-8 text begin, up to `wanted`
+// of them, followed by where the last one listed ends (the text's length when none is left out).
+// The breaks are found in a prefix that grows until it holds one start more than wanted or is the
+// whole text: a break inside a prefix lies where it lies in the whole text, since the rules look
+// past the two characters around a break only backwards.
+std::vector<size_t> graphemeClusterStarts(std::string_view text, size_t wanted) {
   std::vector<size_t> starts;
-  size_t offset = 0;
-  for (glong i = 0; i < characters; ++i) {
-    if (i == 0 || attributes[static_cast<size_t>(i)].is_cursor_position) starts.push_back(offset);
-    offset += decodeUtf8(text, offset).second;
+  std::vector<PangoLogAttr> attributes;
+  for (size_t codePoints = std::max<size_t>(64, 4 * std::min(wanted, text.size()));; codePoints *= 4) {
+    const std::string_view prefix = codePointPrefix(text, codePoints);
+    const glong characters = g_utf8_strlen(prefix.data(), static_cast<gssize>(prefix.size()));
+    attributes.assign(static_cast<size_t>(characters) + 1, PangoLogAttr{});
+    pango_default_break(prefix.data(), static_cast<int>(prefix.size()), nullptr, attributes.data(),
+                        static_cast<int>(attributes.size()));
+    starts.clear();
+    size_t offset = 0;
+    for (glong i = 0; i < characters && starts.size() <= wanted; ++i) {
+      if (i == 0 || attributes[static_cast<size_t>(i)].is_cursor_position) starts.push_back(offset);
+      offset += decodeUtf8(prefix, offset).second;
+    }
+    if (starts.size() > wanted) return starts;
+    if (prefix.size() == text.size()) {
+      starts.push_back(text.size());
+      return starts;
+    }
   }
-  starts.push_back(text.size());
-  return starts;
 }
 
 }  // namespace
@@ -181,16 +192,41 @@ std::vector<size_t> graphemeClusterStarts(std::string_view text) {
 size_t graphemeClusterCount(std::string_view text) {
   if (!isValidUtf8(text)) return text.size();
   if (text.empty()) return 0;
-  return graphemeClusterStarts(text).size() - 1;
+  return graphemeClusterStarts(text, text.size()).size() - 1;
+}
+
+bool hasMoreGraphemeClustersThan(std::string_view text, size_t count) {
+  // A character takes at least one byte, so short texts need no counting.
+  if (text.size() <= count) return false;
+  if (!isValidUtf8(text)) return true;
+  return graphemeClusterStarts(text, count + 1).size() > count + 1;
 }
 
 std::string graphemeClusterPrefix(std::string_view text, size_t count) {
   // A character takes at least one byte, so a short text needs no breaking.
   if (text.size() <= count) return std::string(text);
   if (!isValidUtf8(text)) return std::string(text.substr(0, count));
-  const std::vector<size_t> starts = graphemeClusterStarts(text);
-  if (starts.size() - 1 <= count) return std::string(text);
+  const std::vector<size_t> starts = graphemeClusterStarts(text, count);
+  if (starts.size() - 1 < count) return std::string(text);
   return std::string(text.substr(0, starts[count]));
+}
+
+std::string graphemeClustersCut(std::string_view text, size_t count) {
+  if (!isValidUtf8(text)) return std::string(text);
+  const std::vector<size_t> starts = graphemeClusterStarts(text, text.size());
+  std::string cut;
+  for (size_t i = 0; i + 1 < starts.size(); ++i)
+    cut += codePointPrefix(text.substr(starts[i], starts[i + 1] - starts[i]), count);
+  return cut;
+}
+
+std::string_view codePointPrefix(std::string_view text, size_t count) {
+  size_t end = 0;
+  for (size_t points = 0; end < text.size(); ++end) {
+    // Every byte but a continuation byte begins a code point.
+    if ((static_cast<unsigned char>(text[end]) & 0xC0) != 0x80 && points++ == count) break;
+  }
+  return text.substr(0, end);
 }
 
 }  // namespace velmora

@@ -34,8 +34,16 @@ std::optional<std::string> lowercasedUtf8(std::string_view text);
 // User-perceived characters (extended grapheme clusters) of UTF-8 text. Text that is not UTF-8
 // counts every byte, which can only make it longer.
 std::size_t graphemeClusterCount(std::string_view text);
+// Whether the text has more than `count` user-perceived characters, at a cost bounded by `count`
+// for text made of ordinary characters.
+bool hasMoreGraphemeClustersThan(std::string_view text, std::size_t count);
 // The first `count` user-perceived characters of valid UTF-8 text, never splitting one; the whole
 // text when it has no more. Text that is not UTF-8 is cut at `count` bytes.
 std::string graphemeClusterPrefix(std::string_view text, std::size_t count);
+// The first `count` code points of UTF-8 text, never splitting one.
+std::string_view codePointPrefix(std::string_view text, std::size_t count);
+// Every user-perceived character of valid UTF-8 text cut to its first `count` code points; text that
+// is not UTF-8 comes back unchanged.
+std::string graphemeClustersCut(std::string_view text, std::size_t count);
 
 }  // namespace velmora

@@ -59,6 +59,12 @@ class Application : public platform::WindowServer::Client {
   // Draws every window whose content changed and flushes it to the window server, as the end of an
   // event-loop turn would.
   void displayWindowsIfNeeded();
+  // Runs when a drawn window's content changes, so that whoever shows the windows knows that a
+  // drawing waits (may be empty).
+  void setContentChangeHandler(std::function<void()> handler) { contentChanged_ = std::move(handler); }
+  void windowContentChanged() {
+    if (contentChanged_) contentChanged_();
+  }
 
   // Hands an event to its window.
   virtual void sendEvent(const Event& event);
@@ -121,6 +127,7 @@ class Application : public platform::WindowServer::Client {
   Window* mainWindow_ = nullptr;
   const Event* currentEvent_ = nullptr;
   std::vector<std::shared_ptr<Monitor>> monitors_;
+  std::function<void()> contentChanged_;
   MonitorToken nextMonitorToken_ = 1;
   std::optional<DraggingSession> session_;
   platform::RunLoopMode modeBeforeDrag_ = platform::RunLoopMode::defaultMode;

@@ -509,6 +509,13 @@ void Window::updatePointerTracking(Point screenLocation, bool pointerInside, boo
 
 // Display.
 
+void Window::markContentChanged() {
+  if (contentChanged_) return;
+  contentChanged_ = true;
+  // A window off screen shows nothing; putting it on screen is a change of its own.
+  if (visible_) application_.windowContentChanged();
+}
+
 bool Window::displayIfNeeded() {
   if (!contentChanged_) return false;
   if (contentView_) {

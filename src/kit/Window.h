@@ -210,7 +210,7 @@ class Window : public Responder, public AccessibilityElement, public std::enable
                              ModifierFlags modifierFlags);
 
   // Called by views.
-  void markContentChanged() { contentChanged_ = true; }
+  void markContentChanged();
   void markTrackingChanged() { trackingChanged_ = true; }
   void viewWillLeave(const View& view);
 

@@ -20,11 +20,6 @@ namespace ax = platform::ax;
 
 namespace {
 
-bool isLongerThanBadgeLimit(const std::string& text) {
-  // A cluster takes at least one byte, so short texts need no counting.
-  return text.size() > kBadgeMaximumTextLength && graphemeClusterCount(text) > kBadgeMaximumTextLength;
-}
-
 std::set<std::string> wantedPaths(const std::vector<DockEntry>& entries, platform::Files& files,
                                   CanonicalPathMemo& memo) {
   std::set<std::string> paths;
@@ -48,7 +43,7 @@ DockBadgeValue badgeValueFromStatusRead(const AXValue& value, bool readSucceeded
   const std::string* text = value.string();
   if (!text) return DockBadgeValue::unavailable();
   if (text->empty()) return DockBadgeValue::none();
-  if (isLongerThanBadgeLimit(*text)) return DockBadgeValue::unavailable();
+  if (hasMoreGraphemeClustersThan(*text, kBadgeMaximumTextLength)) return DockBadgeValue::unavailable();
   return DockBadgeValue::text(*text);
 }
 

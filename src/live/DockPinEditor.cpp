@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "base/PropertyListEquality.h"
 #include "live/DockAccess.h"
 #include "platform/SystemDock.h"
 
@@ -26,11 +27,11 @@ Error editorError(std::string_view sentence) {
   return Error{std::string(DockPinPlan::kErrorDomain), 2, std::string(sentence)};
 }
 
-// Whether the snapshot's array of `section` is exactly `tiles`.
+// Whether the snapshot's array of `section` equals `tiles` as the system compares property lists.
 bool sectionHolds(const PlistValue::Dictionary& snapshot, DockPinSection section,
                   const PlistValue::Array& tiles) {
   auto found = snapshot.find(rawValue(section));
-  return found != snapshot.end() && found->second.array() && *found->second.array() == tiles;
+  return found != snapshot.end() && found->second.array() && propertyListEqual(*found->second.array(), tiles);
 }
 
 }  // namespace

@@ -50,6 +50,11 @@ std::optional<Error> moveItem(const std::string& from, const std::string& to, pl
   return files.removeItem(from);
 }
 
+bool isSingleComponent(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
 Error sameNameError() {
@@ -92,6 +97,9 @@ bool isValidFolderDrop(const Url& folder, const std::vector<Url>& sources, platf
   const std::string canonicalFolder = canonicalPath(folder, files);
   const std::vector<std::string> folderComponents = pathComponents(canonicalFolder);
   for (const Url& source : sources) {
+    // The item keeps its name in the folder, and that name must be one path component: a decoded
+    // "..%2f" would otherwise lead the item out of the folder.
+    if (!isSingleComponent(source.lastPathComponent())) return false;
     const std::vector<std::string> sourceComponents = pathComponents(canonicalPath(source, files));
     // The folder is the source itself or lies inside it.
     if (sourceComponents.size() <= folderComponents.size() &&

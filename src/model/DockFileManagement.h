@@ -40,7 +40,8 @@ platform::DragOperation fileDropOperation(const std::vector<Url>& urls, const Do
                                           platform::Files& files);
 
 // Whether `sources` may go into `folder`: it is an existing folder, none of them is the folder or
-// contains it, and none already lies directly in it. True for no sources.
+// contains it, none already lies directly in it, and the name of each (its last path component,
+// percent-decoded) is one path component: no "/", not "." or "..". True for no sources.
 bool isValidFolderDrop(const Url& folder, const std::vector<Url>& sources, platform::Files& files);
 
 // Carries the drop out. True when the transfer started: `completion` then runs exactly once, on the

@@ -14,15 +14,11 @@ namespace velmora::platform {
 class Files;
 }
 
-// The rules every part of pin dragging shares, and the two process-wide values of a pin drag. Main
-// thread only.
+// The rules every part of pin dragging shares. Main thread only.
 namespace velmora::DockPinDragSession {
 
 // "local.tovan.Velmora.pin": an item of this type carries the dragged entry's id as a string.
 const std::string& pinPasteboardType();
-
-// True while a pin drag is in progress. The bar, its tiles and the shell set and read it.
-inline bool isPinDragActive = false;
 
 // Whether the entry may be picked up as a pin: not Finder, the Trash, a minimized window, a Handoff
 // item, a section separator or an administrator-managed tile.

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/PropertyListEquality.h"
 #include "model/CanonicalPath.h"
 #include "model/DockPinDragSession.h"
 #include "model/DockPreferencesParser.h"
@@ -264,7 +265,7 @@ bool pinsLocked(const PlistValue::Dictionary& preferences) {
 }
 
 bool pinArraysDiffer(const DockPinEdit& edit) {
-  return edit.original != edit.replacement;
+  return !propertyListEqual(edit.original, edit.replacement);
 }
 
 }  // namespace velmora::DockPinPlan

@@ -77,7 +77,8 @@ RandomBits systemRandomBits();
 // A GUID for a new tile, uniform over 1...4294967295.
 uint32_t randomPinGUID(const RandomBits& randomBits);
 
-// True when the edit would write something other than what is there.
+// True when the edit would write something other than what is there, the arrays compared as the
+// system compares property lists (an integer 1 and a real 1.0 are the same value).
 bool pinArraysDiffer(const DockPinEdit& edit);
 
 }  // namespace DockPinPlan

@@ -1,5 +1,6 @@
 #include "model/DockStackOptions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/DockPinDragSession.h"
@@ -33,10 +34,13 @@ const PlistValue::Dictionary* tileDataOfPin(const std::string& guid,
   auto others = preferences.find("persistent-others");
   if (others == preferences.end()) return nullptr;
   const PlistValue::Array* tiles = others->second.array();
-  if (!tiles) return nullptr;
+  // Only an array made wholly of tile dictionaries is read; anything else is not the Dock's list.
+  if (!tiles || !std::ranges::all_of(*tiles, [](const PlistValue& tile) { return tile.dictionary(); })) {
+    return nullptr;
+  }
   for (const PlistValue& tile : *tiles) {
     const PlistValue::Dictionary* dictionary = tile.dictionary();
-    if (!dictionary || DockPinDragSession::tileGUID(*dictionary) != guid) continue;
+    if (DockPinDragSession::tileGUID(*dictionary) != guid) continue;
     auto data = dictionary->find("tile-data");
     return data == dictionary->end() ? nullptr : data->second.dictionary();
   }

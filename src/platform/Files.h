@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "base/Error.h"
@@ -96,6 +97,14 @@ class Files {
     return std::nullopt;
   }
 
+  // Why contentsAtPath answers nullopt for the path, worded to follow "it" in a message ("is a FIFO,
+  // not a regular file"), as the error of Data(contentsOf:) says; nullopt when there is no more to
+  // say than that it cannot be read.
+  virtual std::optional<std::string> unreadableReason(std::string_view path) {
+    (void)path;
+    return std::nullopt;
+  }
+
   // Bundle(url:)?.localizedString(forKey:value:table:): nullopt when no bundle opens at the URL;
   // otherwise the string for `key` in the bundle's `table` in the user's language, or `value` when
   // the table has none.
@@ -115,6 +124,16 @@ class Files {
     (void)folderURL;
     (void)options;
     return nullptr;
+  }
+
+  // FileManager.contentsOfDirectory(at:includingPropertiesForKeys:options:): the folder's direct
+  // items in no set order, or the error it throws, with the file system's own description ("The
+  // folder “Name” doesn’t exist.").
+  virtual std::variant<std::vector<Url>, Error> contentsOfDirectory(const Url& folderURL,
+                                                                    DirectoryEnumerationOptions options) {
+    (void)folderURL;
+    (void)options;
+    return notSupported();
   }
 
   // URL.resourceValues(forKeys:) for the creation, content modification and added-to-directory dates

@@ -1,7 +1,7 @@
 #pragma once
 
-// Screen capture of single windows, as the program uses it: the Screen Recording permission check,
-// the shareable on-screen content, a content filter on one window and one screenshot of it. The
+// Screen capture of single windows, as the program uses it: the Screen Recording permission check
+// and request, the shareable on-screen content, a content filter on one window and one screenshot of it. The
 // answers of the asynchronous calls arrive on some other thread, never inline.
 
 #include <cstdint>
@@ -80,6 +80,9 @@ class ScreenCapture {
 
   // CGPreflightScreenCaptureAccess: whether Screen Recording is granted, without asking.
   virtual bool preflightScreenCaptureAccess() = 0;
+  // CGRequestScreenCaptureAccess: asks the user for Screen Recording (the system's own prompt, when
+  // it has not been answered yet) and answers whether it is granted now.
+  virtual bool requestScreenCaptureAccess() = 0;
 
   // SCShareableContent.getExcludingDesktopWindows(_:onScreenWindowsOnly:).
   virtual void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,

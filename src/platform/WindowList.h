@@ -15,17 +15,18 @@ namespace velmora::platform {
 
 // One entry of the list, with the keys the program reads (kCGWindowNumber, kCGWindowOwnerPID,
 // kCGWindowOwnerName, kCGWindowName, kCGWindowLayer, kCGWindowAlpha, kCGWindowBounds,
-// kCGWindowIsOnscreen). Keys the window server may leave out are optional.
+// kCGWindowIsOnscreen). Keys the window server may leave out are optional: an entry without a layer
+// is not at layer 0, one without bounds has no place.
 struct WindowInfo {
   std::uint32_t windowNumber = 0;
-  int ownerPID = 0;
+  std::optional<int> ownerPID;
   std::optional<std::string> ownerName;
   std::optional<std::string> name;
   // The window level.
-  int layer = 0;
+  std::optional<int> layer;
   std::optional<double> alpha;
   // Global points with the origin at the top-left corner of the first screen, y growing down.
-  Rect bounds;
+  std::optional<Rect> bounds;
   bool isOnscreen = false;
 
   friend bool operator==(const WindowInfo&, const WindowInfo&) = default;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/LocalFile.h"
@@ -74,6 +75,60 @@ std::optional<std::string> renderAllDisplays(SimulatedMac& mac, const std::files
     if (failure && !problem) problem = name + ": " + *failure;
   }
   return problem;
+}
+
+DisplayPictures::DisplayPictures(SimulatedMac& mac, std::filesystem::path folder,
+                                 std::function<void(const std::string&)> report)
+    : mac_(mac), folder_(std::move(folder)), report_(std::move(report)) {
+  mac_.windowServer().setShownChangeObserver([this] { changed(); });
+  mac_.application().setTerminationObserver([this] { writeIfChanged(); });
+}
+
+DisplayPictures::~DisplayPictures() {
+  mac_.windowServer().setShownChangeObserver(nullptr);
+  mac_.application().setTerminationObserver(nullptr);
+}
+
+void DisplayPictures::setDraw(std::function<void()> draw) {
+  std::lock_guard lock(mutex_);
+  draw_ = std::move(draw);
+}
+
+void DisplayPictures::changed() {
+  {
+    std::lock_guard lock(mutex_);
+    changed_ = true;
+    if (scheduled_) return;
+    scheduled_ = true;
+  }
+  mac_.dispatch().mainQueue().asyncAfter(kInterval, [this, alive = std::weak_ptr(alive_)] {
+    if (alive.lock()) writeIfChanged();
+  });
+}
+
+void DisplayPictures::writeIfChanged() {
+  std::function<void()> draw;
+  {
+    std::lock_guard lock(mutex_);
+    scheduled_ = false;
+    if (!changed_) return;
+    changed_ = false;
+    draw = draw_;
+    ++writes_;
+  }
+  if (draw) draw();
+  std::error_code error;
+  std::filesystem::create_directories(folder_, error);
+  const std::optional<std::string> problem =
+      error ? "cannot create the folder: " + error.message() : renderAllDisplays(mac_, folder_);
+  if (!problem || reported_) return;
+  reported_ = true;
+  if (report_) report_(*problem);
+}
+
+int DisplayPictures::writes() const {
+  std::lock_guard lock(mutex_);
+  return writes_;
 }
 
 namespace {

@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <set>
@@ -25,6 +26,36 @@ namespace {
 
 // As many links as macOS follows in one path before it gives up with ELOOP.
 constexpr int kMaxSymlinks = 32;
+
+// The start of the name of a write's temporary file; the rest is a random number.
+constexpr std::string_view kWritePrefix = ".velmora-write-";
+
+// Why an item of this mode is no file to read, worded to follow "it".
+std::string notRegularFileReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+std::string cannotBeRead(int error) {
+  return std::string("cannot be read: ") + std::strerror(error);
+}
+
+// Writes all of `bytes` to a new file at `path`; 0 or the errno value.
+int writeNewFile(const fs::path& path, std::span<const uint8_t> bytes) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  int result = 0;
+  for (std::size_t written = 0; written < bytes.size() && result == 0;) {
+    const ssize_t now = write(fd, bytes.data() + written, bytes.size() - written);
+    if (now < 0 && errno != EINTR) result = errno;
+    if (now > 0) written += static_cast<std::size_t>(now);
+  }
+  if (close(fd) != 0 && result == 0) result = errno;
+  return result;
+}
 
 std::vector<std::string> splitComponents(std::string_view path) {
   std::vector<std::string> parts;
@@ -89,8 +120,17 @@ int copyHostItem(const fs::path& from, const fs::path& to, bool& created) {
     closedir(folder);
     return result;
   }
-  const int in = open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO would block the copy for ever and a device might never end: the file system refuses to
+  // copy them, and opening one is never tried. Opened without blocking in case one took the file's
+  // place meanwhile.
+  if (!S_ISREG(status.st_mode)) return ENOTSUP;
+  const int in = open(from.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
   if (in < 0) return errno;
+  struct stat opened {};
+  if (fstat(in, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    close(in);
+    return ENOTSUP;
+  }
   const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, status.st_mode & 07777);
   if (out < 0) {
     const int result = errno;
@@ -153,9 +193,34 @@ struct DiskRoot::ChangeNotice {
 DiskRoot::DiskRoot(fs::path hostRoot, bool temporary)
     : hostRoot_(std::move(hostRoot)), temporary_(temporary) {}
 
+std::optional<std::string> DiskRoot::refusal(const fs::path& hostRoot) {
+  std::error_code error;
+  if (!fs::exists(hostRoot, error)) return std::nullopt;
+  const fs::path existing = fs::canonical(hostRoot);
+  if (existing == existing.root_path()) return "it is this machine's own root folder";
+  if (fs::is_directory(existing) && !fs::is_empty(existing) &&
+      !fs::is_regular_file(fs::symlink_status(existing / kMarkerName, error))) {
+    return "the folder holds files and is no disk root Velmora laid out; give an empty or new folder";
+  }
+  return std::nullopt;
+}
+
 DiskRoot DiskRoot::at(fs::path hostRoot) {
+  // Checked before anything is made: the host's root or a folder of someone else's files would be
+  // filled with the simulated Mac's folders.
+  if (auto reason = refusal(hostRoot)) throw Refused(*reason);
   fs::create_directories(hostRoot);
-  return DiskRoot(fs::canonical(hostRoot), false);
+  fs::path root = fs::canonical(hostRoot);
+  const fs::path marker = root / kMarkerName;
+  std::error_code error;
+  if (!fs::is_regular_file(fs::symlink_status(marker, error))) {
+    constexpr std::string_view kText = "A disk root of Velmora's simulated Mac.\n";
+    if (const int failure =
+            writeNewFile(marker, {reinterpret_cast<const uint8_t*>(kText.data()), kText.size()}))
+      throw fs::filesystem_error("cannot mark the disk root", marker,
+                                 std::error_code(failure, std::generic_category()));
+  }
+  return DiskRoot(std::move(root), false);
 }
 
 DiskRoot DiskRoot::temporary() {
@@ -298,46 +363,92 @@ platform::FileExistence DiskRoot::fileExists(std::string_view macPath) const {
   return {true, S_ISDIR(status.st_mode)};
 }
 
-std::optional<std::vector<uint8_t>> DiskRoot::readFile(std::string_view macPath) const {
-  auto host = hostPath(macPath);
-  if (!host) return std::nullopt;
-  // As fileExists: what is left must be no link, and a folder is no file to read.
-  struct stat status {};
-  if (lstat(host->c_str(), &status) != 0 || S_ISLNK(status.st_mode) || S_ISDIR(status.st_mode))
+std::optional<std::vector<uint8_t>> DiskRoot::readFile(std::string_view macPath, std::string* reason) const {
+  auto refuse = [reason](std::string why) -> std::optional<std::vector<uint8_t>> {
+    if (reason) *reason = std::move(why);
     return std::nullopt;
-  std::ifstream in(*host, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return std::nullopt;
+  };
+  constexpr const char* kLoops = "cannot be reached: a symbolic link on the way loops";
+  auto host = hostPath(macPath);
+  if (!host) return refuse(kLoops);
+  // As fileExists: what is left must be no link. Only a regular file is opened: a FIFO would block
+  // and a device might never end.
+  struct stat status {};
+  if (lstat(host->c_str(), &status) != 0)
+    return refuse(errno == ENOENT || errno == ENOTDIR ? "does not exist" : cannotBeRead(errno));
+  if (S_ISLNK(status.st_mode)) return refuse(kLoops);
+  if (!S_ISREG(status.st_mode)) return refuse(notRegularFileReason(status.st_mode));
+  constexpr const char* kTooLarge = "is larger than 64 MB";
+  if (static_cast<std::uintmax_t>(status.st_size) > kMaxReadBytes) return refuse(kTooLarge);
+  // Without blocking and without following a link, in case something else took the file's place.
+  const int fd = open(host->c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return refuse(cannotBeRead(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (fstat(fd, &status) != 0) return refuse(cannotBeRead(errno));
+  if (!S_ISREG(status.st_mode)) return refuse(notRegularFileReason(status.st_mode));
+  std::vector<uint8_t> bytes(static_cast<std::size_t>(status.st_size));
+  std::size_t length = 0;
+  for (;;) {
+    // One byte more than the bound shows a file that grew past it while being read.
+    if (length == bytes.size()) bytes.resize(std::min(bytes.size() + 65536, kMaxReadBytes + 1));
+    const ssize_t got = read(fd, bytes.data() + length, bytes.size() - length);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return refuse(cannotBeRead(errno));
+    if (got == 0) break;
+    length += static_cast<std::size_t>(got);
+    if (length > kMaxReadBytes) return refuse(kTooLarge);
+  }
+  bytes.resize(length);
   return bytes;
 }
 
-bool DiskRoot::writeFileAtomically(std::string_view macPath, std::span<const uint8_t> bytes) const {
+bool DiskRoot::writeFileAtomically(std::string_view macPath, std::span<const uint8_t> bytes,
+                                   int* error) const {
   const ChangeNotice notice{*this};
-  auto host = hostPath(macPath);
-  if (!host || *host == hostRoot_) return false;
-  std::error_code error;
-  fs::create_directories(host->parent_path(), error);
-  if (error) return false;
-  static thread_local std::mt19937_64 random{std::random_device{}()};
-  fs::path temporary = host->parent_path() / (".velmora-write-" + std::to_string(random()));
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temporary, error);
-      return false;
-    }
-  }
-  fs::rename(temporary, *host, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(temporary, ignored);
+  auto fail = [error](int value) {
+    if (error) *error = value;
     return false;
+  };
+  auto host = hostPath(macPath);
+  if (!host) return fail(ELOOP);
+  if (*host == hostRoot_) return fail(EISDIR);
+  std::error_code made;
+  fs::create_directories(host->parent_path(), made);
+  if (made) return fail(made.value());
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  const fs::path temporary = host->parent_path() / (std::string(kWritePrefix) + std::to_string(random()));
+  if (const int failure = writeNewFile(temporary, bytes)) {
+    unlink(temporary.c_str());
+    return fail(failure);
+  }
+  if (rename(temporary.c_str(), host->c_str()) != 0) {
+    const int failure = errno;
+    unlink(temporary.c_str());
+    return fail(failure);
   }
   return true;
+}
+
+void DiskRoot::removeInterruptedWrites(std::string_view macFolder) const {
+  auto host = hostPath(macFolder);
+  if (!host) return;
+  DIR* folder = opendir(host->c_str());
+  if (!folder) return;
+  bool removed = false;
+  while (const dirent* item = readdir(folder)) {
+    const std::string_view name = item->d_name;
+    if (!name.starts_with(kWritePrefix)) continue;
+    const std::string_view number = name.substr(kWritePrefix.size());
+    if (number.empty() || number.find_first_not_of("0123456789") != std::string_view::npos) continue;
+    const fs::path path = *host / std::string(name);
+    struct stat status {};
+    if (lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) removed |= unlink(path.c_str()) == 0;
+  }
+  closedir(folder);
+  if (removed) noteChange();
 }
 
 bool DiskRoot::createDirectories(std::string_view macPath) const {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,24 @@ namespace velmora::sim {
 // own file system. No path, link or ".." leads out of the root.
 class DiskRoot {
  public:
-  // The given host folder (created when missing); it stays when the DiskRoot goes.
+  // Far beyond any real preference file, Info.plist or strings table; a bound so that a huge file or
+  // a device is refused rather than read until memory runs out.
+  static constexpr std::size_t kMaxReadBytes = std::size_t{64} << 20;
+  // The file at the top of every folder this class laid out as a disk root: a folder with it may be
+  // used again, any other folder that holds something is not Velmora's to fill.
+  static constexpr std::string_view kMarkerName = ".velmora-disk-root";
+
+  // Thrown by `at` for a folder that must not become a disk root; what() is the reason.
+  struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+  };
+
+  // The given host folder (created when missing); it stays when the DiskRoot goes. Only what
+  // `refusal` lets through is taken; anything else throws Refused before anything is written.
   static DiskRoot at(std::filesystem::path hostRoot);
+  // Why the host folder must not become a disk root, or nullopt when it may: the host's own root
+  // never may, a folder that holds anything only when it carries the marker. Reads only.
+  static std::optional<std::string> refusal(const std::filesystem::path& hostRoot);
   // A fresh temporary folder, removed with everything in it when the DiskRoot is destroyed or, at the
   // latest, when the process exits normally.
   static DiskRoot temporary();
@@ -47,9 +64,17 @@ class DiskRoot {
   std::optional<std::filesystem::path> hostPathOfItem(std::string_view macPath) const;
 
   platform::FileExistence fileExists(std::string_view macPath) const;
-  std::optional<std::vector<uint8_t>> readFile(std::string_view macPath) const;
-  // Writes through a temporary file in the same folder and a rename, creating missing folders.
-  bool writeFileAtomically(std::string_view macPath, std::span<const uint8_t> bytes) const;
+  // The bytes of a regular file of at most kMaxReadBytes, links followed. Anything else (missing, a
+  // folder, a FIFO, a device, too large) is nullopt, and `reason` then says why, worded to follow
+  // "it" in a message ("is a FIFO, not a regular file"). A FIFO or a device is never opened.
+  std::optional<std::vector<uint8_t>> readFile(std::string_view macPath, std::string* reason = nullptr) const;
+  // Writes through a temporary file in the same folder and a rename, creating missing folders; on a
+  // failure `error` holds its errno value.
+  bool writeFileAtomically(std::string_view macPath, std::span<const uint8_t> bytes,
+                           int* error = nullptr) const;
+  // Removes the temporary files that writes into the folder left when the process was killed
+  // part-way through one.
+  void removeInterruptedWrites(std::string_view macFolder) const;
   bool createDirectories(std::string_view macPath) const;
   // A symbolic link at `macPath` whose target is stored exactly as given (absolute targets are
   // macOS paths and resolve inside the root).

@@ -20,7 +20,11 @@ bool isBinaryPlist(const std::vector<uint8_t>& bytes) {
 }  // namespace
 
 PreferenceStore::PreferenceStore(const DiskRoot& root, std::string homeFolder, std::string userName)
-    : root_(root), homeFolder_(std::move(homeFolder)), userName_(std::move(userName)) {}
+    : root_(root), homeFolder_(std::move(homeFolder)), userName_(std::move(userName)) {
+  // A write cut short by a kill leaves its temporary file beside the domain files; nothing else
+  // ever takes it up.
+  root_.removeInterruptedWrites(homeFolder_ + "/Library/Preferences");
+}
 
 std::string PreferenceStore::preferenceFilePath(std::string_view domain) const {
   return homeFolder_ + "/Library/Preferences/" + std::string(domain) + ".plist";
@@ -34,6 +38,9 @@ PreferenceStore::FileRead PreferenceStore::readFileLocked(const std::string& mac
                                                           const FileRead* previous) const {
   FileRead read;
   auto bytes = root_.readFile(macPath);
+  // Something there that is no file to read (a folder, a FIFO, a device, a huge file) is not
+  // replaced by a synchronize either.
+  if (!bytes) read.readable = !root_.fileExists(macPath).exists;
   if (!bytes || bytes->empty()) return read;
   if (previous && previous->bytes == *bytes) return *previous;
   auto value = PlistValue::fromBytes(*bytes);
@@ -162,6 +169,11 @@ bool PreferenceStore::writePendingLocked(const std::string& name, Domain& domain
   domain.pending.clear();
   reloadLocked(name, domain);
   return true;
+}
+
+bool PreferenceStore::fileIsDamaged(std::string_view domain) const {
+  std::lock_guard lock(mutex_);
+  return !readFileLocked(preferenceFilePath(domain)).readable;
 }
 
 bool PreferenceStore::synchronize(std::string_view applicationID) {

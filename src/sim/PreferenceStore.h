@@ -23,9 +23,10 @@ namespace velmora::sim {
 // of this process and, on top, a managed layer of forced values: in memory, and read from
 // "/Library/Managed Preferences/<user>/<domain>.plist" when that file exists.
 //
-// A file that is missing, empty, truncated or not a property list reads as an empty domain. Reading
-// never writes, and a synchronize does not replace a damaged file: it fails instead, so that nothing
-// a person put there is lost.
+// A file that is missing, empty, truncated or not a property list reads as an empty domain; so does
+// anything there that is no regular file of bounded size. Reading never writes, and a synchronize
+// does not replace a damaged file or such an item: it fails instead, so that nothing a person put
+// there is lost. Opening a root removes the temporary files of writes a kill cut short.
 class PreferenceStore final : public platform::Preferences {
  public:
   // One line of the log of sets and synchronizes.
@@ -50,6 +51,9 @@ class PreferenceStore final : public platform::Preferences {
   bool appValueIsForced(std::string_view key, std::string_view applicationID) override;
 
   std::string preferenceFilePath(std::string_view domain) const;
+  // Whether the domain's file exists with content that is no dictionary property list, so that no
+  // synchronize of the domain can write it.
+  bool fileIsDamaged(std::string_view domain) const;
   std::string managedPreferenceFilePath(std::string_view domain) const;
 
   // Management: forces `key` to `value` (nullopt lifts it again).
@@ -87,7 +91,7 @@ class PreferenceStore final : public platform::Preferences {
   struct FileRead {
     PlistValue::Dictionary values;
     FileFormat format = FileFormat::binary;
-    bool readable = true;        // false: it exists with content that is not a dictionary property list
+    bool readable = true;        // false: it exists and is no regular file or not a dictionary property list
     std::vector<uint8_t> bytes;  // what `values` were decoded from
   };
 

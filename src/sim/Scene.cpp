@@ -188,14 +188,37 @@ std::string readBoundedFile(const fs::path& path) {
   return bytes;
 }
 
-std::vector<uint8_t> readHostFile(const std::string& given, const fs::path& baseDirectory) {
+// The bytes of the scene's Dock preference file and its whole path.
+std::pair<std::vector<uint8_t>, std::string> readHostFile(const std::string& given,
+                                                          const fs::path& baseDirectory) {
   fs::path path(given);
   if (path.is_relative()) path = baseDirectory / path;
+  const std::string whole = wholeHostPath(path);
   try {
     const std::string bytes = readBoundedFile(path);
-    return {bytes.begin(), bytes.end()};
+    return {{bytes.begin(), bytes.end()}, whole};
   } catch (const SceneProblem& problem) {
-    fail("dockPreferencesFile " + inQuotes(path.string()) + " " + problem.text);
+    fail("dockPreferencesFile " + inQuotes(whole) + " " + problem.text);
+  }
+}
+
+// Whether laying out `made` (a file, or a folder with a trailing "/") would make something at `file`
+// or below it, so that `file` could no longer be the file it is.
+bool reaches(const std::string& made, const fs::path& file) {
+  const fs::path normal = fs::path(made).lexically_normal();
+  return std::mismatch(file.begin(), file.end(), normal.begin(), normal.end()).first == file.end();
+}
+
+// A bundle the scene lays out at one of the preference files would turn it into a folder.
+void checkBundlePath(const Scene& scene, const std::string& path, const std::string& label) {
+  const fs::path preferences = fs::path(scene.homeFolder()) / "Library/Preferences";
+  const std::pair<fs::path, const char*> files[] = {
+      {preferences / "com.apple.dock.plist", "the Dock preference file "},
+      {preferences / (scene.ownPreferencesDomain() + ".plist"), "Velmora's own preference file "}};
+  for (const auto& [file, what] : files) {
+    if (reaches(path, file))
+      fail(inQuotes(label) + " " + inQuotes(path) + " names " + what + inQuotes(file.string()) +
+           ", which would become a folder");
   }
 }
 
@@ -323,17 +346,30 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
   if (scene.contains("screenRecordingAllowed")) {
     result.screenRecordingAllowed = boolValue(scene["screenRecordingAllowed"], "screenRecordingAllowed");
   }
+  if (scene.contains("screenRecordingGrantedOnRequest")) {
+    result.screenRecordingGrantedOnRequest =
+        boolValue(scene["screenRecordingGrantedOnRequest"], "screenRecordingGrantedOnRequest");
+  }
   if (scene.contains("accessibilityTrusted")) {
     result.accessibilityTrusted = boolValue(scene["accessibilityTrusted"], "accessibilityTrusted");
   }
   result.userName = nonEmptyString(scene.value("userName", Json("user")), "userName");
-  if (scene.contains("language")) result.language = nonEmptyString(scene["language"], "language");
+  if (scene.contains("language")) {
+    result.language = nonEmptyString(scene["language"], "language");
+    if (std::find(kSceneLanguages.begin(), kSceneLanguages.end(), result.language) == kSceneLanguages.end()) {
+      std::string known;
+      for (auto language : kSceneLanguages) known += (known.empty() ? "" : ", ") + inQuotes(language);
+      fail("\"language\" must be one of " + known + " (not " + inQuotes(result.language) + ")");
+    }
+  }
   if (result.userName == "." || result.userName == ".." || result.userName.find('/') != std::string::npos) {
     fail("\"userName\" must be a plain name without \"/\"");
   }
   if (scene.contains("dockPreferencesFile") && !scene["dockPreferencesFile"].is_null()) {
     std::string file = nonEmptyString(scene["dockPreferencesFile"], "dockPreferencesFile");
-    result.dockPreferencesFileBytes = readHostFile(file, baseDirectory);
+    auto [bytes, path] = readHostFile(file, baseDirectory);
+    result.dockPreferencesFileBytes = std::move(bytes);
+    result.dockPreferencesFilePath = std::move(path);
   } else if (scene.contains("dockPreferences") && !scene["dockPreferences"].is_null()) {
     PlistValue preferences =
         plistFromJson(objectValue(scene["dockPreferences"], "dockPreferences"), "dockPreferences");
@@ -351,6 +387,9 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
     }
   }
   if (scene.contains("ownBundle")) result.ownBundle = ownBundleValue(scene["ownBundle"]);
+  for (std::size_t i = 0; i < result.apps.size(); ++i)
+    checkBundlePath(result, result.apps[i].path, member(element("apps", i), "path"));
+  checkBundlePath(result, result.ownBundle.path, "ownBundle.path");
   if (scene.contains("files")) {
     const Json& files = arrayValue(scene["files"], "files");
     // The Dock preference file comes from the scene's Dock keys alone; a file made there would
@@ -359,9 +398,7 @@ Scene sceneFromMergedJson(const Json& scene, std::string_view sceneName, const f
     const bool hasDockFile = result.dockPreferencesFileBytes || result.dockPreferences;
     for (std::size_t i = 0; i < files.size(); ++i) {
       result.files.push_back(absolutePath(files[i], element("files", i)));
-      const fs::path made = fs::path(result.files.back()).lexically_normal();
-      const auto [end, ignored] = std::mismatch(dockFile.begin(), dockFile.end(), made.begin(), made.end());
-      if (hasDockFile && end == dockFile.end()) {
+      if (hasDockFile && reaches(result.files.back(), dockFile)) {
         fail(inQuotes(element("files", i)) + " names the Dock preference file " +
              inQuotes(dockFile.string()) + ", which the scene's Dock preferences make");
       }
@@ -406,14 +443,21 @@ Error sceneError(std::string_view sceneName, std::string problem) {
 
 }  // namespace
 
+std::string wholeHostPath(const fs::path& path) {
+  std::error_code ignored;
+  const fs::path absolute = fs::absolute(path, ignored);
+  return (absolute.empty() ? path : absolute.lexically_normal()).string();
+}
+
 SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, const fs::path& baseDirectory) {
   try {
     Json merged = Json::parse(defaultSceneJson());
     Json scene = parseJson(jsonText);
     if (!scene.is_object()) fail("the scene must be a JSON object");
     checkKeys(scene, "",
-              {"osVersion", "accessibilityTrusted", "screenRecordingAllowed", "userName", "language",
-               "dockPreferencesFile", "dockPreferences", "apps", "displays", "files", "ownBundle"});
+              {"osVersion", "accessibilityTrusted", "screenRecordingAllowed",
+               "screenRecordingGrantedOnRequest", "userName", "language", "dockPreferencesFile",
+               "dockPreferences", "apps", "displays", "files", "ownBundle"});
     auto given = [&](const char* key) { return scene.contains(key) && !scene[key].is_null(); };
     if (given("dockPreferencesFile") && given("dockPreferences")) {
       fail("give \"dockPreferencesFile\" or \"dockPreferences\", not both");
@@ -432,14 +476,15 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName, con
 }
 
 SceneResult loadSceneFile(const fs::path& file) {
+  const std::string name = wholeHostPath(file);
   std::string text;
   try {
     text = readBoundedFile(file);
   } catch (const SceneProblem& problem) {
-    return sceneError(file.string(), problem.text);
+    return sceneError(name, problem.text);
   }
-  fs::path base = file.parent_path();
-  return loadScene(text, file.string(), base.empty() ? fs::path(".") : base);
+  const fs::path base = file.parent_path();
+  return loadScene(text, name, base.empty() ? fs::path(".") : base);
 }
 
 Scene defaultScene() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -69,13 +70,17 @@ struct Scene {
   bool accessibilityTrusted = true;
   // Screen Recording granted to this program.
   bool screenRecordingAllowed = true;
+  // Whether the user grants Screen Recording when the program asks for it.
+  bool screenRecordingGrantedOnRequest = false;
   std::string userName;
-  // The user's preferred language: the Dock's menus and the bundles' localized strings follow it.
+  // The user's preferred language, one of kSceneLanguages: the Dock's menus and the bundles'
+  // localized strings follow it.
   std::string language = "en";
   // The Dock's preference file exactly as given: the bytes of `dockPreferencesFile`, read when the
   // scene loads. Otherwise `dockPreferences`, stored as a binary property list, as macOS writes it.
   // Neither: the user has no Dock preference file at all.
   std::optional<std::vector<uint8_t>> dockPreferencesFileBytes;
+  std::optional<std::string> dockPreferencesFilePath;  // where those bytes were read, absolute
   std::optional<PlistValue::Dictionary> dockPreferences;
   std::vector<SceneApp> apps;
   std::vector<SceneDisplay> displays;
@@ -83,7 +88,13 @@ struct Scene {
   SceneOwnBundle ownBundle;
 
   std::string homeFolder() const { return "/Users/" + userName; }
+  // The domain of Velmora's own settings: a process without a bundle identifier keeps its defaults
+  // under its name.
+  std::string ownPreferencesDomain() const { return ownBundle.bundleIdentifier.value_or("velmora"); }
 };
+
+// The languages the simulated Dock has menu titles in.
+inline constexpr std::array<std::string_view, 3> kSceneLanguages{"en", "de", "fr"};
 
 using SceneResult = std::variant<Scene, Error>;
 
@@ -95,6 +106,9 @@ SceneResult loadScene(std::string_view jsonText, std::string_view sceneName,
                       const std::filesystem::path& baseDirectory);
 // The same for a scene file; relative preference files are found next to it.
 SceneResult loadSceneFile(const std::filesystem::path& file);
+
+// A path of this machine as messages show it: whole, whatever the working folder was.
+std::string wholeHostPath(const std::filesystem::path& path);
 
 // The embedded default scene, as JSON text and loaded.
 std::string_view defaultSceneJson();

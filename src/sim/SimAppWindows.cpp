@@ -155,7 +155,8 @@ void SimAppWindows::syncListLocked(int window) {
                    .name = state.title,
                    .layer = state.layer,
                    .alpha = 1.0,
-                   .bounds = state.frame.offsetBy(state.listOffset.x, state.listOffset.y)};
+                   .bounds = state.frame.offsetBy(state.listOffset.x, state.listOffset.y),
+                   .listedKeys = state.listedKeys};
   if (entry.listNumber) {
     windowServer_.updateForeignWindow(entry.listNumber, std::move(listed));
   } else {

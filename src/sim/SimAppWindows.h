@@ -58,6 +58,7 @@ struct SimAppWindow {
   int layer = 0;
   Point listOffset;
   bool listed = true;
+  SimListedKeys listedKeys;
 };
 
 // What happened to a window, as observers are told.

@@ -73,6 +73,7 @@ void SimApplication::runLoop() {
 void SimApplication::terminate() {
   ++calls_;
   if (terminated_.exchange(true)) return;
+  if (terminating_) terminating_();
   if (auto delegate = delegate_.lock()) delegate->applicationWillTerminate();
   if (!running_) return;
   if (driver_.stop) {

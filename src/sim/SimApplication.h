@@ -47,6 +47,9 @@ class SimApplication final : public platform::Application {
   bool isActive() override;
 
   void setRunLoopDriver(RunLoopDriver driver);
+  // Runs when the application is asked to terminate, before its delegate hears of it: its windows are
+  // still as they last showed.
+  void setTerminationObserver(std::function<void()> observer) { terminating_ = std::move(observer); }
   // Seconds of virtual time a `run` on a VirtualDispatch lasts at most (default one hour).
   void setVirtualRunLimit(double seconds) { virtualRunLimit_ = seconds; }
 
@@ -69,6 +72,7 @@ class SimApplication final : public platform::Application {
   SimMainBundle& bundle_;
   std::weak_ptr<platform::ApplicationDelegate> delegate_;
   RunLoopDriver driver_;
+  std::function<void()> terminating_;
   double virtualRunLimit_ = 3600;
   platform::ActivationPolicy policy_ = platform::ActivationPolicy::regular;
   bool ran_ = false;

@@ -22,11 +22,14 @@ std::variant<DiskRoot, Error> diskRootFromEnvironment() {
   const char* folder = environmentValue("VELMORA_SIM_ROOT");
   try {
     return folder ? DiskRoot::at(folder) : DiskRoot::temporary();
+  } catch (const DiskRoot::Refused& refused) {
+    return Error{"Velmora.Scene", 2,
+                 "cannot use \"" + wholeHostPath(folder) + "\" as the disk root: " + refused.what()};
   } catch (const std::filesystem::filesystem_error& error) {
     const std::string reason = error.code().message();
     if (folder)
       return Error{"Velmora.Scene", 2,
-                   "cannot make the disk root \"" + std::string(folder) + "\": " + reason};
+                   "cannot make the disk root \"" + wholeHostPath(folder) + "\": " + reason};
     // No temporary folder to make it in at all, or the one it tried.
     if (error.path1().empty()) {
       const char* temporary = environmentValue("TMPDIR");

@@ -275,6 +275,12 @@ std::optional<std::vector<uint8_t>> SimFiles::contentsAtPath(std::string_view pa
   return root_.readFile(path);
 }
 
+std::optional<std::string> SimFiles::unreadableReason(std::string_view path) {
+  std::string reason;
+  if (root_.readFile(path, &reason)) return std::nullopt;
+  return reason;
+}
+
 std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
     const Url& folderURL, platform::DirectoryEnumerationOptions options) {
   if (!folderURL.isFileURL()) return nullptr;
@@ -288,6 +294,48 @@ std::unique_ptr<platform::DirectoryEnumerator> SimFiles::enumerator(
   if (macFolder == "/") macFolder.clear();
   return std::make_unique<SimDirectoryEnumerator>(root_, std::move(iterator), *hostFolder,
                                                   std::move(macFolder), options);
+}
+
+namespace {
+
+Error cocoaFolderReadError(int posixError, const std::string& name) {
+  switch (posixError) {
+    case ENOENT:
+      return Error{"NSCocoaErrorDomain", 260, "The folder \u201c" + name + "\u201d doesn\u2019t exist."};
+    case EACCES:
+    case EPERM:
+      return Error{"NSCocoaErrorDomain", 257,
+                   "The file \u201c" + name +
+                       "\u201d couldn\u2019t be opened because you don\u2019t have permission to view it."};
+    default:
+      return Error{"NSCocoaErrorDomain", 256, "The file \u201c" + name + "\u201d couldn\u2019t be opened."};
+  }
+}
+
+// Why the folder at the host path cannot be listed by its owner: 0 when it can.
+int folderListingErrno(const std::optional<std::filesystem::path>& hostFolder) {
+  if (!hostFolder) return ELOOP;
+  struct stat status {};
+  if (stat(hostFolder->c_str(), &status) != 0) return errno;
+  if (!S_ISDIR(status.st_mode)) return ENOTDIR;
+  if ((status.st_mode & S_IRUSR) == 0 || (status.st_mode & S_IXUSR) == 0) return EACCES;
+  return 0;
+}
+
+}  // namespace
+
+std::variant<std::vector<Url>, Error> SimFiles::contentsOfDirectory(
+    const Url& folderURL, platform::DirectoryEnumerationOptions options) {
+  const std::string name = folderURL.lastPathComponent();
+  if (!folderURL.isFileURL()) return cocoaFolderReadError(ENOENT, name);
+  std::string macFolder = folderURL.standardized().path();
+  if (int failure = folderListingErrno(root_.hostPath(macFolder))) return cocoaFolderReadError(failure, name);
+  options.skipsSubdirectoryDescendants = true;
+  auto listing = enumerator(folderURL, options);
+  if (!listing) return cocoaFolderReadError(EIO, name);
+  std::vector<Url> items;
+  while (std::optional<Url> item = listing->nextObject()) items.push_back(std::move(*item));
+  return items;
 }
 
 bool SimFiles::itemExistsWithoutFollowingLinks(std::string_view path) {

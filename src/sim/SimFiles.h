@@ -32,6 +32,7 @@ class SimFiles final : public platform::Files {
   std::optional<std::vector<uint8_t>> bookmarkData(const Url& fileURL) override;
   Url homeDirectoryForCurrentUser() override;
   std::optional<std::vector<uint8_t>> contentsAtPath(std::string_view path) override;
+  std::optional<std::string> unreadableReason(std::string_view path) override;
   // Lists the folder on the disk root; symbolic links are listed, never followed into.
   // A bundle opens where a folder holds "Contents/Info.plist"; its tables are the property-list
   // dictionaries "Contents/Resources/<language>.lproj/<table>.strings", English when the user's
@@ -39,6 +40,11 @@ class SimFiles final : public platform::Files {
   std::optional<std::string> localizedBundleString(const Url& bundleURL, std::string_view key,
                                                    std::string_view value, std::string_view table) override;
   std::unique_ptr<platform::DirectoryEnumerator> enumerator(
+      const Url& folderURL, platform::DirectoryEnumerationOptions options) override;
+  // The errors in the Cocoa domain, as the file manager reports them: a missing folder (260), one
+  // the user may not read (257; a folder whose mode denies its owner reading or searching, since the
+  // simulated user owns its files and is never the superuser) and anything else (256).
+  std::variant<std::vector<Url>, Error> contentsOfDirectory(
       const Url& folderURL, platform::DirectoryEnumerationOptions options) override;
   platform::FileResourceValues resourceValues(const Url& fileURL) override;
   std::unique_ptr<platform::FolderWatcher> watchFolder(std::string_view path,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "base/Unicode.h"
 #include "graphics/Canvas.h"
 #include "graphics/CanvasPath.h"
 #include "graphics/Color.h"
@@ -46,6 +47,43 @@ graphics::Image itemIcon(const SimDockItem& item, int pixels) {
   return generatedAppIcon(key, item.title.empty() ? item.subrole.substr(2) : item.title, pixels);
 }
 
+// The widest line of `text` that fits in `width` with `font`, ending in an ellipsis when cut. Only a
+// prefix that could show is laid out (a character that takes room takes a fifth of the font size or
+// more), so a badge of a million characters costs what one of a few dozen does.
+std::string fittedBadgeText(std::string_view text, const graphics::Font& font, double width) {
+  const auto shown = std::size_t(std::ceil(std::max(width, 0.0) / (font.pointSize() * 0.2))) + 1;
+  const std::string_view candidate = codePointPrefix(text, shown);
+  if (candidate.size() == text.size() && font.sizeOfText(candidate).width <= width) return std::string(text);
+  // The most characters that fit before the ellipsis, never splitting one.
+  const std::string ellipsis = "\u2026";
+  std::size_t fitting = 0, beyond = graphemeClusterCount(candidate) + 1;
+  while (beyond - fitting > 1) {
+    const std::size_t middle = (fitting + beyond) / 2;
+    if (font.sizeOfText(graphemeClusterPrefix(candidate, middle) + ellipsis).width <= width) {
+      fitting = middle;
+    } else {
+      beyond = middle;
+    }
+  }
+  return graphemeClusterPrefix(candidate, fitting) + ellipsis;
+}
+
+// The Dock's badge: a red pill at the icon's top-right corner that widens to the left with its text,
+// a circle for one character, at most a little wider than the icon; text that does not fit is cut.
+void drawBadge(graphics::Canvas& canvas, std::string_view text, const Rect& iconRect) {
+  const double side = iconRect.width() * 0.36;
+  const double padding = side * 0.25;
+  const graphics::Font font = graphics::Font::systemFont(side * 0.6, graphics::FontWeight::bold);
+  const double widest = iconRect.width() + side * 0.4;
+  const std::string shown = fittedBadgeText(text, font, widest - 2 * padding);
+  const Size textSize = font.sizeOfText(shown);
+  const double width = std::clamp(textSize.width + 2 * padding, side, widest);
+  const Rect pill(iconRect.maxX() + side * 0.2 - width, iconRect.maxY() - side * 0.8, width, side);
+  canvas.fill(graphics::Path::roundedRect(pill, side / 2, side / 2), graphics::Color::sRGB(0.93, 0.2, 0.17));
+  canvas.drawText(shown, font, graphics::Color::sRGB(1, 1, 1),
+                  Point(pill.midX() - textSize.width / 2, pill.midY() - textSize.height / 2));
+}
+
 }  // namespace
 
 SimScreenCapture::SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, SimScreens& screens,
@@ -55,6 +93,16 @@ SimScreenCapture::SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, 
 void SimScreenCapture::setAllowed(bool allowed) {
   std::lock_guard lock(mutex_);
   allowed_ = allowed;
+}
+
+void SimScreenCapture::setGrantedOnRequest(bool granted) {
+  std::lock_guard lock(mutex_);
+  grantedOnRequest_ = granted;
+}
+
+int SimScreenCapture::accessRequests() const {
+  std::lock_guard lock(mutex_);
+  return accessRequests_;
 }
 
 void SimScreenCapture::setFaults(SimCaptureFaults faults) {
@@ -87,6 +135,13 @@ bool SimScreenCapture::takeFailure(SimCaptureCall call) {
 
 bool SimScreenCapture::preflightScreenCaptureAccess() {
   std::lock_guard lock(mutex_);
+  return allowed_;
+}
+
+bool SimScreenCapture::requestScreenCaptureAccess() {
+  std::lock_guard lock(mutex_);
+  ++accessRequests_;
+  if (grantedOnRequest_) allowed_ = true;
   return allowed_;
 }
 
@@ -207,13 +262,7 @@ SimDockDrawing SimScreenCapture::draw(const DrawingInputs& inputs) {
                                      frame.midY() - 2, 4, 4);
       foreground->fill(graphics::Path::oval(dot), graphics::Color::sRGB(0.05, 0.05, 0.05, 0.9));
     }
-    if (const auto& badge = inputs.badges[index]) {
-      const double side = iconRect.width() * 0.36;
-      const Rect capsule(iconRect.maxX() - side * 0.8, iconRect.maxY() - side * 0.8, side, side);
-      foreground->fill(graphics::Path::oval(capsule), graphics::Color::sRGB(0.93, 0.2, 0.17));
-      foreground->drawText(*badge, graphics::Font::systemFont(side * 0.6, graphics::FontWeight::bold),
-                           graphics::Color::sRGB(1, 1, 1), capsule.insetBy(side * 0.22, side * 0.12));
-    }
+    if (const auto& badge = inputs.badges[index]) drawBadge(*foreground, *badge, iconRect);
   }
 
   drawing.foreground = rgbaOf(foreground->makeImage(), drawing.width, drawing.height);

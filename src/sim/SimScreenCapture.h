@@ -62,6 +62,11 @@ class SimScreenCapture final : public platform::ScreenCapture {
   SimScreenCapture(platform::Dispatch& dispatch, SimDock& dock, SimScreens& screens, ProcessTable& processes);
 
   void setAllowed(bool allowed);
+  // What the user answers when the program asks for Screen Recording: true grants it from then on,
+  // false leaves the permission as it is.
+  void setGrantedOnRequest(bool granted);
+  // How often the program asked.
+  int accessRequests() const;
   void setFaults(SimCaptureFaults faults);
   // The next such call answers with an error.
   void failNext(SimCaptureCall call);
@@ -79,6 +84,7 @@ class SimScreenCapture final : public platform::ScreenCapture {
 
   // platform::ScreenCapture.
   bool preflightScreenCaptureAccess() override;
+  bool requestScreenCaptureAccess() override;
   void getShareableContent(bool excludingDesktopWindows, bool onScreenWindowsOnly,
                            std::function<void(platform::ShareableContentResult)> completion) override;
   platform::ContentFilter desktopIndependentWindowFilter(const platform::ShareableWindow& window) override;
@@ -128,6 +134,8 @@ class SimScreenCapture final : public platform::ScreenCapture {
   ProcessTable& processes_;
   mutable std::mutex mutex_;
   bool allowed_ = true;
+  bool grantedOnRequest_ = false;
+  int accessRequests_ = 0;
   SimCaptureFaults faults_;
   std::multiset<SimCaptureCall> failures_;
   int contentRequests_ = 0;

@@ -123,15 +123,36 @@ std::optional<std::vector<std::uint8_t>> SimUserDefaults::dataForKey(std::string
   return *value->data();
 }
 
+void SimUserDefaults::setWriteFailureReporter(WriteFailureReporter reporter) {
+  std::lock_guard lock(mutex_);
+  reportWriteFailure_ = std::move(reporter);
+}
+
+void SimUserDefaults::synchronize() {
+  if (store_.synchronize(domain_)) return;
+  WriteFailureReporter report;
+  {
+    std::lock_guard lock(mutex_);
+    if (writeFailureReported_ || !reportWriteFailure_) return;
+    writeFailureReported_ = true;
+    report = reportWriteFailure_;
+  }
+  report(store_.preferenceFilePath(domain_),
+         store_.fileIsDamaged(domain_)
+             ? "the file is not a property list of settings; it is kept as it is, and no setting of this "
+               "run is saved"
+             : "the file cannot be written");
+}
+
 void SimUserDefaults::set(std::string_view key, PlistValue value) {
   // UserDefaults persists on its own; writing through keeps the file as current as a Mac soon has it.
   store_.setValue(key, std::move(value), domain_);
-  store_.synchronize(domain_);
+  synchronize();
 }
 
 void SimUserDefaults::removeObject(std::string_view key) {
   store_.setValue(key, std::nullopt, domain_);
-  store_.synchronize(domain_);
+  synchronize();
 }
 
 }  // namespace velmora::sim

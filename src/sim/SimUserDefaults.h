@@ -33,13 +33,21 @@ class SimUserDefaults final : public platform::UserDefaults {
   void removeObject(std::string_view key) override;
 
   const std::string& domain() const { return domain_; }
+  // Called once, the first time a set or a removal cannot be written to the domain's file, with the
+  // file's path on the Mac and why, so that a run whose settings are all lost says so.
+  using WriteFailureReporter = std::function<void(const std::string& macPath, const std::string& reason)>;
+  void setWriteFailureReporter(WriteFailureReporter reporter);
   // What register(defaults:) holds now.
   PlistValue::Dictionary registeredDefaults() const;
 
  private:
+  void synchronize();
+
   PreferenceStore& store_;
   const std::string domain_;
   mutable std::mutex mutex_;
+  WriteFailureReporter reportWriteFailure_;
+  bool writeFailureReported_ = false;
   PlistValue::Dictionary registered_;
   // What object() answered for each key since the store's revision `keptAt_`.
   struct KeyHash {

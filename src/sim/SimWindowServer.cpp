@@ -53,21 +53,33 @@ int SimWindowServer::createWindow(const platform::WindowDescription& description
   return number;
 }
 
+void SimWindowServer::setShownChangeObserver(std::function<void()> observer) {
+  std::lock_guard lock(mutex_);
+  shownChanged_ = std::move(observer);
+}
+
+void SimWindowServer::shownChangedLocked() const {
+  if (shownChanged_) shownChanged_();
+}
+
 void SimWindowServer::updateWindow(int windowNumber, const platform::WindowDescription& description) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(windowNumber);
-  if (it == windows_.end() || !it->second.own) return;
+  if (it == windows_.end() || !it->second.own || it->second.description == description) return;
   const bool relevelled = it->second.description.level != description.level;
   it->second.description = description;
   if (relevelled) sortByLevelLocked();
+  shownChangedLocked();
 }
 
 void SimWindowServer::orderWindow(int windowNumber, platform::WindowOrderingMode mode, int relativeTo) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(windowNumber);
   if (it == windows_.end() || !it->second.own) return;
+  const std::vector<int> order = order_;
   placeLocked(windowNumber, mode, relativeTo);
   if (mode == platform::WindowOrderingMode::out && keyWindow_ == windowNumber) keyWindow_ = 0;
+  if (order_ != order) shownChangedLocked();
 }
 
 void SimWindowServer::destroyWindow(int windowNumber) {
@@ -78,6 +90,7 @@ void SimWindowServer::destroyWindow(int windowNumber) {
   windows_.erase(it);
   if (keyWindow_ == windowNumber) keyWindow_ = 0;
   if (pressWindow_ == windowNumber) pressWindow_ = 0;
+  shownChangedLocked();
 }
 
 void SimWindowServer::flushWindow(int windowNumber, platform::WindowContents contents) {
@@ -183,13 +196,14 @@ int SimWindowServer::addForeignWindow(SimWindow window) {
   const bool onScreen = entry.foreign.onScreen;
   windows_.emplace(number, std::move(entry));
   if (onScreen) placeLocked(number, platform::WindowOrderingMode::above, 0);
+  shownChangedLocked();
   return number;
 }
 
 void SimWindowServer::updateForeignWindow(int windowNumber, SimWindow window) {
   std::lock_guard lock(mutex_);
   auto it = windows_.find(windowNumber);
-  if (it == windows_.end() || it->second.own) return;
+  if (it == windows_.end() || it->second.own || it->second.foreign == window) return;
   const bool wasOnScreen = it->second.onScreen;
   const bool relevelled = it->second.foreign.layer != window.layer;
   it->second.foreign = std::move(window);
@@ -201,6 +215,7 @@ void SimWindowServer::updateForeignWindow(int windowNumber, SimWindow window) {
   } else if (relevelled) {
     sortByLevelLocked();
   }
+  shownChangedLocked();
 }
 
 void SimWindowServer::removeForeignWindow(int windowNumber) {
@@ -210,6 +225,7 @@ void SimWindowServer::removeForeignWindow(int windowNumber) {
   std::erase(order_, windowNumber);
   windows_.erase(it);
   if (pressWindow_ == windowNumber) pressWindow_ = 0;
+  shownChangedLocked();
 }
 
 std::optional<SimWindow> SimWindowServer::foreignWindow(int windowNumber) const {
@@ -253,12 +269,13 @@ std::optional<std::vector<platform::WindowInfo>> SimWindowServer::copyWindowInfo
       info.alpha = entry.description.alpha;
       info.bounds = screens_.topLeftFromBottomLeft(entry.description.frame);
     } else {
-      info.ownerPID = entry.foreign.ownerPID;
+      const SimListedKeys& keys = entry.foreign.listedKeys;
+      if (keys.ownerPID) info.ownerPID = entry.foreign.ownerPID;
       info.ownerName = entry.foreign.ownerName;
       info.name = entry.foreign.name;
-      info.layer = entry.foreign.layer;
+      if (keys.layer) info.layer = entry.foreign.layer;
       info.alpha = entry.foreign.alpha;
-      info.bounds = entry.foreign.bounds;
+      if (keys.bounds) info.bounds = entry.foreign.bounds;
     }
     list.push_back(std::move(info));
   }

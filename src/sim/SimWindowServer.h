@@ -10,6 +10,7 @@
 // which takes the key status from our panels. Events are delivered at once, on the calling (main) thread.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -27,6 +28,16 @@
 
 namespace velmora::sim {
 
+// The keys of a window's list entry that the window list gives; the real list may leave any of them
+// out of an odd window's entry.
+struct SimListedKeys {
+  bool ownerPID = true;
+  bool layer = true;
+  bool bounds = true;
+
+  friend bool operator==(const SimListedKeys&, const SimListedKeys&) = default;
+};
+
 // A window of another process.
 struct SimWindow {
   int ownerPID = 0;
@@ -39,6 +50,7 @@ struct SimWindow {
   bool onScreen = true;
   // Desktop pictures and icons: left out of lists that exclude desktop elements.
   bool desktopElement = false;
+  SimListedKeys listedKeys;
 
   friend bool operator==(const SimWindow&, const SimWindow&) = default;
 };
@@ -159,6 +171,11 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   std::vector<platform::AccessibilityNotification> accessibilityNotifications() const;
   void clearAccessibilityNotifications();
 
+  // Runs after a window of any process was placed, moved, ordered or closed, on the thread that
+  // did it, under the server's lock: it may not call the server. Contents are not counted: ours
+  // are flushed only when drawn.
+  void setShownChangeObserver(std::function<void()> observer);
+
   // Faults and counters.
   void failNextWindowListReads(int count);
   int windowListReadCount() const;
@@ -194,6 +211,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   void releaseDrag(Point location);
   platform::DragState dragStateLocked() const;
   Client* client() const;
+  void shownChangedLocked() const;
   // Another process became active; true when our key window lost the focus.
   bool activateLocked(int processIdentifier);
 
@@ -225,6 +243,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   int failingListReads_ = 0;
   int listReads_ = 0;
   int createdWindows_ = 0;
+  std::function<void()> shownChanged_;
 };
 
 }  // namespace velmora::sim

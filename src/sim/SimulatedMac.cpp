@@ -1,6 +1,7 @@
 #include "sim/SimulatedMac.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -45,8 +46,7 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
       windowServer_(dispatch_, screens_, process_.processIdentifier()),
       mainBundle_(root_, scene_.ownBundle.path),
       application_(dispatch_, processes_, process_.processIdentifier(), mainBundle_),
-      // A process without a bundle identifier keeps its defaults under its name.
-      userDefaults_(preferences_, scene_.ownBundle.bundleIdentifier.value_or("velmora")),
+      userDefaults_(preferences_, scene_.ownPreferencesDomain()),
       alerts_(dispatch_),
       serviceManagement_(workspace_),
       dock_(std::make_unique<SimDock>(
@@ -64,16 +64,18 @@ SimulatedMac::SimulatedMac(Scene scene, DiskRoot root, platform::Dispatch& dispa
   layOutDiskRoot();
   followActivations();
   followSceneAppLaunches();
+  // Before the scene's windows open, so that those it gives minimized reach the Dock.
+  followMinimizedWindows();
   launchRunningApps();
   accessibility_->setTrusted(scene_.accessibilityTrusted);
   screenCapture_->setAllowed(scene_.screenRecordingAllowed);
+  screenCapture_->setGrantedOnRequest(scene_.screenRecordingGrantedOnRequest);
   accessibility_->addProcess(dock_.get());
   accessibility_->addProcess(appWindows_.get());
   for (const auto& app : scene_.apps) {
     if (app.badge) dock_->setBadge(app.path, SimDockBadge::text(*app.badge));
   }
   followDockWindow();
-  followMinimizedWindows();
   dock_->launch();
 }
 
@@ -151,8 +153,9 @@ void SimulatedMac::makeDirectory(const std::string& path) {
 
 void SimulatedMac::writeFileIfMissing(const std::string& path, std::span<const uint8_t> bytes) {
   if (root_.fileExists(path).exists) return;
-  if (!root_.writeFileAtomically(path, bytes)) {
-    throw std::runtime_error("cannot write " + path + " on the disk root " + root_.hostRoot().string());
+  if (int error = 0; !root_.writeFileAtomically(path, bytes, &error)) {
+    throw std::runtime_error("cannot write \"" + path + "\" on the disk root \"" + root_.hostRoot().string() +
+                             "\": " + std::strerror(error));
   }
 }
 
@@ -202,6 +205,21 @@ void SimulatedMac::writeOwnBundle() {
   workspace_.registerApplication(bundle.path);
 }
 
+void SimulatedMac::checkBundleLeadsElsewhere(const std::string& path, const std::string& label) const {
+  // The scene refuses these paths as given; a link already on a reused root may still lead there.
+  const std::string resolved = root_.resolvingSymlinksInPath(path);
+  const std::pair<std::string, const char*> files[] = {
+      {dockPreferencesPath(), "the Dock preference file"},
+      {preferences_.preferenceFilePath(scene_.ownPreferencesDomain()), "Velmora's own preference file"}};
+  for (const auto& [file, what] : files) {
+    const std::string target = root_.resolvingSymlinksInPath(file);
+    if (resolved != target && !resolved.starts_with(target + "/")) continue;
+    throw std::runtime_error("scene \"" + scene_.name + "\": \"" + label + "\" \"" + path + "\" leads to " +
+                             what + " \"" + file + "\" on the disk root \"" + root_.hostRoot().string() +
+                             "\", which would become a folder");
+  }
+}
+
 void SimulatedMac::layOutDiskRoot() {
   const std::string home = homeFolder();
   for (const char* folder : {"", "/.Trash", "/Downloads", "/Documents", "/Library/Preferences"}) {
@@ -214,8 +232,12 @@ void SimulatedMac::layOutDiskRoot() {
   writeDockMenuStrings();
   writeBundle("/System/Applications/TextEdit.app", "com.apple.TextEdit", "TextEdit",
               {{{"txt", "rtf"}, {"public.plain-text", "public.rtf"}}});
-  for (const auto& app : scene_.apps)
+  for (std::size_t i = 0; i < scene_.apps.size(); ++i) {
+    const SceneApp& app = scene_.apps[i];
+    checkBundleLeadsElsewhere(app.path, "apps[" + std::to_string(i) + "].path");
     writeBundle(app.path, app.bundleIdentifier, app.name, app.documentTypes);
+  }
+  checkBundleLeadsElsewhere(scene_.ownBundle.path, "ownBundle.path");
   writeOwnBundle();
 
   for (const auto& file : scene_.files) {

@@ -84,6 +84,8 @@ class SimulatedMac {
 
  private:
   void layOutDiskRoot();
+  // Throws when a bundle at `path` would be made at, or inside, one of the preference files.
+  void checkBundleLeadsElsewhere(const std::string& path, const std::string& label) const;
   void writeBundle(const std::string& path, const std::string& bundleIdentifier, const std::string& name,
                    const std::vector<SceneDocumentType>& documentTypes);
   void writeOwnBundle();

@@ -17,7 +17,7 @@ namespace {
 sigset_t terminationSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set, signal);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) sigaddset(&set, signal);
   return set;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // How this process hears that it should quit: SIGTERM, SIGINT and SIGHUP (logout, Ctrl-C, a closed
-// terminal) become a call on a thread of its own, so that the program can stop the way the
+// terminal), SIGQUIT, SIGUSR1 and SIGALRM (whose default would end the process without its clean-up)
+// become a call on a thread of its own, so that the program can stop the way the
 // application's own terminate does. No signal handler runs: the signals are blocked and read from a
 // signalfd, so that only ordinary code ever reacts to them.
 
@@ -12,7 +13,7 @@ namespace velmora::sim {
 
 class TerminationSignals {
  public:
-  // Blocks the three signals in the calling thread, and so in every thread it starts afterwards: call
+  // Blocks the signals in the calling thread, and so in every thread it starts afterwards: call
   // it first thing in main, before any other thread exists. A signal that arrives from then on waits
   // for a TerminationSignals to read it.
   static void block();

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "base/LocalFile.h"
+#include "base/Unicode.h"
 #include "graphics/CanvasPath.h"
 #include "graphics/Color.h"
 
@@ -48,6 +49,15 @@ BadgeGeometry badgeGeometry(std::string_view text, const Rect& iconRect, double 
           {badge.midX() - textSize.width * 0.5, badge.midY() - textSize.height * 0.5},
           badge.insetBy(2, 0),
           height * 0.5};
+}
+
+DockBadgeValue drawnBadge(const DockBadgeValue& value) {
+  // 64 characters of up to 16 code points each: an emoji sequence, a letter with its accents.
+  constexpr std::size_t kCodePointsEach = 16;
+  constexpr std::size_t kOrdinaryCodePoints = 64 * kCodePointsEach;
+  const std::string& text = value.string();
+  if (codePointPrefix(text, kOrdinaryCodePoints).size() == text.size()) return value;
+  return DockBadgeValue::text(graphemeClustersCut(text, kCodePointsEach));
 }
 
 void drawBadge(const DockBadgeValue& value, const Rect& iconRect, double iconSize) {

@@ -33,6 +33,12 @@ struct BadgeGeometry {
 // The capsule and text placement for `text`; pure apart from measuring with the system font.
 BadgeGeometry badgeGeometry(std::string_view text, const Rect& iconRect, double iconSize);
 
+// The badge as it is drawn: the same but for a text of more code points than any badge of ordinary
+// characters has, whose characters are cut to their first few code points (the combining marks past
+// those stack out of the badge). Made once for each badge, so that drawing a badge read as a million
+// code points costs what drawing an ordinary one does.
+DockBadgeValue drawnBadge(const DockBadgeValue& value);
+
 // Draws a text badge into the current graphics context; none and unavailable draw nothing, and so
 // does a thread without a current context.
 void drawBadge(const DockBadgeValue& value, const Rect& iconRect, double iconSize);

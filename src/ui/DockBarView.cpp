@@ -35,6 +35,7 @@ DockBarView::DockBarView(MakeKey, kit::Application& application, const SurfaceCo
       entries_(configuration.entries),
       edge_(configuration.edge),
       actions_(configuration.actions),
+      hold_(configuration.hold ? configuration.hold : std::make_shared<InteractionHold>()),
       magnificationEnabled_(configuration.preferences.magnification),
       largeSize_(configuration.preferences.largeSize),
       insertionMarker_(std::make_shared<kit::View>()),
@@ -103,6 +104,7 @@ void DockBarView::build(const SurfaceConfiguration& configuration, double availa
                        .largeSize = largeSize_});
       tile->setFrame(slot->frame);
       tile->bar = weakBar;
+      tile->hold = hold_;
       fallbackFrames_[slot->id] = slot->frame;
       addSubview(tile);
       tiles_.push_back(std::move(tile));
@@ -132,7 +134,7 @@ void DockBarView::updateMagnification() {
   const MagnificationConditions conditions{
       .magnificationEnabled = magnificationEnabled_,
       .nativeArtworkApplied = nativeArtworkApplied_,
-      .pinDragActive = DockPinDragSession::isPinDragActive,
+      .pinDragActive = hold_->pinDragActive(),
       .reduceMotion = application_.services().workspace.accessibilityDisplayShouldReduceMotion(),
   };
   if (!conditions.allowsMagnification()) return;
@@ -248,8 +250,8 @@ bool DockBarView::applyNativeArtwork(const std::optional<NativeDockArtwork>& art
 
   const kit::Window* panel = window();
   const bool firstResponder = panel && panel->firstResponder() == this;
-  if (barHoldsStill(allowRelayout, application_.pressedMouseButtons() != 0,
-                    DockPinDragSession::isPinDragActive, firstResponder)) {
+  if (barHoldsStill(allowRelayout, application_.pressedMouseButtons() != 0, hold_->pinDragActive(),
+                    firstResponder)) {
     if (!artwork) {
       artworkShown_.reset();
       nativeImage_->setImage(std::nullopt);
@@ -578,7 +580,7 @@ platform::DragOperation DockBarView::updatePinDrag(const kit::DraggingInfo& info
     clearInsertionLine();
     return operation;
   }
-  DockPinDragSession::isPinDragActive = true;
+  hold_->setPinDragActive(true);
   insertionLine_ = target->line;
   setNeedsDisplay(true);
   insertionMarker_->setFrame(target->line);
@@ -592,7 +594,7 @@ bool DockBarView::performPinDrop(const kit::DraggingInfo& info) {
       target && DockPinDragSession::pinDragOperation(info.sourceOperationMask, sourceTile(info) != nullptr) !=
                     platform::DragOperation::none;
   clearInsertionLine();
-  DockPinDragSession::isPinDragActive = false;
+  hold_->setPinDragActive(false);
   if (!dropped) return false;
   // The action may rebuild the bars; it is held for the call.
   const BarActions::PinAction pinAction = actions_.pinAction;
@@ -618,12 +620,12 @@ void DockBarView::draggingExited(const kit::DraggingInfo* info) {
   clearInsertionLine();
   // A drag that a tile started keeps the flag until its own end, so no refresh rebuilds the bar
   // under it while the pointer is outside.
-  if (!info || !sourceTile(*info)) DockPinDragSession::isPinDragActive = false;
+  if (!info || !sourceTile(*info)) hold_->setPinDragActive(false);
 }
 
 void DockBarView::draggingEnded(const kit::DraggingInfo&) {
   clearInsertionLine();
-  DockPinDragSession::isPinDragActive = false;
+  hold_->setPinDragActive(false);
 }
 
 bool DockBarView::prepareForDragOperation(const kit::DraggingInfo& info) {

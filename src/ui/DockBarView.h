@@ -72,6 +72,8 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   DockEdge barEdge() const override { return edge_; }
   // Given once when the bar is made; its tiles, handles and pin drop call them through the bar.
   const BarActions& actions() const override { return actions_; }
+  // What holds the bars still; the bar and its tiles report their pin drags to it.
+  InteractionHold& interactionHold() const { return *hold_; }
   // Scales the tiles under the pointer; nothing at all while magnification is stopped.
   void updateMagnification() override;
 
@@ -160,6 +162,7 @@ class DockBarView : public kit::View, public DockTileBar, public DockKeyboardFoc
   double tileSize_ = 0;
   std::vector<std::shared_ptr<DockTileView>> tiles_;
   const BarActions actions_;
+  const std::shared_ptr<InteractionHold> hold_;
   std::optional<std::size_t> keyboardIndex_;
   const bool magnificationEnabled_;
   const double largeSize_;

@@ -18,21 +18,15 @@ constexpr kit::CollectionBehavior kStackCollectionBehavior =
     kit::WindowCollectionBehavior::canJoinAllSpaces | kit::WindowCollectionBehavior::transient |
     kit::WindowCollectionBehavior::fullScreenAuxiliary;
 
-Error folderListingError(const Url& folderURL) {
-  return Error{"Velmora.Stack", 1,
-               "The folder \u201c" + folderURL.lastPathComponent() + "\u201d could not be opened."};
-}
-
 }  // namespace
 
 StackListingResult listStackFolder(platform::Files& files, const Url& folderURL, DockStackOptions options) {
-  auto enumerator =
-      files.enumerator(folderURL, {.skipsSubdirectoryDescendants = true, .skipsHiddenFiles = true});
-  if (!enumerator) return folderListingError(folderURL);
+  auto listing = files.contentsOfDirectory(folderURL, {.skipsHiddenFiles = true});
+  if (auto* error = std::get_if<Error>(&listing)) return std::move(*error);
   std::vector<StackItem> items;
-  while (std::optional<Url> url = enumerator->nextObject()) {
-    platform::FileResourceValues values = files.resourceValues(*url);
-    items.push_back(StackItem{std::move(*url), std::move(values)});
+  for (Url& url : std::get<std::vector<Url>>(listing)) {
+    platform::FileResourceValues values = files.resourceValues(url);
+    items.push_back(StackItem{std::move(url), std::move(values)});
   }
   return sortStackItems(std::move(items), options.sort);
 }
@@ -46,7 +40,6 @@ DockStackController::DockStackController(kit::Application& application, DockPref
 
 DockStackController::~DockStackController() {
   self_.reset();
-  visibilityChanged = nullptr;
   closeStack();
 }
 
@@ -71,8 +64,6 @@ void DockStackController::showStack(const DockEntry& entry, const kit::View& til
   panel->setAccessibilityLabel(entry.title + " stack");
   panel_ = panel;
   isVisible_ = true;
-  if (visibilityChanged) visibilityChanged(true);
-  if (!panel_) return;  // the callback closed it again
 
   std::weak_ptr<DockStackController*> weak = self_;
   watcher_ = application_.services().files.watchFolder(entry.url->path(), [weak] {
@@ -125,10 +116,7 @@ void DockStackController::closeStack() {
     closedPanel_ = std::move(panel_);
   }
   entry_.reset();
-  if (isVisible_) {
-    isVisible_ = false;
-    if (visibilityChanged) visibilityChanged(false);
-  }
+  isVisible_ = false;
 }
 
 void DockStackController::reloadStack() {

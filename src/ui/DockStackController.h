@@ -41,7 +41,7 @@ class DockStackController : public kit::WindowDelegate {
   // Opens the stack of a folder entry at its tile on a bar with the given edge. Nothing happens (an
   // open stack stays) when the tile is in no window, or the entry has no URL or is no folder.
   void showStack(const DockEntry& entry, const kit::View& tileView, DockEdge edge);
-  // Closes whatever stack is open; reports false only when one was visible.
+  // Closes whatever stack is open.
   void closeStack();
   // Lists the open folder again.
   void reloadStack();
@@ -50,8 +50,6 @@ class DockStackController : public kit::WindowDelegate {
   const std::optional<DockEntry>& entry() const { return entry_; }
   StackPanel* panel() const { return panel_.get(); }
   std::uint64_t generation() const { return generation_; }
-  // Told true when a stack opens and false when a visible one closes.
-  std::function<void(bool)> visibilityChanged;
 
   // The panel's close and "Open in Finder" buttons.
   void closePressed();

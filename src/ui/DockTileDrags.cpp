@@ -42,7 +42,7 @@ void DockTileView::mouseDragged(const kit::Event& event) {
   startedPinDrag_ = true;
   pressed_ = false;
   setNeedsDisplay(true);
-  DockPinDragSession::isPinDragActive = true;
+  if (hold) hold->setPinDragActive(true);
   if (kit::DraggingSession* session = beginDraggingSession({std::move(dragged)}, event)) {
     session->animatesToStartingPositionsOnCancelOrFail = true;
   }
@@ -53,7 +53,7 @@ DragOperation DockTileView::draggingSourceOperationMask(platform::DraggingContex
 }
 
 void DockTileView::draggingSessionEnded(Point, DragOperation) {
-  DockPinDragSession::isPinDragActive = false;
+  if (hold) hold->setPinDragActive(false);
   startedPinDrag_ = false;
   mouseDownPoint_.reset();
   clearBarInsertionLine();
@@ -151,7 +151,7 @@ void DockTileView::draggingExited(const kit::DraggingInfo*) {
 
 void DockTileView::draggingEnded(const kit::DraggingInfo&) {
   leaveDrag();
-  DockPinDragSession::isPinDragActive = false;
+  if (hold) hold->setPinDragActive(false);
 }
 
 bool DockTileView::prepareDrop(const kit::DraggingInfo& info) const {

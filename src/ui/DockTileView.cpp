@@ -107,6 +107,7 @@ void DockTileView::setDrawsNativeArtwork(bool draws) {
 void DockTileView::applyBadge(const DockBadgeValue& value) {
   if (value == badge_) return;
   badge_ = value;
+  drawnBadge_ = DockBadgePainter::drawnBadge(value);
   TileBadgeTexts texts = tileBadgeTexts(entry_.title, running_, value);
   setToolTip(texts.tooltip);
   if (texts.accessibilityValue) {
@@ -248,7 +249,7 @@ void DockTileView::drawRect(const Rect&) {
     const Rect iconRect = tileIconRect(b, iconSize_, drawn);
     canvas->drawImage(icon_.image, iconRect, std::nullopt, graphics::CompositingOperation::sourceOver,
                       opacity, graphics::ImageInterpolation::high, true);
-    DockBadgePainter::drawBadge(badge_, iconRect, iconSize_);
+    DockBadgePainter::drawBadge(drawnBadge_, iconRect, iconSize_);
   }
   if (auto indicator = tileIndicatorRect(b, running_)) {
     canvas->fill(graphics::Path::oval(*indicator),

@@ -14,6 +14,7 @@
 #include "platform/Dispatch.h"
 #include "platform/Workspace.h"
 #include "ui/BarActions.h"
+#include "ui/InteractionHold.h"
 
 namespace velmora {
 
@@ -92,6 +93,9 @@ class DockTileView : public kit::View {
   // The bar that owns the tile, set by the bar; weak, so tiles never keep their bar alive. A tile
   // whose bar is gone opens and shows nothing.
   std::weak_ptr<DockTileBar> bar;
+  // What holds the bars still, set by the bar: a pin drag from this tile holds it until the drag
+  // ends, also when the bar has gone meanwhile.
+  std::shared_ptr<InteractionHold> hold;
 
   // The bar's open action with this tile's entry; false when the bar or the action is absent.
   bool openEntry();
@@ -166,6 +170,7 @@ class DockTileView : public kit::View {
   bool hovered_ = false;
   bool pressed_ = false;
   DockBadgeValue badge_;
+  DockBadgeValue drawnBadge_;  // the badge as drawn, made when it changes
   std::shared_ptr<kit::TrackingArea> tracking_;
   std::optional<Point> mouseDownPoint_;
   // A pin drag began from the current press, so its release is no click.

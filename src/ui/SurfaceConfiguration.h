@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "model/DockEntry.h"
 #include "model/DockPreferences.h"
 #include "ui/BarActions.h"
+#include "ui/InteractionHold.h"
 
 namespace velmora {
 
@@ -22,6 +24,8 @@ struct SurfaceConfiguration {
   std::set<std::string> runningBundleIDs;
   std::optional<std::string> frontmostBundleID;
   BarActions actions;
+  // Shared by every bar, which report their pin drags to it; a bar given none makes its own.
+  std::shared_ptr<InteractionHold> hold;
 };
 
 }  // namespace velmora

@@ -6,7 +6,6 @@
 #include "graphics/NamedImage.h"
 #include "kit/ScrollView.h"
 #include "live/DockBadgeReader.h"
-#include "model/DockPinDragSession.h"
 #include "ui/BarAppearance.h"
 #include "ui/BarLayout.h"
 #include "ui/DockLayout.h"
@@ -122,8 +121,10 @@ void VelmoraSurface::updateNativeArtwork(const std::optional<NativeDockArtwork>&
                                screenFrame_.height() - 32, inputs);
   if (panel_->hasShadow() == applied) panel_->setHasShadow(!applied);
   if (surfaceMayMovePanel(allowRelayout, application_.pressedMouseButtons() != 0,
-                          DockPinDragSession::isPinDragActive)) {
-    panel_->setFrame(surfacePanelFrame(edge_, screenFrame_, visibleFrame_, bar_->frame().size), true);
+                          bar_->interactionHold().pinDragActive())) {
+    // Only a panel that moves is drawn again: the same artwork read twice a second changes nothing.
+    const Rect frame = surfacePanelFrame(edge_, screenFrame_, visibleFrame_, bar_->frame().size);
+    if (frame != panel_->frame()) panel_->setFrame(frame, true);
   }
 }
 

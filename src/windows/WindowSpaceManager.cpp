@@ -82,9 +82,10 @@ void WindowSpaceManager::tick() {
   if (auto list = services_.windowList.copyWindowInfo(platform::WindowListOption::onScreenOnly |
                                                       platform::WindowListOption::excludeDesktopElements)) {
     for (const auto& info : *list) {
-      if (info.layer != 0) continue;
+      if (info.layer != 0) continue;  // an entry without a layer is not at layer 0
       if (info.alpha && !(*info.alpha > 0)) continue;
-      listBounds_[info.ownerPID].push_back(info.bounds);
+      if (!info.ownerPID || !info.bounds) continue;
+      listBounds_[*info.ownerPID].push_back(*info.bounds);
     }
   }
 

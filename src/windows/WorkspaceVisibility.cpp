@@ -38,15 +38,16 @@ void WorkspaceVisibility::scanFullScreenWindows(Completion completion) {
   const int ownPid = services_.process.processIdentifier();
   std::vector<Candidate> candidates;
   for (const auto& info : *list) {
-    if (info.ownerPID == ownPid || info.layer != 0) continue;
-    const Rect& bounds = info.bounds;
+    // Entries without an owner, a layer (not layer 0) or bounds are no candidates.
+    if (!info.ownerPID || *info.ownerPID == ownPid || info.layer != 0 || !info.bounds) continue;
+    const Rect& bounds = *info.bounds;
     const bool coversDisplay = std::any_of(displays.begin(), displays.end(), [&](const Rect& display) {
       return closeTo(display.origin.x, bounds.origin.x, kCoverTolerance) &&
              closeTo(display.origin.y, bounds.origin.y, kCoverTolerance) &&
              closeTo(display.size.width, bounds.size.width, kCoverTolerance) &&
              closeTo(display.size.height, bounds.size.height, kCoverTolerance);
     });
-    if (coversDisplay) candidates.push_back({info.ownerPID, bounds});
+    if (coversDisplay) candidates.push_back({*info.ownerPID, bounds});
   }
 
   inFlight_ = true;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sstream>
 
 #include "app/BadgeObserverMode.h"
 #include "app/VelmoraDelegateTestSupport.h"
@@ -34,7 +35,9 @@ Json observe(st::DockWorld& world) {
   ScratchFolder folder("badge-observer");
   const std::string output = folder.file("badges.json");
   const double wallStart = world.dispatch.wallNow();
-  EXPECT_EQ(runBadgeObserver(world.services(), output), 0);
+  std::ostringstream errors;
+  EXPECT_EQ(runBadgeObserver(world.services(), output, errors), 0);
+  EXPECT_EQ(errors.str(), "");
   EXPECT_TRUE(world.mac->application().hasTerminated());
   EXPECT_EQ(world.services().application.activationPolicy(), platform::ActivationPolicy::accessory);
 

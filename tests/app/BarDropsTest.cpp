@@ -62,13 +62,13 @@ TEST(BarDrops, AnAppOpensTheDocumentsItAcceptsAndEverythingElseIsDeclined) {
       EXPECT_EQ(world.drop(c.tile, c.files), c.accepted);
       const auto requests = world.sim.mac.launchServices().openRequests();
       if (!c.accepted) {
-        EXPECT_EQ(world.delegate->lastFileDropStatus(), "declined");
+        EXPECT_EQ(world.delegate->diagnostics()["lastFileDropStatus"], "declined");
         EXPECT_TRUE(requests.empty());
         return;
       }
-      EXPECT_EQ(world.delegate->lastFileDropStatus(), "open-requested");
+      EXPECT_EQ(world.delegate->diagnostics()["lastFileDropStatus"], "open-requested");
       world.sim.dispatch.runUntilIdle();
-      EXPECT_EQ(world.delegate->lastFileDropStatus(), "open-confirmed");
+      EXPECT_EQ(world.delegate->diagnostics()["lastFileDropStatus"], "open-confirmed");
       std::ifstream in(file);
       EXPECT_EQ(Json::parse(in)["lastFileDropStatus"], "open-confirmed")
           << "written when the workspace reports";
@@ -87,7 +87,7 @@ TEST(BarDrops, AWorkspaceThatFailsToOpenIsShownAndRecorded) {
     world.sim.dispatch.advance(0.2);
     EXPECT_TRUE(world.drop("app-101", {"notes.txt"}));
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->lastFileDropStatus(), "open-failed");
+    EXPECT_EQ(world.delegate->diagnostics()["lastFileDropStatus"], "open-failed");
     const auto alerts = world.sim.mac.alerts().shown();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].alert.informativeText, "The file couldn't be opened.");
@@ -114,7 +114,7 @@ TEST(BarDrops, FocusDockWithKeyboardShowsTheBarsAndFocusesOneBesideNoDock) {
   world.settings().set(SettingKey::manuallyHidden, PlistValue(true));
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    world.delegate->focusDockWithKeyboard();
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Focus Dock with Keyboard"}));
     EXPECT_FALSE(world.settings().boolForKey(SettingKey::manuallyHidden));
     const auto& surfaces = world.delegate->surfaces();
     ASSERT_EQ(surfaces.size(), 2u);

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -226,7 +228,7 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
 
     // (1) A window of Alpha is minimized: within a tick its tile stands just before the Trash.
     dock.addMinimizedWindow({"Report", report, Rect(200, 120, 800, 600), alpha, nullptr});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     Json file = diagnostics();
     EXPECT_EQ(file["nativeWindowStatus"], "current");
     ASSERT_EQ(file["nativeWindows"].size(), 1u);
@@ -249,7 +251,7 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
 
     // (3) A window that left the Dock after the last read is reported, never pressed blindly.
     const int notes = dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), alpha, nullptr});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     const std::string gone = diagnostics()["nativeWindows"].at(0)["id"];
     dock.removeItem(notes);
     world.sim.mac.alerts().clear();
@@ -265,7 +267,7 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
 
     // (4) A Handoff item exists only through the live Dock; a click on its tile presses it there.
     dock.addHandoffItem({"Safari from iPhone", Url::parse("https://example.com/")});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     file = diagnostics();
     const auto& entries = file["displayedEntries"];
     auto handoff =
@@ -283,6 +285,29 @@ TEST_F(DelegateEndToEnd, MinimizedWindowsAndHandoffItemsComeFromTheDockAndArePre
   });
 }
 
+TEST_F(DelegateEndToEnd, ASceneWindowThatStartsMinimizedShowsOnTheBarBeforeTheTrash) {
+  sim::Scene scene = twoDisplayScene();
+  scene.apps[1].windows = {
+      {.title = "Quarterly Report", .frame = Rect(200, 120, 800, 600), .minimized = true},
+      {.title = "Open Window", .frame = Rect(100, 100, 400, 300)}};
+  DelegateWorld world(scene);
+  world.run({"velmora", "--diagnostics-file", diagnosticsPath()}, [&] {
+    world.sim.dispatch.advance(NativeStatePoller::kPollInterval + 0.2);
+    const Json file = diagnostics();
+    const std::vector<std::string> titles = file["displayedTitles"];
+    ASSERT_GE(titles.size(), 2u);
+    EXPECT_EQ(titles[titles.size() - 2], "Quarterly Report");
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "Open Window"), 0);
+    ASSERT_EQ(file["nativeWindows"].size(), 1u);
+    const std::string token = file["nativeWindows"][0]["id"];
+    const DockTileView* tile = world.delegate->surfaces().at(1)->tileForEntryID(token);
+    ASSERT_NE(tile, nullptr);
+    ASSERT_NE(tile->window(), nullptr);
+    EXPECT_TRUE(tile->window()->isVisible());
+    world.delegate->quitApplication();
+  });
+}
+
 TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha
@@ -295,7 +320,7 @@ TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
     // reads it, so that every list of the file has something in it.
     const int32_t alpha = runningApp(world, "local.qa.Alpha").value().processIdentifier;
     dock.addMinimizedWindow({"Report", std::nullopt, Rect(200, 120, 800, 600), alpha, nullptr});
-    dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     clickTile(world, 1, "app-101");
     const auto& entries = world.delegate->lastDisplayedEntries();
     const auto alphaEntry =
@@ -361,10 +386,10 @@ TEST_F(DelegateEndToEnd, DraggingAPinAlongABarReordersTheDockAndTheBars) {
     world.application.displayWindowsIfNeeded();
     if (const char* folder = std::getenv("VELMORA_RENDER_DIR")) {
       std::filesystem::create_directories(std::string(folder) + "/pin-drag");
-      EXPECT_TRUE(sim::renderAllDisplays(world.sim.mac, std::string(folder) + "/pin-drag"));
+      EXPECT_EQ(sim::renderAllDisplays(world.sim.mac, std::string(folder) + "/pin-drag"), std::nullopt);
     }
     EXPECT_TRUE(bar->performDragOperation(drag));
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saving");
 
     dispatch.advance(1.0);
     const Json file = diagnostics();
@@ -437,6 +462,53 @@ TEST_F(DelegateEndToEnd, AFolderTileTogglesItsStack) {
     world.delegate->quitApplication();
   });
   EXPECT_EQ(world.delegate->menuDepth(), 0) << "stopping closes the stack";
+}
+
+// Each of the workspace events the delegate follows closes an open stack first: an open stack holds
+// refreshes, and the event's own refresh must reach the bars, as a launch or a quit shows at once.
+TEST_F(DelegateEndToEnd, EveryWorkspaceEventClosesTheStackAndItsRefreshReachesTheBars) {
+  namespace Name = platform::WorkspaceNotificationName;
+  DelegateWorld world(twoDisplayScene());
+  const std::string gamma = "running-local.qa.Gamma";
+  struct Case {
+    const char* what;
+    std::function<void()> event;
+    std::optional<bool> gammaShown;  // after the event, for a launch or a quit
+  };
+  auto post = [&](const char* name) {
+    return [&, name] { world.workspace().notificationCenter().post({name, {}}); };
+  };
+  const std::vector<Case> cases = {
+      {"a quit",
+       [&] { world.workspace().quitApplication(runningApp(world, "local.qa.Gamma")->processIdentifier); },
+       false},
+      {"a launch", [&] { ASSERT_TRUE(world.workspace().launchApplication("/Applications/Gamma.app")); },
+       true},
+      {"an activation", post(Name::didActivateApplication), std::nullopt},
+      {"a hidden app", post(Name::didHideApplication), std::nullopt},
+      {"an app shown again", post(Name::didUnhideApplication), std::nullopt},
+      {"a wake", post(Name::didWake), std::nullopt},
+      {"a screen wake", post(Name::screensDidWake), std::nullopt},
+      {"a Space change", post(Name::activeSpaceDidChange), std::nullopt},
+  };
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    ASSERT_NE(world.delegate->surfaces().at(1)->tileForEntryID(gamma), nullptr);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      clickTile(world, 1, "other-201");
+      world.sim.dispatch.advance(0.1);
+      ASSERT_EQ(world.delegate->menuDepth(), 1);
+      c.event();
+      world.sim.dispatch.runUntilIdle();  // the event arrives; no refresh tick comes meanwhile
+      EXPECT_EQ(world.delegate->menuDepth(), 0);
+      for (kit::Window* window : world.application.windows())
+        EXPECT_FALSE(dynamic_cast<StackPanel*>(window) && window->isVisible());
+      if (c.gammaShown) {
+        EXPECT_EQ(world.delegate->surfaces().at(1)->tileForEntryID(gamma) != nullptr, *c.gammaShown);
+      }
+    }
+  });
 }
 
 // Files from the file manager dropped on the Docs tile of the second bar through the shell's own

@@ -9,14 +9,8 @@ namespace velmora {
 namespace {
 
 using testing::DelegateWorld;
+using testing::pidOf;
 using testing::twoDisplayScene;
-
-int32_t pidOf(DelegateWorld& world, const std::string& bundleIdentifier) {
-  for (const auto& app : world.sim.mac.processTable().runningApplications()) {
-    if (app.bundleIdentifier == bundleIdentifier) return app.processIdentifier;
-  }
-  return 0;
-}
 
 // With Apple's Dock at the bottom of the first display, only the second display's bar reserves a strip.
 TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenHiddenAndAtQuit) {
@@ -30,7 +24,7 @@ TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenH
     world.windowServer().moveMouse({700, 450});
     world.sim.dispatch.advance(2);
 
-    const auto& strips = world.delegate->windowSpace().strips();
+    const auto& strips = world.delegate->presence().windowSpace().strips();
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_EQ(strips[0].id, testing::kExternalUUID);
     const Rect clear = world.sim.mac.appWindows().window(window)->frame;
@@ -43,7 +37,7 @@ TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenH
     world.settings().set("manuallyHidden", PlistValue(true));
     world.sim.dispatch.advance(0.2);
     EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-    EXPECT_TRUE(world.delegate->windowSpace().strips().empty());
+    EXPECT_TRUE(world.delegate->presence().windowSpace().strips().empty());
 
     world.settings().set("manuallyHidden", PlistValue(false));
     world.sim.dispatch.advance(2);
@@ -51,8 +45,9 @@ TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenH
     world.delegate->quitApplication();
   });
   EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-  EXPECT_FALSE(world.delegate->windowSpace().enabled());
-  EXPECT_FALSE(world.delegate->nativeWindowTimer()->isValid());
+  EXPECT_FALSE(world.delegate->presence().windowSpace().enabled());
+  world.sim.dispatch.runUntilIdle();
+  EXPECT_EQ(world.sim.dispatch.nextDueTime(), std::nullopt) << "no timer is left";
 }
 
 TEST(DelegateWindows, AnOpenMenuHandsOverTheStripsButHoldsThePasses) {
@@ -62,42 +57,13 @@ TEST(DelegateWindows, AnOpenMenuHandsOverTheStripsButHoldsThePasses) {
   world.run({"velmora"}, [&] {
     const int window = world.sim.mac.appWindows().addWindow(pidOf(world, "local.qa.Alpha"), {.frame = tall});
     kit::Menu menu;
-    world.delegate->menuWillOpen(menu);
+    world.delegate->interactionHold().menuWillOpen(menu);
     world.sim.dispatch.advance(2);
-    EXPECT_EQ(world.delegate->windowSpace().strips().size(), 1u);
+    EXPECT_EQ(world.delegate->presence().windowSpace().strips().size(), 1u);
     EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-    world.delegate->menuDidClose(menu);
+    world.delegate->interactionHold().menuDidClose(menu);
     world.sim.dispatch.advance(2);
     EXPECT_NE(world.sim.mac.appWindows().window(window)->frame, tall);
-  });
-}
-
-TEST(DelegateWindows, ABarHidesOverAnotherAppsFullScreenWindowOnItsDisplayOnly) {
-  DelegateWorld world(twoDisplayScene());
-  world.settings().set("edgeOverride", PlistValue("left"));  // no bar yields to Apple's Dock
-  world.run({"velmora"}, [&] {
-    auto& windows = world.sim.mac.appWindows();
-    const int window = windows.addWindow(pidOf(world, "local.qa.Gamma"), {.frame = Rect(1600, 0, 800, 600)});
-    windows.enterFullScreen(window, 1);
-    world.windowServer().moveMouse({700, 450});
-    world.sim.dispatch.advance(2.5);
-
-    const auto& surfaces = world.delegate->surfaces();
-    ASSERT_EQ(surfaces.size(), 2u);
-    EXPECT_FALSE(surfaces[0]->fullScreenOnDisplay);
-    EXPECT_TRUE(surfaces[1]->fullScreenOnDisplay);
-    EXPECT_TRUE(surfaces[0]->panel().isVisible());
-    EXPECT_FALSE(surfaces[1]->panel().isVisible());
-
-    // The pointer at the display's left edge brings the bar out over the full-screen window.
-    world.windowServer().moveMouse({1441, 540});
-    world.sim.dispatch.advance(0.3);
-    EXPECT_TRUE(surfaces[1]->panel().isVisible());
-
-    windows.removeWindow(window);
-    world.sim.dispatch.advance(2.5);
-    EXPECT_FALSE(surfaces[1]->fullScreenOnDisplay);
-    EXPECT_TRUE(surfaces[1]->panel().isVisible());
   });
 }
 

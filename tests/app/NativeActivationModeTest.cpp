@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 
 #include "app/NativeActivationMode.h"
 #include "app/VelmoraDelegateTestSupport.h"
@@ -64,7 +65,9 @@ TEST(NativeActivationCheck, WritesTheRouteOfThePressAndEndsAboutASecondLater) {
     const double start = world.dispatch.now();
     const double wallStart = world.dispatch.wallNow();
 
-    EXPECT_EQ(runNativeActivationCheck(world.services(), c.fixturePath, output), 0);
+    std::ostringstream errors;
+    EXPECT_EQ(runNativeActivationCheck(world.services(), c.fixturePath, output, errors), 0);
+    EXPECT_EQ(errors.str(), "");
 
     EXPECT_TRUE(world.mac->application().hasTerminated());
     EXPECT_EQ(world.services().application.activationPolicy(), platform::ActivationPolicy::accessory);
@@ -82,19 +85,23 @@ TEST(NativeActivationCheck, WritesTheRouteOfThePressAndEndsAboutASecondLater) {
   }
 }
 
-TEST(NativeActivationCheck, AFixtureThatIsNotTheFixtureBundleEndsWithStatusTwoAndWritesNothing) {
+TEST(NativeActivationCheck, AFixtureThatIsNotTheFixtureBundleEndsWithStatusTwoSaysWhyAndWritesNothing) {
   struct Case {
     const char* name;
     std::string fixturePath;
+    std::string reason;  // after the bundle's whole path on the Mac
   };
+  const std::string noBundle = "it is no app bundle with a bundle identifier";
   const Case cases[] = {
-      {"missing", "/Applications/Missing.app"},
-      {"a plain file", "/Users/tester/notes.txt"},
-      {"a folder without Info.plist", "/Applications/Bare.app"},
-      {"a bundle without an identifier", "/Applications/Anonymous.app"},
-      {"another identifier", "/Applications/Other.app"},
-      {"the identifier in other case", "/Applications/Lookalike.app"},
-      {"the root", ""},
+      {"missing", "/Applications/Missing.app", "it does not exist"},
+      {"a plain file", "/Users/tester/notes.txt", noBundle},
+      {"a folder without Info.plist", "/Applications/Bare.app", noBundle},
+      {"a bundle without an identifier", "/Applications/Anonymous.app", noBundle},
+      {"another identifier", "/Applications/Other.app",
+       "its bundle identifier is \"local.qa.Other\", not \"local.qa.DockActivationSource\""},
+      {"the identifier in other case", "/Applications/Lookalike.app",
+       "its bundle identifier is \"local.qa.dockactivationsource\", not \"local.qa.DockActivationSource\""},
+      {"the root", "", noBundle},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -110,7 +117,11 @@ TEST(NativeActivationCheck, AFixtureThatIsNotTheFixtureBundleEndsWithStatusTwoAn
     ScratchFolder folder("activation-refused");
     const std::string output = folder.file("result.json");
 
-    EXPECT_EQ(runNativeActivationCheck(world.services(), c.fixturePath, output), 2);
+    std::ostringstream errors;
+    EXPECT_EQ(runNativeActivationCheck(world.services(), c.fixturePath, output, errors), 2);
+    const std::string whole = c.fixturePath.empty() ? "/" : c.fixturePath;
+    EXPECT_EQ(errors.str(), "velmora: cannot use the fixture bundle \"" + whole +
+                                "\" on the simulated Mac: " + c.reason + "\n");
 
     EXPECT_FALSE(std::filesystem::exists(output));
     EXPECT_FALSE(world.mac->application().hasFinishedLaunching());

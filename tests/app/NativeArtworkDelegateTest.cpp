@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
+#include "app/PermissionSetupController.h"
 #include "app/VelmoraDelegateTestSupport.h"
 #include "base/LocalFile.h"
+#include "kit/Button.h"
+#include "kit/Window.h"
 #include "sim/Compositor.h"
 #include "ui/VelmoraSurface.h"
 
@@ -60,12 +66,11 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
     // The first read follows the first refresh at once.
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::current);
-    ASSERT_TRUE(world.delegate->nativeArtwork());
-    EXPECT_TRUE(world.delegate->artworkTimer()->isValid());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
+    ASSERT_TRUE(world.delegate->artwork().artwork());
     VelmoraSurface* bar = &externalBar(world);
     ASSERT_TRUE(bar->usesNativeArtwork());
-    EXPECT_EQ(bar->bar()->frame().size, world.delegate->nativeArtwork()->sourceFrame.size);
+    EXPECT_EQ(bar->bar()->frame().size, world.delegate->artwork().artwork()->sourceFrame.size);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 2);
     EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), NativeArtworkStatus::current);
     render(world, "artwork-applied.png");
@@ -89,8 +94,8 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     // Screen Recording withdrawn: the bars draw themselves again.
     capture.setAllowed(false);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::screenRecordingRequired);
-    EXPECT_FALSE(world.delegate->nativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "screen-recording-required");
+    EXPECT_FALSE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar->usesNativeArtwork());
     EXPECT_EQ(bar->bar()->frame().size, bar->bar()->fallbackSize());
     render(world, "artwork-fallback.png");
@@ -100,31 +105,41 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_TRUE(bar->usesNativeArtwork());
     capture.failNext(sim::SimCaptureCall::secondScreenshot);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::captureUnavailable);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "native-capture-unavailable");
     EXPECT_FALSE(bar->usesNativeArtwork());
 
     // A wake invalidates the read in flight: it arrives without an image.
     world.sim.dispatch.advance(0.5);
     ASSERT_TRUE(bar->usesNativeArtwork());
     world.sim.dispatch.advance(0.49);
-    world.delegate->refreshNativeArtwork();
-    ASSERT_TRUE(world.delegate->artworkReader().inFlight());
+    world.delegate->artwork().refresh();
+    ASSERT_TRUE(world.delegate->artwork().reader().inFlight());
     world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::accessUnavailable);
-    EXPECT_FALSE(world.delegate->nativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "access-unavailable");
+    EXPECT_FALSE(world.delegate->artwork().artwork());
 
-    // A finished file operation reads the artwork again at once, between ticks.
+    // A finished file operation (a file dropped on the Trash) reads the artwork again at once,
+    // between ticks.
     world.sim.dispatch.advance(0.1);
-    ASSERT_FALSE(world.delegate->artworkReader().inFlight());
-    world.delegate->handleFileOperationResult(std::nullopt);
-    EXPECT_TRUE(world.delegate->artworkReader().inFlight());
+    ASSERT_FALSE(world.delegate->artwork().reader().inFlight());
+    const std::string note = "/Users/user/Documents/note.txt";
+    ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(note, std::vector<std::uint8_t>{'x'}));
+    const auto& entries = world.delegate->lastDisplayedEntries();
+    const auto trash = std::find_if(entries.begin(), entries.end(),
+                                    [](const DockEntry& e) { return e.kind == DockEntryKind::trash; });
+    ASSERT_NE(trash, entries.end());
+    const int screenshots = capture.screenshotsTaken();
+    ASSERT_TRUE(externalBar(world).bar()->actions().fileManagementAction(*trash, {Url::fileURL(note, false)},
+                                                                         platform::DragOperation::move));
     world.sim.dispatch.runUntilIdle();
+    EXPECT_FALSE(world.sim.mac.diskRoot().fileExists(note).exists) << "the file went to the Trash";
+    EXPECT_GT(capture.screenshotsTaken(), screenshots);
 
     // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
     world.settings().set("nativeArtwork", PlistValue(false));
-    world.delegate->nativeArtworkSettingChanged();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::disabled);
+    world.delegate->artwork().settingChanged();
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "disabled");
     const int before = capture.screenshotsTaken();
     world.sim.dispatch.advance(1.0);
     EXPECT_EQ(capture.screenshotsTaken(), before);
@@ -133,13 +148,111 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
 
     // Stopping invalidates reads and drops the artwork.
     world.settings().set("nativeArtwork", PlistValue(true));
-    world.delegate->nativeArtworkSettingChanged();
+    world.delegate->artwork().settingChanged();
     world.delegate->stopRuntime();
     world.sim.dispatch.runUntilIdle();
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::accessUnavailable);
-    EXPECT_FALSE(world.delegate->nativeArtwork());
-    EXPECT_FALSE(world.delegate->artworkTimer()->isValid());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "access-unavailable");
+    EXPECT_FALSE(world.delegate->artwork().artwork());
+    const int stopped = capture.screenshotsTaken();
+    world.sim.dispatch.advance(1.0);
+    EXPECT_EQ(capture.screenshotsTaken(), stopped) << "no tick captures once stopped";
   });
+}
+
+// After a sleep the Dock's last capture may show anything: the bars rebuilt on the wake start
+// without it, and a capture starts at once to bring the Dock's artwork back.
+TEST(NativeArtworkDelegate, AWakeDropsTheCaptureFromBeforeTheSleepAndCapturesAgain) {
+  for (bool screensOnly : {false, true}) {
+    SCOPED_TRACE(screensOnly ? "screens woke" : "the Mac woke");
+    DelegateWorld world(sim::defaultScene());
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      const VelmoraSurface* before = &externalBar(world);
+      ASSERT_TRUE(before->usesNativeArtwork());
+      ASSERT_FALSE(world.delegate->artwork().reader().inFlight());
+
+      if (screensOnly) {
+        world.workspace().wakeScreens();
+      } else {
+        world.workspace().wake();
+      }
+      // The notification and the rebuild run on the main queue; the capture's answers not yet.
+      world.sim.dispatch.runUntilIdle(world.sim.dispatch.mainQueue());
+      ASSERT_NE(&externalBar(world), before) << "the wake rebuilt the bars";
+      EXPECT_FALSE(externalBar(world).usesNativeArtwork());
+      EXPECT_EQ(externalBar(world).bar()->frame().size, externalBar(world).bar()->fallbackSize());
+      EXPECT_FALSE(world.delegate->artwork().artwork());
+      EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 0);
+      EXPECT_TRUE(world.delegate->artwork().reader().inFlight());
+
+      world.sim.dispatch.runUntilIdle();
+      EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
+      EXPECT_TRUE(externalBar(world).usesNativeArtwork());
+    });
+  }
+}
+
+// The setup window's step line and its button titled `title`, as the window shows them.
+struct SetupControls {
+  std::string progress;
+  kit::Button* button = nullptr;
+};
+void collectControls(kit::View& view, const std::string& title, std::vector<kit::Label*>& labels,
+                     kit::Button*& button) {
+  if (auto* label = dynamic_cast<kit::Label*>(&view)) labels.push_back(label);
+  if (auto* found = dynamic_cast<kit::Button*>(&view); found && found->title() == title) button = found;
+  for (const auto& subview : view.subviews()) collectControls(*subview, title, labels, button);
+}
+SetupControls setupControls(kit::Window& window, const std::string& title) {
+  std::vector<kit::Label*> labels;
+  SetupControls controls;
+  collectControls(*window.contentView(), title, labels, controls.button);
+  if (labels.size() > 2) controls.progress = labels[2]->text();
+  return controls;
+}
+
+// "Allow Dock Capture…" asks the system for Screen Recording; once the user grants it, the next
+// capture takes the wizard to its last step and the bars show the Dock's artwork.
+TEST(NativeArtworkDelegate, AllowDockCaptureAsksForScreenRecordingAndAGrantFinishesTheSetup) {
+  for (bool grants : {true, false}) {
+    SCOPED_TRACE(grants ? "the user grants it" : "the user refuses");
+    sim::Scene scene = sim::defaultScene();
+    scene.screenRecordingAllowed = false;
+    scene.screenRecordingGrantedOnRequest = grants;
+    DelegateWorld world(scene);
+    sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      kit::Window* window = world.delegate->permissionSetup().setupWindow();
+      ASSERT_TRUE(window && window->isVisible()) << "setup was never done";
+      world.application.displayWindowsIfNeeded();
+      SetupControls step = setupControls(*window, "Allow Dock Capture\u2026");
+      ASSERT_EQ(step.progress, "Step 3 of 4 \u00b7 Allow native Dock capture");
+      ASSERT_TRUE(step.button && !step.button->isHidden());
+      EXPECT_EQ(capture.accessRequests(), 0);
+
+      const Rect onScreen =
+          window->convertRectToScreen(step.button->convertRectToView(step.button->bounds(), nullptr));
+      world.windowServer().click({onScreen.midX(), onScreen.midY()});
+      EXPECT_EQ(capture.accessRequests(), 1);
+      ASSERT_FALSE(world.workspace().openLog().empty());
+      EXPECT_EQ(world.workspace().openLog().back().urls, std::vector<Url>{*Url::parse(kScreenCapturePane)});
+
+      world.sim.dispatch.advance(0.5);  // the next capture
+      world.application.displayWindowsIfNeeded();
+      const SetupControls after = setupControls(*window, "Done");
+      ASSERT_TRUE(after.button);
+      if (grants) {
+        EXPECT_EQ(after.progress, "\u2713 App control, live Dock reading and Dock artwork verified");
+        EXPECT_TRUE(after.button->isEnabled());
+        EXPECT_TRUE(externalBar(world).usesNativeArtwork());
+      } else {
+        EXPECT_EQ(after.progress, "Step 3 of 4 \u00b7 Allow native Dock capture");
+        EXPECT_FALSE(after.button->isEnabled());
+        EXPECT_FALSE(externalBar(world).usesNativeArtwork());
+      }
+    });
+  }
 }
 
 TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
@@ -152,14 +265,14 @@ TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
     ASSERT_FALSE(bar.usesNativeArtwork());
     const Rect frame = bar.panel().frame();
     auto menu = std::make_shared<kit::Menu>();
-    world.delegate->menuWillOpen(*menu);
+    world.delegate->interactionHold().menuWillOpen(*menu);
     capture.setAllowed(true);
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->nativeArtworkStatus(), NativeArtworkStatus::current);
-    EXPECT_TRUE(world.delegate->nativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
+    EXPECT_TRUE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar.usesNativeArtwork());
     EXPECT_EQ(bar.panel().frame(), frame);
-    world.delegate->menuDidClose(*menu);
+    world.delegate->interactionHold().menuDidClose(*menu);
     world.sim.dispatch.advance(0.5);
     EXPECT_TRUE(bar.usesNativeArtwork());
   });

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/LaunchRules.h"
@@ -57,6 +58,11 @@ struct WizardWorld {
         app(world.services()),
         wizard(PermissionSetupController::make(app, world.services(), world.services().userDefaults)) {
     wizard->setStateDidChange([this] { changes.push_back(wizard->state()); });
+    wizard->setArtworkStatusSource([this] { return artworkStatus; });
+  }
+  // The artwork's status word recorded, as the artwork controller records it.
+  void recordArtworkStatus(NativeArtworkStatus status) {
+    wizard->artworkStatusChanged(std::exchange(artworkStatus, status));
   }
   // A launch after setup was done before, with the first probe run to its end.
   void startAfterCompletedSetup(bool present) {
@@ -71,6 +77,7 @@ struct WizardWorld {
   DockWorld world;
   kit::Application app;
   std::shared_ptr<PermissionSetupController> wizard;
+  NativeArtworkStatus artworkStatus = NativeArtworkStatus::notRead;
   std::vector<DockPermissionState> changes;
 };
 
@@ -211,7 +218,7 @@ TEST(PermissionSetupController, DoneStoresTheRevisionOnlyOnceVerified) {
   EXPECT_TRUE(w.wizard->isSetupWindowVisible());
   w.world.dispatch.runUntilIdle();
 
-  w.wizard->updateArtworkStatus(NativeArtworkStatus::current);
+  w.recordArtworkStatus(NativeArtworkStatus::current);
   w.wizard->finishSetup();
   EXPECT_EQ(w.settings().integerForKey(SettingKey::permissionSetupRevision), 3);
   EXPECT_TRUE(w.wizard->isSetupPreviouslyCompleted());
@@ -219,7 +226,7 @@ TEST(PermissionSetupController, DoneStoresTheRevisionOnlyOnceVerified) {
 
   // With artwork off its status no longer counts.
   w.settings().set(SettingKey::nativeArtwork, PlistValue(false));
-  w.wizard->updateArtworkStatus(NativeArtworkStatus::disabled);
+  w.recordArtworkStatus(NativeArtworkStatus::disabled);
   EXPECT_TRUE(w.wizard->isSetupVerified());
   w.setTrusted(false);
   EXPECT_FALSE(w.wizard->isSetupVerified());
@@ -231,11 +238,10 @@ TEST(PermissionSetupController, LosingScreenRecordingAfterACaptureBringsTheWindo
     WizardWorld w;
     w.startAfterCompletedSetup(present);
 
-    w.wizard->updateArtworkStatus(
-        NativeArtworkStatus::screenRecordingRequired);  // after "not-read": no presentation
+    w.recordArtworkStatus(NativeArtworkStatus::screenRecordingRequired);  // after "not-read": no presentation
     EXPECT_EQ(w.wizard->windowPresentations(), 0);
-    w.wizard->updateArtworkStatus(NativeArtworkStatus::current);
-    w.wizard->updateArtworkStatus(NativeArtworkStatus::screenRecordingRequired);
+    w.recordArtworkStatus(NativeArtworkStatus::current);
+    w.recordArtworkStatus(NativeArtworkStatus::screenRecordingRequired);
     EXPECT_EQ(w.wizard->artworkStatus(), NativeArtworkStatus::screenRecordingRequired);
     EXPECT_EQ(w.wizard->windowPresentations(), present ? 1 : 0);
   }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/LaunchRules.h"
@@ -147,7 +148,13 @@ struct SetupWindowWorld {
   SetupWindowWorld()
       : world(sim::testing::sceneWithPinnedApps(1, 1)),
         app(world.services()),
-        wizard(PermissionSetupController::make(app, world.services(), world.services().userDefaults)) {}
+        wizard(PermissionSetupController::make(app, world.services(), world.services().userDefaults)) {
+    wizard->setArtworkStatusSource([this] { return artworkStatus; });
+  }
+  // The artwork's status word recorded, as the artwork controller records it.
+  void recordArtworkStatus(NativeArtworkStatus status) {
+    wizard->artworkStatusChanged(std::exchange(artworkStatus, status));
+  }
 
   void setNativeArtwork(bool on) {
     world.services().userDefaults.set(SettingKey::nativeArtwork, PlistValue(on));
@@ -194,6 +201,7 @@ struct SetupWindowWorld {
   sim::testing::DockWorld world;
   kit::Application app;
   std::shared_ptr<PermissionSetupController> wizard;
+  NativeArtworkStatus artworkStatus = NativeArtworkStatus::notRead;
 };
 
 // The window as it looks now, written to VELMORA_RENDER_DIR as setup-<name>.png when that is set.
@@ -302,7 +310,7 @@ TEST(PermissionSetupWindow, ShowsEachStateWithItsTextsAndButtons) {
     w.setNativeArtwork(step.nativeArtwork);
     w.wizard->presentSetupWindow();
     if (!step.probing) w.world.dispatch.runUntilIdle();
-    if (step.artworkStatus) w.wizard->updateArtworkStatus(*step.artworkStatus);
+    if (step.artworkStatus) w.recordArtworkStatus(*step.artworkStatus);
     ASSERT_EQ(w.wizard->state(), step.state);
     const SetupWindowContent expected =
         setupWindowContent({.state = w.wizard->state(),
@@ -337,7 +345,7 @@ TEST(PermissionSetupWindow, ItsButtonsOpenTheRightSystemSettingsPanes) {
   w.world.dispatch.runUntilIdle();
   w.wizard->checkPermissions(true);
   w.world.dispatch.runUntilIdle();
-  w.wizard->updateArtworkStatus(Artwork::screenRecordingRequired);
+  w.recordArtworkStatus(Artwork::screenRecordingRequired);
   const double checked = w.wizard->lastCheck();
   w.click(w.button("Allow Dock Capture\u2026"));
   EXPECT_EQ(w.openedURLs(), (std::vector<std::string>{kPrivacySecurityPane, kScreenCapturePane}));

@@ -26,11 +26,9 @@ TEST(RefreshRules, EachGuardSkipsTheRefresh) {
   };
   const std::vector<Case> cases = {
       {"runtime stopped", {}},
-      {"a menu open", {.runtimeStarted = true, .menuDepth = 1}},
+      {"the bars held", {.runtimeStarted = true, .barsHeld = true}},
       {"left button down", {.runtimeStarted = true, .pressedMouseButtons = 1}},
       {"right button down", {.runtimeStarted = true, .pressedMouseButtons = 2}},
-      {"pin drag", {.runtimeStarted = true, .pinDragActive = true}},
-      {"pin editor busy", {.runtimeStarted = true, .pinEditorBusy = true}},
   };
   for (const auto& c : cases) EXPECT_TRUE(shouldSkipRefresh(c.guards)) << c.what;
 }
@@ -75,7 +73,7 @@ TEST(RefreshRules, SignatureConcatenatesItsPartsInOrder) {
   EXPECT_EQ(
       refreshSignature(parts),
       "{prefs}finder:Finder,trash:Trash"
-      "com.a,com.b"
+      "com.a,com.b,com.b"
       "com.a"
       "left"
       "false"
@@ -120,6 +118,7 @@ TEST(RefreshRules, AKeptSignatureFollowsEveryPart) {
       [](auto& parts) { parts.entries[0].id = "app-2"; },
       [](auto& parts) { parts.entries[0].title = "Alpha 2"; },
       [](auto& parts) { parts.runningBundleIDs.push_back("com.b"); },
+      [](auto& parts) { parts.runningBundleIDs.push_back("com.a"); },  // a second copy of one app
       [](auto& parts) { parts.frontmostBundleID = "com.a"; },
       [](auto& parts) { parts.edge = DockEdge::right; },
       [](auto& parts) { parts.autoHide = true; },
@@ -173,6 +172,10 @@ TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
   foreign.ownerName = "Finder";
   platform::WindowInfo noOwner = dockOwned(plate);
   noOwner.ownerName.reset();
+  platform::WindowInfo noLayer = dockOwned(plate);
+  noLayer.layer.reset();
+  platform::WindowInfo noBounds = dockOwned(plate);
+  noBounds.bounds.reset();
 
   struct Case {
     const char* what;
@@ -189,6 +192,8 @@ TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
       {"no alpha", noAlpha, true, true},
       {"another owner", foreign, false, false},
       {"no owner", noOwner, false, false},
+      {"no layer", noLayer, false, true},
+      {"no bounds", noBounds, false, false},
       {"1200 x 80", dockOwned(Rect(0, 0, 1200, 80), 0), false, true},
       {"1200 x 20", dockOwned(Rect(0, 0, 1200, 20), 0), false, false},
       {"1200 x 240", dockOwned(Rect(0, 0, 1200, 240), 0), false, false},
@@ -204,7 +209,9 @@ TEST(DockPresenceScan, ClassifiesTheDocksWindows) {
 TEST(DockPresenceScan, CollectsInListOrderInScreenCoordinates) {
   platform::WindowInfo app = dockOwned(Rect(0, 0, 800, 600), 0);
   app.ownerName = "Safari";
-  const std::vector<platform::WindowInfo> list = {app, dockOwned(Rect(120, 820, 1200, 80)),
+  platform::WindowInfo noBounds = dockOwned(Rect(120, 820, 1200, 80));
+  noBounds.bounds.reset();
+  const std::vector<platform::WindowInfo> list = {app, dockOwned(Rect(120, 820, 1200, 80)), noBounds,
                                                   dockOwned(Rect(1500, 1000, 300, 60), 0)};
   const DockWindowFrames frames = collectDockWindowFrames(list, 900);
   EXPECT_EQ(frames.dockWindows, std::vector<Rect>{Rect(120, 0, 1200, 80)});

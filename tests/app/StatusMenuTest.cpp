@@ -149,6 +149,39 @@ TEST(StatusMenu, TheDisplayAndSizeSubmenusMarkTheCurrentChoice) {
   });
 }
 
+// A --preview run shows one bar on the first display, whatever the display setting says and over
+// ordinary refreshes, until the user picks a display or a position: the choice then holds.
+TEST(StatusMenu, APreviewShowsOneBarOnTheFirstDisplayUntilADisplayOrPositionIsChosen) {
+  struct Case {
+    std::vector<std::string> choice;
+    std::vector<Rect> screensAfter;
+  };
+  const Rect builtIn(0, 0, 1440, 900), external(1440, 0, 1920, 1080);
+  const std::vector<Case> cases = {
+      {{"Display", "External"}, {external}},
+      {{"Position", "Left"}, {builtIn, external}},  // the stored "auto": a bar on each display
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.choice.back());
+    DelegateWorld world(twoDisplayScene());
+    auto barScreens = [&] {
+      std::vector<Rect> frames;
+      for (const auto& surface : world.delegate->surfaces()) frames.push_back(surface->screenFrame());
+      return frames;
+    };
+    world.run({"velmora", "--preview"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      EXPECT_EQ(barScreens(), std::vector<Rect>{builtIn});
+      world.sim.dispatch.advance(3.1);  // two ordinary refreshes
+      EXPECT_EQ(barScreens(), std::vector<Rect>{builtIn});
+      ASSERT_TRUE(world.chooseStatusMenuItem(c.choice));
+      EXPECT_EQ(barScreens(), c.screensAfter);
+      world.sim.dispatch.advance(3.1);
+      EXPECT_EQ(barScreens(), c.screensAfter);
+    });
+  }
+}
+
 TEST(StatusMenu, EveryItemChangesItsSettingInTheAppsOwnPreferenceFile) {
   struct Case {
     std::vector<std::string> item;
@@ -253,6 +286,15 @@ TEST(StatusMenu, KeepWindowsAboveWithoutAccessibilityAsksFirst) {
       const auto shown = world.sim.mac.alerts().shown();
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_EQ(shown[0].alert.messageText, "Keep app windows above the velmora");
+      EXPECT_EQ(shown[0].alert.informativeText,
+                "Optional window spacing uses app control for selected apps to read and adjust ordinary "
+                "window positions and sizes, leaving room for the velmora. It does not reserve a native "
+                "desktop area. It restores its own adjustments when you hide or quit the velmora, unless "
+                "you moved a window yourself. Full-screen and non-resizable windows are excluded; some "
+                "apps may refuse resizing.\n\nAccessibility is broad access to other apps' interfaces. "
+                "Velmora uses it locally for window placement, live Dock reading, and native Dock commands "
+                "you choose. It does not send this information to a server. You control access in System "
+                "Settings.");
       EXPECT_EQ(shown[0].alert.buttonTitles, (std::vector<std::string>{"Open Privacy & Security", "Cancel"}));
       EXPECT_EQ(world.storedSetting(SettingKey::reserveSpace),
                 opens ? std::optional(PlistValue(true)) : std::nullopt);
@@ -305,12 +347,12 @@ TEST(StatusMenu, WhileItIsOpenOnlyTheCommonModeTimersFire) {
     world.windowServer().moveMouse({2400, 2});
     ASSERT_TRUE(world.openStatusMenu());
     EXPECT_EQ(world.sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::eventTracking);
-    const double nextScan = world.delegate->nextDockPresenceCheck();
+    const double nextScan = world.delegate->presence().nextDockPresenceCheck();
     world.sim.mac.dock().setBadge("/Applications/Alpha.app", sim::SimDockBadge::text("5"));
     world.workspace().switchSpace();  // a forced refresh asked for, and skipped
     world.sim.dispatch.advance(3.1);
 
-    EXPECT_EQ(world.delegate->nextDockPresenceCheck(), nextScan);
+    EXPECT_EQ(world.delegate->presence().nextDockPresenceCheck(), nextScan);
     EXPECT_EQ(testing::surfacePointers(*world.delegate), bars);
     for (const auto& surface : world.delegate->surfaces()) {
       EXPECT_EQ(surface->tileForEntryID("app-101")->badge(), DockBadgeValue::text("5"));
@@ -319,7 +361,7 @@ TEST(StatusMenu, WhileItIsOpenOnlyTheCommonModeTimersFire) {
     world.sim.mac.menus().dismiss();
     EXPECT_EQ(world.sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::defaultMode);
     world.sim.dispatch.advance(0.15);
-    EXPECT_GT(world.delegate->nextDockPresenceCheck(), nextScan);
+    EXPECT_GT(world.delegate->presence().nextDockPresenceCheck(), nextScan);
   });
 }
 
@@ -343,7 +385,13 @@ TEST(StatusMenu, HelpPrivacySupportAndAboutComeFromTheBundle) {
     const auto shown = world.sim.mac.alerts().shown();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].alert.messageText, "Velmora 1.3.1");
-    EXPECT_EQ(shown[0].alert.informativeText, ProductInfo::aboutInformativeText());
+    EXPECT_EQ(shown[0].alert.informativeText,
+              "Norrowind\n\nKeep your apps within reach on an additional display.\n\nFollow your Apple "
+              "Dock\u2019s apps, pins and badges. Use the menu-bar controls for display selection, "
+              "visibility, permission setup and the included user guide.\n\nWindow spacing adjusts "
+              "eligible ordinary windows; it does not reserve native desktop space. Complete native Dock "
+              "parity remains unfinished. See the user guide for current capabilities and "
+              "limitations.\n\nSupport: support@tovan.example");
     EXPECT_EQ(shown[0].alert.buttonTitles, (std::vector<std::string>{"OK"}));
     EXPECT_TRUE(world.sim.mac.application().isActive());
     keepPicture(sim::renderAlert(shown[0].alert), "about.png");
@@ -367,8 +415,10 @@ TEST(StatusMenu, MissingHelpFilesAreToldAndTheFolderStaysShut) {
               (std::vector<std::string>{"file://" + customer + "Privacy%20information.txt"}));
     const auto shown = world.sim.mac.alerts().shown();
     ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[0].alert.informativeText, ProductInfo::kUserGuideMissing);
-    EXPECT_EQ(shown[1].alert.informativeText, ProductInfo::kPrivacyInformationMissing);
+    EXPECT_EQ(shown[0].alert.informativeText,
+              "The user guide is missing from this copy. Download the complete package from the seller's "
+              "official download page.");
+    EXPECT_EQ(shown[1].alert.informativeText, "The included privacy information is missing from this copy.");
   });
 }
 

@@ -60,6 +60,20 @@ void keepPicture(DelegateWorld& world, const std::string& name) {
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
 }
 
+// The menu a right-click on each tile shows, one tile after the other.
+struct MenuCase {
+  const char* id;
+  std::vector<std::string> expected;
+};
+void expectMenus(DelegateWorld& world, const std::vector<MenuCase>& cases) {
+  for (const MenuCase& c : cases) {
+    SCOPED_TRACE(c.id);
+    rightClick(world, c.id);
+    EXPECT_EQ(shownTitles(world), c.expected);
+    world.sim.mac.menus().dismiss();
+  }
+}
+
 sim::SimDockMenuEntry leaf(std::string title, std::string mark = "") {
   return {.title = std::move(title), .mark = std::move(mark)};
 }
@@ -91,7 +105,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     world.sim.dispatch.runUntilIdle();
 
     ASSERT_TRUE(world.sim.mac.menus().isTracking());
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "captured");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "captured");
     EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
     EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read's count went, the open menu's came";
     const auto items = *world.sim.mac.menus().items();
@@ -126,7 +140,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     const auto commands = world.sim.mac.dock().menuCommands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].entryTitle, "Show in Finder");
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "action-confirmed");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "action-confirmed");
     EXPECT_EQ(world.delegate->menuDepth(), 0);
     EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
   });
@@ -146,7 +160,7 @@ TEST(TileMenus, APressInADockMenuThatChangedMeanwhileIsRefusedAndShown) {
     world.sim.dispatch.runUntilIdle();
 
     EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::menuChanged);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::menuChanged);
     EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value())
         << "a press keeps the read";
     const auto alerts = world.sim.mac.alerts().shown();
@@ -164,7 +178,7 @@ TEST(TileMenus, RemoveFromDockInTheRebuiltMenuTakesThePinOutOfTheDockAndTheBars)
     world.sim.dispatch.runUntilIdle();
     ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Options", "Remove from Dock"}));
     world.sim.dispatch.advance(0.5);
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "action-confirmed");
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "action-confirmed");
     world.sim.dispatch.advance(1.5);
 
     const auto apps = world.sim.services().preferences.copyValue("persistent-apps", "com.apple.dock");
@@ -178,11 +192,7 @@ TEST(TileMenus, RemoveFromDockInTheRebuiltMenuTakesThePinOutOfTheDockAndTheBars)
 }
 
 TEST(TileMenus, WithoutAccessibilityEachKindGetsTheBasicMenuAtOnce) {
-  struct Case {
-    const char* id;
-    std::vector<std::string> expected;
-  };
-  const std::vector<Case> cases = {
+  const std::vector<MenuCase> cases = {
       {"finder", {"Open", "Hide", kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
       {"app-101", {"Open", "Hide", "Quit", kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
       {"app-102",
@@ -196,13 +206,8 @@ TEST(TileMenus, WithoutAccessibilityEachKindGetsTheBasicMenuAtOnce) {
   world.sim.mac.accessibility().setTrusted(false);
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    for (const Case& c : cases) {
-      SCOPED_TRACE(c.id);
-      rightClick(world, c.id);
-      EXPECT_EQ(shownTitles(world), c.expected);
-      world.sim.mac.menus().dismiss();
-    }
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "not-opened") << "no read was tried";
+    expectMenus(world, cases);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "not-opened") << "no read was tried";
     EXPECT_EQ(world.delegate->menuDepth(), 0);
 
     // A hidden app offers Show, and the command asks again whether it is hidden.
@@ -233,7 +238,7 @@ TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
               (std::vector<std::string>{kNativeMenuUnavailableHeader, kSeparator, "Open", "Hide", "Quit",
                                         kSeparator, "Show in Finder", kSeparator, kPinDragHint}));
     EXPECT_FALSE((*items)[0].enabled);
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::readSafety);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::readSafety);
     EXPECT_FALSE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
     keepPicture(world, "tile-menu-basic.png");
     world.sim.mac.menus().dismiss();
@@ -242,10 +247,10 @@ TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
     // A minimized window's tile is never read, with Accessibility granted.
     DockTileView& tile = tileOf(world, "app-102");
     DockEntry window{"native-window-1", "Report", std::nullopt, std::nullopt, DockEntryKind::window};
-    world.delegate->showEntryMenu(window, nullptr, tile);
+    world.delegate->surfaces().at(1)->bar()->actions().menuAction(window, nullptr, tile);
     EXPECT_EQ(shownTitles(world), (std::vector<std::string>{"Restore Window"}));
     EXPECT_FALSE(world.delegate->nativeMenus().busy());
-    EXPECT_EQ(world.delegate->lastNativeMenuStatus(), NativeMenuMessage::readSafety);
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::readSafety);
   });
 }
 
@@ -258,7 +263,7 @@ TEST(TileMenus, AMenuReadThatOutlivesItsBarShowsNothingAndKeepsTheStatus) {
   });
   world.sim.dispatch.runUntilIdle();
   EXPECT_FALSE(world.sim.mac.menus().isTracking());
-  EXPECT_EQ(world.delegate->lastNativeMenuStatus(), "not-opened");
+  EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "not-opened");
   EXPECT_EQ(world.delegate->menuDepth(), 0);
 }
 
@@ -342,6 +347,110 @@ TEST(TileMenus, RemoveFromDockInTheBasicMenuEditsTheOthersPinsAfterTheMenuCloses
     for (const auto& surface : world.delegate->surfaces())
       EXPECT_EQ(surface->tileForEntryID("other-201"), nullptr);
     EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+  });
+}
+
+// Row 5: "Remove from Dock" of a pinned app that is not running waits 0.2 s after the menu closes,
+// then removes the pin through the Dock's own command; the bars follow at once when it is done, and a
+// refusal is told in the alert with the remover's reason.
+TEST(TileMenus, RemoveFromDockOfAnAppInTheBasicMenuWaitsThenRemovesThroughTheDock) {
+  for (bool trusted : {true, false}) {
+    SCOPED_TRACE(trusted ? "the Dock's menu could not be read" : "without Accessibility");
+    DelegateWorld world(menuScene());
+    world.sim.mac.accessibility().setTrusted(trusted);
+    sim::SimDockMenu closed;  // the read fails: the basic menu stands in for the Dock's
+    closed.opens = false;
+    if (trusted) world.sim.mac.dock().setMenu("/Applications/Beta.app", closed);
+    auto tileOnBar = [&] { return world.delegate->surfaces().at(1)->tileForEntryID("app-102"); };
+    auto pinnedApps = [&] {
+      const auto apps = world.sim.services().preferences.copyValue("persistent-apps", "com.apple.dock");
+      return apps && apps->array() ? apps->array()->size() : 0u;
+    };
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      rightClick(world, "app-102");
+      world.sim.dispatch.runUntilIdle();
+      ASSERT_TRUE(world.sim.mac.menus().isTracking());
+      EXPECT_EQ(shownTitles(world).front(), trusted ? kNativeMenuUnavailableHeader : "Open");
+      if (trusted)
+        world.sim.mac.dock().setMenu("/Applications/Beta.app",
+                                     world.sim.mac.dock().defaultMenu("AXApplicationDockItem"));
+      world.sim.mac.alerts().clear();
+      ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Remove from Dock"}));
+      world.sim.dispatch.advance(0.15);
+      EXPECT_TRUE(world.sim.mac.alerts().shown().empty()) << "nothing starts before 0.2 s";
+      EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
+      if (!trusted) {
+        world.sim.dispatch.advance(0.1);
+        const auto alerts = world.sim.mac.alerts().shown();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0].alert.informativeText,
+                  "Removing a native Dock pin requires Accessibility access for Velmora. Enable it in System "
+                  "Settings \u2192 Privacy & Security \u2192 Accessibility, then try again.");
+        EXPECT_EQ(pinnedApps(), 2u);
+        EXPECT_NE(tileOnBar(), nullptr);
+        return;
+      }
+      // The bars lose the tile as soon as the Dock's preferences do, not at a later refresh.
+      for (int step = 0; step < 60 && pinnedApps() == 2u; ++step) {
+        world.sim.dispatch.advance(0.05);
+        EXPECT_TRUE(pinnedApps() == 1u || tileOnBar() != nullptr);
+      }
+      ASSERT_EQ(pinnedApps(), 1u);
+      EXPECT_EQ(tileOnBar(), nullptr);
+      const auto commands = world.sim.mac.dock().menuCommands();
+      ASSERT_EQ(commands.size(), 1u);
+      EXPECT_EQ(commands[0].entryTitle, "Remove from Dock");
+      EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+    });
+  }
+}
+
+// The others section's other kinds, each as the basic menu shows it: a document and a web address
+// (which has no place in Finder), an empty folder (no separator and no items for its contents) and a
+// folder that cannot be listed; and a Handoff tile, which offers Open alone.
+TEST(TileMenus, DocumentsWebAddressesAndFoldersWithNothingToListGetTheirBasicMenus) {
+  using namespace sim::testing;
+  sim::Scene scene = menuScene();
+  scene.dockPreferences->insert_or_assign(
+      "persistent-others",
+      PlistValue(PlistValue::Array{documentTile(202, "/Users/tester/Report.txt", "Report"),
+                                   webTile(203, "https://example.com/", "Example"),
+                                   folderTile(204, "/Users/tester/Empty", "Empty"),
+                                   folderTile(205, "/Users/tester/Gone", "Gone")}));
+  scene.files = {"/Users/tester/Report.txt", "/Users/tester/Empty/"};
+  const std::vector<std::string> folderOptions = {"Remove from Dock", "View Content As", "Sort By",
+                                                  "Display As"};
+  auto folderMenu = [&](std::vector<std::string> contents) {
+    std::vector<std::string> titles{"Open in Finder", kSeparator};
+    titles.insert(titles.end(), folderOptions.begin(), folderOptions.end());
+    titles.insert(titles.end(), contents.begin(), contents.end());
+    titles.insert(titles.end(), {kSeparator, "Show in Finder", kSeparator, kPinDragHint});
+    return titles;
+  };
+  const std::vector<MenuCase> cases = {
+      {"other-202",
+       {"Open", kSeparator, "Remove from Dock", kSeparator, "Show in Finder", kSeparator, kPinDragHint}},
+      {"other-203", {"Open", kSeparator, "Remove from Dock", kSeparator, kPinDragHint}},
+      {"other-204", folderMenu({})},
+      {"other-205", folderMenu({"Open folder to view its contents"})},
+  };
+  DelegateWorld world(scene);
+  world.sim.mac.accessibility().setTrusted(false);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(0.2);
+    expectMenus(world, cases);
+    rightClick(world, "other-205");
+    EXPECT_FALSE(world.sim.mac.menus().items()->at(6).enabled) << "the unlisted line is no command";
+    world.sim.mac.menus().dismiss();
+
+    DockEntry handoff{"native-handoff-1", "Notes from iPhone", std::nullopt, std::nullopt,
+                      DockEntryKind::handoff};
+    world.delegate->surfaces().at(1)->bar()->actions().menuAction(handoff, nullptr,
+                                                                  tileOf(world, "other-202"));
+    EXPECT_EQ(shownTitles(world), (std::vector<std::string>{"Open"}));
+    world.sim.mac.menus().dismiss();
+    EXPECT_EQ(world.delegate->menuDepth(), 0);
   });
 }
 

@@ -67,9 +67,21 @@ TEST(VelmoraDelegate, LaunchTakesTheAccessoryPolicyAndBuildsTheStatusItem) {
     EXPECT_EQ(items[0].look.accessibilityDescription, "Velmora");
     EXPECT_EQ(items[0].look.toolTip, "Velmora — 2 display(s)");
     EXPECT_FALSE(items[0].look.appearsDisabled);
-    ASSERT_TRUE(world.delegate->status()->menu());
 
-    // Reopening the running application opens the status menu, which counts as an open menu.
+    // Setup was never done: the setup window is up. Reopening the application while it shows
+    // brings it forward again, after another app took the focus, and opens no menu.
+    kit::Window* setup = world.delegate->permissionSetup().setupWindow();
+    ASSERT_TRUE(setup && setup->isVisible());
+    world.windowServer().activateApplication(world.sim.mac.processTable().launch(ownBundleCopy()));
+    ASSERT_NE(world.windowServer().keyWindowNumber(), setup->windowNumber());
+    world.sim.mac.application().reopen();
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_FALSE(world.sim.mac.menus().isTracking());
+    EXPECT_EQ(world.windowServer().keyWindowNumber(), setup->windowNumber());
+    EXPECT_TRUE(world.sim.mac.application().isActive());
+
+    // Once it is closed, reopening opens the status menu, which counts as an open menu.
+    world.delegate->permissionSetup().closeSetup();
     world.sim.mac.application().reopen();
     world.sim.dispatch.runUntilIdle();
     EXPECT_TRUE(world.sim.mac.menus().isTracking());
@@ -174,7 +186,7 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
   };
   const Url projects = Url::fileURL("/Users/tester/Projects");
   auto settleLiveReads = [](DelegateWorld& world) {
-    world.sim.dispatch.advance(VelmoraDelegate::kNativeStateInterval + 0.1);
+    world.sim.dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
   };
   struct Case {
     const char* name;
@@ -298,47 +310,6 @@ TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
   }
 }
 
-TEST(VelmoraDelegate, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNeverAgain) {
-  DelegateWorld world(twoDisplayScene());
-  sim::SimDock& dock = world.sim.mac.dock();
-  // A window item whose position is not a finite number: read without a frame, it still equals itself.
-  sim::SimDockOptions options = dock.options();
-  options.customize = [](sim::SimAccessibilityTree& tree, const sim::SimDockLayout& layout) {
-    for (const auto& item : layout.items) {
-      if (item.subrole == "AXMinimizedWindowDockItem")
-        tree.setAttribute(item.object, "AXPosition", Point{std::numeric_limits<double>::quiet_NaN(), 0});
-    }
-  };
-  dock.quit();
-  dock.setOptions(options);
-  dock.launch();
-
-  world.run({"velmora"}, [&] {
-    world.sim.dispatch.advance(0.2);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot(),
-              (NativeDockWindowSnapshot{{}, NativeWindowStatus::current}));
-    const int id = dock.addMinimizedWindow({"Report", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
-    const int rebuilds = world.rebuilds;
-    world.sim.dispatch.advance(1.0);
-    ASSERT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows[0].frame, std::nullopt);
-    EXPECT_EQ(world.rebuilds, rebuilds + 1);
-
-    world.sim.dispatch.advance(5.0);  // five native-state ticks and three refreshes
-    EXPECT_EQ(world.rebuilds, rebuilds + 1);
-
-    // Restored on the Dock's side: the next tick takes the tile away, and a wake reads at once.
-    dock.removeItem(id);
-    world.sim.dispatch.advance(1.0);
-    EXPECT_TRUE(world.delegate->nativeWindowSnapshot().windows.empty());
-    EXPECT_EQ(world.rebuilds, rebuilds + 2);
-    dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
-    world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
-    world.sim.dispatch.advance(0.1);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
-  });
-}
-
 TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
   const testing::ScratchFolder folder("delegate-skips");
   const std::string diagnostics = folder.file("d.json");
@@ -350,8 +321,8 @@ TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
   };
   auto menu = std::make_shared<kit::Menu>();
   const std::vector<Case> cases = {
-      {"a menu open", [&](DelegateWorld& world) { world.delegate->menuWillOpen(*menu); },
-       [&](DelegateWorld& world) { world.delegate->menuDidClose(*menu); }},
+      {"a menu open", [&](DelegateWorld& world) { world.delegate->interactionHold().menuWillOpen(*menu); },
+       [&](DelegateWorld& world) { world.delegate->interactionHold().menuDidClose(*menu); }},
       {"a mouse button down",
        [](DelegateWorld& world) {
          world.windowServer().mouseDown({2400, 600});
@@ -403,37 +374,6 @@ TEST(VelmoraDelegate, OneDisplayGetsNoBarAndTheButtonWaits) {
   });
 }
 
-TEST(VelmoraDelegate, ABarOnAnotherEdgeThanTheDockNeverYields) {
-  DelegateWorld world(twoDisplayScene());
-  world.settings().set("edgeOverride", PlistValue("left"));
-  world.run({"velmora"}, [&] {
-    world.sim.dispatch.advance(0.2);
-    ASSERT_EQ(world.delegate->surfaces().size(), 2u);
-    for (const auto& surface : world.delegate->surfaces()) {
-      EXPECT_EQ(surface->edge(), DockEdge::left);
-      EXPECT_FALSE(surface->nativeDockPresent);
-      EXPECT_TRUE(surface->panel().isVisible());
-    }
-  });
-}
-
-TEST(VelmoraDelegate, ThePointerAtTheDocksEdgeScansTheWindowListOnEveryTick) {
-  DelegateWorld world(twoDisplayScene());
-  world.run({"velmora"}, [&] {
-    world.sim.dispatch.advance(0.2);
-    world.windowServer().moveMouse({2400, 600});
-    int before = world.windowServer().windowListReadCount();
-    world.sim.dispatch.advance(1.2);  // ten ticks, within one scan interval at most
-    EXPECT_LE(world.windowServer().windowListReadCount() - before, 1);
-
-    // The bottom edge of D2: the Dock's orientation is what counts, not where the Dock is.
-    world.windowServer().moveMouse({2400, 2});
-    before = world.windowServer().windowListReadCount();
-    world.sim.dispatch.advance(1.2);
-    EXPECT_GE(world.windowServer().windowListReadCount() - before, 9);
-  });
-}
-
 TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
   sim::Scene scene = twoDisplayScene();
   scene.apps[1].badge = "3";  // Alpha
@@ -450,24 +390,6 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
       ASSERT_NE(alpha, nullptr);
       EXPECT_EQ(alpha->badge(), DockBadgeValue::text("3"));
     }
-  });
-}
-
-TEST(VelmoraDelegate, ALiveItemReadRefreshesOnlyWhenTheItemsChanged) {
-  const testing::ScratchFolder folder("delegate-live-items");
-  const std::string diagnostics = folder.file("d.json");
-  DelegateWorld world(twoDisplayScene());
-  world.run({"velmora", "--diagnostics-file", diagnostics}, [&] {
-    world.sim.dispatch.advance(0.2);
-    const auto bars = surfacePointers(*world.delegate);
-    std::filesystem::remove(diagnostics);
-
-    world.delegate->nativeItemsChanged(false);
-    EXPECT_FALSE(std::filesystem::exists(diagnostics));
-    // A change runs an ordinary refresh: the signature decides, and nothing here changed it.
-    world.delegate->nativeItemsChanged(true);
-    EXPECT_TRUE(std::filesystem::exists(diagnostics));
-    EXPECT_EQ(surfacePointers(*world.delegate), bars);
   });
 }
 
@@ -549,7 +471,7 @@ TEST(VelmoraDelegate, APinDroppedOnABarReordersTheDockAndNoRefreshRunsWhileItRel
     DockBarView* bar = world.delegate->surfaces().at(1)->bar();
     ASSERT_TRUE(bar && bar->actions().pinAction);
     bar->actions().pinAction("app-102", std::nullopt, "app-101", DockPinSection::apps);
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saving");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saving");
     EXPECT_TRUE(world.delegate->pinEditor().busy());
 
     // While the Dock reloads, neither the timer nor a workspace event rebuilds the bars.
@@ -560,7 +482,7 @@ TEST(VelmoraDelegate, APinDroppedOnABarReordersTheDockAndNoRefreshRunsWhileItRel
 
     world.sim.dispatch.advance(0.1);
     EXPECT_FALSE(world.delegate->pinEditor().busy());
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "saved-and-dock-reloaded");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saved-and-dock-reloaded");
     EXPECT_NE(world.sim.mac.dock().processIdentifier().value(), oldDock);
     EXPECT_NE(surfacePointers(*world.delegate), during);
     const auto ids = barEntryIDs(*world.delegate);
@@ -576,7 +498,7 @@ TEST(VelmoraDelegate, ARefusedPinMoveIsShownAndStillRebuildsTheBars) {
     const int rebuilds = world.rebuilds;
     world.delegate->surfaces().at(1)->bar()->actions().pinAction("app-999", std::nullopt, std::nullopt,
                                                                  DockPinSection::apps);
-    EXPECT_EQ(world.delegate->lastPinEditStatus(), "unconfirmed");
+    EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "unconfirmed");
     EXPECT_EQ(world.rebuilds, rebuilds + 1);
     world.sim.dispatch.advance(0.1);
     const auto alerts = world.sim.mac.alerts().shown();
@@ -600,9 +522,9 @@ TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
   EXPECT_TRUE(world.delegate->surfaces().empty());
   EXPECT_TRUE(world.delegate->lastSignature().empty());
   EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
-  for (const auto& timer : {world.delegate->timer(), world.delegate->hoverTimer(),
-                            world.delegate->badgeTimer(), world.delegate->nativeWindowTimer()})
-    EXPECT_FALSE(timer->isValid());
+  // Every timer was invalidated: nothing is left to run.
+  world.sim.dispatch.runUntilIdle();
+  EXPECT_EQ(world.sim.dispatch.nextDueTime(), std::nullopt);
   for (const auto& bar : bars) EXPECT_FALSE(bar->panel().isVisible());
   EXPECT_TRUE(world.sim.mac.statusBar().items().at(0).look.appearsDisabled);
 

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -139,5 +140,14 @@ struct DelegateWorld {
   // The ports the delegate is given, when not the simulated Mac's own (a benchmark times them).
   platform::Services* delegateServices = nullptr;
 };
+
+// The process identifier of the running app with this bundle identifier on the simulated Mac; 0
+// when none runs.
+inline int32_t pidOf(DelegateWorld& world, const std::string& bundleIdentifier) {
+  for (const auto& app : world.sim.mac.processTable().runningApplications()) {
+    if (app.bundleIdentifier == bundleIdentifier) return app.processIdentifier;
+  }
+  return 0;
+}
 
 }  // namespace velmora::testing

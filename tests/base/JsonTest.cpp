@@ -92,16 +92,17 @@ TEST(JsonFile, ReplacesTheFileWithThePrettyTextAndKeepsItWhenTheValueCannotBeWri
   for (bool atomically : {false, true}) {
     SCOPED_TRACE(atomically);
     std::ofstream(path) << "an older and longer file than what replaces it";
-    EXPECT_TRUE(writeJsonFile(path.string(), sample(), atomically));
+    EXPECT_EQ(writeJsonFile(path.string(), sample(), atomically), std::nullopt);
     EXPECT_EQ(fileText(path), toJsonText(sample(), true));
-    EXPECT_FALSE(writeJsonFile(path.string(), Json(std::numeric_limits<double>::quiet_NaN()), atomically));
+    EXPECT_NE(writeJsonFile(path.string(), Json(std::numeric_limits<double>::quiet_NaN()), atomically),
+              std::nullopt);
     EXPECT_EQ(fileText(path), toJsonText(sample(), true));
     // Nothing is left beside it.
     EXPECT_EQ(
         std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
   }
   // A folder that does not exist: nothing is written, and the write says so.
-  EXPECT_FALSE(writeJsonFile((folder / "missing" / "out.json").string(), sample(), true));
+  EXPECT_NE(writeJsonFile((folder / "missing" / "out.json").string(), sample(), true), std::nullopt);
   std::filesystem::remove_all(folder);
 }
 

@@ -9,10 +9,14 @@
 #include <string>
 
 #include "FixtureFolder.h"
+#include "base/BinaryPlistBuilder.h"
 #include "base/PlistValue.h"
 
 namespace velmora {
 namespace {
+
+using testing::BinaryBuilder;
+using testing::sharedChain;
 
 using Array = PlistValue::Array;
 using Dictionary = PlistValue::Dictionary;
@@ -285,7 +289,7 @@ TEST(PlistCodec, RefusesHostileBinaryStructure) {
   EXPECT_EQ(PlistValue::fromBytes(binaryList(wide, {8}, 1)), std::nullopt);
 
   // Objects shared by many references decode once: a chain of arrays each holding the next one
-  // twice would otherwise cost 2^40 steps.
+  // twice would otherwise cost 2^40 steps before its 2^41 values were refused.
   std::vector<uint8_t> objects;
   std::vector<uint8_t> offsets;
   for (uint8_t i = 0; i < 40; ++i) {
@@ -294,7 +298,7 @@ TEST(PlistCodec, RefusesHostileBinaryStructure) {
   }
   offsets.push_back(static_cast<uint8_t>(8 + objects.size()));
   objects.push_back(0x09);
-  EXPECT_TRUE(PlistValue::fromBytes(binaryList(objects, offsets, 41)).has_value());
+  EXPECT_EQ(PlistValue::fromBytes(binaryList(objects, offsets, 41)), std::nullopt);
 }
 
 TEST(PlistCodec, DeepNestingIsRefusedWithoutExhaustingTheStack) {
@@ -302,6 +306,168 @@ TEST(PlistCodec, DeepNestingIsRefusedWithoutExhaustingTheStack) {
   for (int i = 0; i < 100000; ++i) deep += "<array>";
   EXPECT_EQ(decode("<plist>" + deep), std::nullopt);
   EXPECT_EQ(decode(deep), std::nullopt);
+}
+
+// ---- objects shared by many references -------------------------------------------------------
+
+// An array of `n` chains of one-member arrays, each chain one longer than the one before and built on
+// it: every chain is decoded first at depth 1, the longest ends `n` + 1 levels down.
+std::vector<uint8_t> chainsDecodedShallowFirst(size_t n) {
+  BinaryBuilder list;
+  size_t next = list.add({0x09});
+  std::vector<size_t> chains;
+  for (size_t i = 0; i < n; ++i) chains.push_back(next = list.add(0xA1, {next}));
+  return list.bytes(list.add(0xAF, chains));
+}
+
+TEST(PlistCodec, SharedObjectsAreWrittenOnceAndTheirExpansionIsBounded) {
+  BinaryBuilder cycle;
+  cycle.add(0xA1, {0});
+  const std::string tooMany = "more than " + std::to_string(PlistValue::kMaxExpandedValues) + " values";
+  struct Case {
+    const char* kind;
+    std::vector<uint8_t> file;
+    std::string refusedBecause;  // empty when the file reads
+  };
+  // 2^(n+1)-1 values for n levels of arrays, 2^(n+2)-3 for dictionaries.
+  const Case cases[] = {
+      {"arrays sharing their members, 16 levels", sharedChain(16, false), ""},
+      {"dictionaries sharing their values, 16 levels", sharedChain(16, true), ""},
+      {"a shared long string leaf under 16 levels",
+       sharedChain(16, true,
+                   [] {
+                     std::vector<uint8_t> leaf{0x5F, 0x10, 200};
+                     leaf.insert(leaf.end(), 200, 'x');
+                     return leaf;
+                   }()),
+       ""},
+      {"arrays at the expansion bound, 19 levels", sharedChain(19, false), ""},
+      {"arrays past the expansion bound, 20 levels", sharedChain(20, false), tooMany},
+      {"dictionaries at the expansion bound, 18 levels", sharedChain(18, true), ""},
+      {"dictionaries past the expansion bound, 19 levels", sharedChain(19, true), tooMany},
+      {"the 45-level preference file", sharedChain(45, true), tooMany},
+      {"chains 512 levels deep through shared members", chainsDecodedShallowFirst(511), ""},
+      {"chains 513 levels deep through shared members", chainsDecodedShallowFirst(512),
+       "deeper than 512 levels"},
+      {"chains 601 levels deep through shared members", chainsDecodedShallowFirst(600),
+       "deeper than 512 levels"},
+      {"an array holding itself", cycle.bytes(0), "holds itself"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string whyNot;
+    auto value = PlistValue::fromBytes(c.file, whyNot);
+    if (!c.refusedBecause.empty()) {
+      EXPECT_EQ(value, std::nullopt);
+      EXPECT_NE(whyNot.find(c.refusedBecause), std::string::npos) << whyNot;
+      continue;
+    }
+    ASSERT_TRUE(value.has_value()) << whyNot;
+    // Written once per distinct object, the list is no larger than the file it came from.
+    std::vector<uint8_t> written = value->toBinary();
+    EXPECT_LE(written.size(), c.file.size());
+    auto again = PlistValue::fromBytes(written);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->toBinary(), written);
+    EXPECT_EQ(*again, *value);
+  }
+}
+
+TEST(PlistCodec, SharedValuesBuiltInMemoryCostLinearTimeAndSpace) {
+  // The own preference file's shape, made by the program: each level one dictionary more.
+  std::vector<size_t> sizes;
+  PlistValue level = true;
+  for (int depth = 1; depth <= 45; ++depth) {
+    level = Dictionary{{"a", level}, {"b", level}};
+    sizes.push_back(level.toBinary().size());
+    // Each level adds one object: a dictionary of two keys (1 + 4 one-byte references) and its offset.
+    ASSERT_LE(sizes.back(), 60u + 6u * depth) << "at depth " << depth;
+  }
+  EXPECT_EQ(sizes[44] - sizes[43], sizes[43] - sizes[42]);
+  std::string whyNot;
+  EXPECT_EQ(PlistValue::fromBytes(level.toBinary(), whyNot), std::nullopt);
+  EXPECT_NE(whyNot.find("values"), std::string::npos) << whyNot;
+}
+
+TEST(PlistCodec, StringsThatAreNotUtf8KeepTheirBytes) {
+  struct Case {
+    const char* kind;
+    std::vector<uint8_t> string;  // the object as a file holds it
+    std::string kept;             // its bytes in memory, and again after writing and reading
+  };
+  const Case cases[] = {
+      {"UTF-16 with a lone high surrogate", {0x62, 0x00, 'a', 0xD8, 0x00}, "a\xED\xA0\x80"},
+      {"UTF-16 ending in a lone low surrogate", {0x62, 0x00, 'a', 0xDC, 0x01}, "a\xED\xB0\x81"},
+      {"UTF-16 with a low surrogate before a high one",
+       {0x62, 0xDC, 0x00, 0xD8, 0x00},
+       "\xED\xB0\x80\xED\xA0\x80"},
+      {"Latin-1 bytes", {0x73, 0xE9, 't', 0xE9}, "\xE9t\xE9"},
+      {"a cut UTF-8 sequence", {0x73, 'a', 0xE2, 0x82}, "a\xE2\x82"},
+      {"an overlong UTF-8 form", {0x73, 0xE0, 0x80, 0xAF}, "\xE0\x80\xAF"},
+      {"a surrogate pair as two three-byte halves",
+       {0x76, 0xED, 0xA0, 0x80, 0xED, 0xB0, 0x80},
+       "\xED\xA0\x80\xED\xB0\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // {string: string, "other": [string, "ok"]}: the text as a key, as a value and in a container.
+    BinaryBuilder list;
+    size_t text = list.add(c.string);
+    size_t other = list.add({0x55, 'o', 't', 'h', 'e', 'r'});
+    size_t ok = list.add({0x52, 'o', 'k'});
+    size_t tiles = list.add(0xA2, {text, ok});
+    auto read = PlistValue::fromBytes(list.bytes(list.add(0xD2, {text, other, text, tiles})));
+    ASSERT_TRUE(read.has_value());
+    ASSERT_NE(read->find(c.kept), nullptr);
+    EXPECT_EQ(*read->find(c.kept)->string(), c.kept);
+
+    auto back = PlistValue::fromBytes(read->toBinary());
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, *read);
+    EXPECT_EQ(*back->find("other")->array()->at(0).string(), c.kept);
+    EXPECT_EQ(back->toBinary(), read->toBinary());
+
+    // XML holds UTF-8 only: such bytes become U+FFFD there, and the rest of the document still reads.
+    auto fromXml = PlistValue::fromBytes(read->toXml());
+    ASSERT_TRUE(fromXml.has_value());
+    EXPECT_EQ(*fromXml->find("other")->array()->at(1).string(), "ok");
+    EXPECT_NE(fromXml->find("other")->array()->at(0).string()->find("\uFFFD"), std::string::npos);
+  }
+  // The replacement character itself and other valid text are written as UTF-16 as before.
+  PlistValue valid(Dictionary{{"\uFFFD", "Gr\u00FC\u00DFe \U0001F680"}});
+  EXPECT_EQ(PlistValue::fromBytes(valid.toBinary()), valid);
+}
+
+std::string repeated(std::string_view text, uint64_t times) {
+  std::string out;
+  out.reserve(text.size() * times);
+  for (uint64_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST(PlistCodec, RefusalsSayWhy) {
+  const std::string tooMany =
+      "it holds more than " + std::to_string(PlistValue::kMaxExpandedValues) + " values";
+  struct Case {
+    const char* kind;
+    std::string bytes;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"damaged binary", "bplist00garbage", "its binary form is damaged"},
+      {"XML that is not UTF-8", "<plist><string>\xE9</string></plist>", "it is not UTF-8 text"},
+      {"unclosed XML", "<plist><dict>", "it is not a well-formed property list"},
+      {"XML nested too deeply", "<plist>" + repeated("<array>", 600),
+       "its containers nest deeper than 512 levels"},
+      {"XML with more values than a binary list may expand to",
+       "<plist><array>" + repeated("<true/>", PlistValue::kMaxExpandedValues) + "</array></plist>", tooMany},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::string whyNot;
+    EXPECT_EQ(PlistValue::fromBytes(bytesOf(c.bytes), whyNot), std::nullopt);
+    EXPECT_EQ(whyNot, c.reason);
+  }
 }
 
 // ---- interoperability with libplist, the reader and writer the rest of the world uses --------

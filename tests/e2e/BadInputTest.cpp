@@ -3,8 +3,7 @@
 // reason, a status that says so, and never a crash, a hang or a changed file.
 
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -32,6 +31,8 @@ std::vector<std::string> linesOf(const std::string& text) {
 TEST(BadInput, EachGetsOneLineNamingThePathAndTheReasonAndAFailingStatus) {
   TemporaryFolder folder;
   const std::string missing = (folder.path() / "nodir" / "out.png").string();
+  const fs::path fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   struct Case {
     std::vector<std::string> arguments;
     int status;
@@ -57,9 +58,11 @@ TEST(BadInput, EachGetsOneLineNamingThePathAndTheReasonAndAFailingStatus) {
       {{"--render-badge-fixtures", folder.path().string()},
        1,
        "velmora: cannot write the badge fixtures to \"" + folder.path().string() + "\": it is a folder"},
-      {{"--render-badge-fixtures", "/dev/full"},
+      // Never opened: a FIFO without a reader would hang the write.
+      {{"--render-badge-fixtures", fifo.string()},
        1,
-       "velmora: cannot write the badge fixtures to \"/dev/full\": No space left on device"},
+       "velmora: cannot write the badge fixtures to \"" + fifo.string() +
+           "\": it is a FIFO, not a regular file"},
   };
   for (const auto& c : cases) {
     TemporaryFolder root;
@@ -69,6 +72,7 @@ TEST(BadInput, EachGetsOneLineNamingThePathAndTheReasonAndAFailingStatus) {
     EXPECT_EQ(result.out, "");
   }
   EXPECT_FALSE(fs::exists(missing));
+  EXPECT_TRUE(fs::is_fifo(fifo));
 }
 
 TEST(BadInput, OutputsThatCannotBeWrittenAreReportedOnceAndFailTheSmokeRun) {
@@ -76,10 +80,12 @@ TEST(BadInput, OutputsThatCannotBeWrittenAreReportedOnceAndFailTheSmokeRun) {
   const auto blocker = folder.write("a-file", "kept");
   const auto renders = blocker / "renders";
   const auto smoke = folder.path() / "nodir" / "smoke.json";
+  const auto fifo = folder.path() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // The diagnostics file is written after every refresh, the pictures after every rebuild: each
   // problem is still said once.
   ProcessResult result = runVelmora(
-      {"--smoke-test", smoke.string(), "--diagnostics-file", "/dev/full"},
+      {"--smoke-test", smoke.string(), "--diagnostics-file", fifo.string()},
       {{"VELMORA_SIM_ROOT", (folder.path() / "root").string()}, {"VELMORA_RENDER_DIR", renders.string()}});
   EXPECT_EQ(result.status, 1);
   const std::vector<std::string> lines = linesOf(result.err);
@@ -90,7 +96,8 @@ TEST(BadInput, OutputsThatCannotBeWrittenAreReportedOnceAndFailTheSmokeRun) {
             1)
       << result.err;
   EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                       "velmora: cannot write the diagnostics file \"/dev/full\": No space left on device"),
+                       "velmora: cannot write the diagnostics file \"" + fifo.string() +
+                           "\": it is a FIFO, not a regular file"),
             1)
       << result.err;
   EXPECT_EQ(lines.back(), "velmora: cannot write the diagnostics file \"" + smoke.string() +
@@ -99,34 +106,8 @@ TEST(BadInput, OutputsThatCannotBeWrittenAreReportedOnceAndFailTheSmokeRun) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
 }
 
-// Waits until a file named `name` is written and closed in `folder`, watched since before the
-// program started; false after a minute, so that a broken program fails the test rather than hang.
-class FileWrittenWatch {
- public:
-  explicit FileWrittenWatch(const fs::path& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
-    inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE);
-  }
-  ~FileWrittenWatch() { close(fd_); }
-  bool waitFor(const std::string& name) {
-    while (true) {
-      pollfd ready{fd_, POLLIN, 0};
-      if (poll(&ready, 1, 60000) <= 0) return false;
-      alignas(inotify_event) char buffer[4096];
-      const ssize_t length = read(fd_, buffer, sizeof buffer);
-      for (ssize_t at = 0; at < length;) {
-        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-        if (event->len > 0 && name == event->name) return true;
-        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
-      }
-    }
-  }
-
- private:
-  int fd_;
-};
-
 TEST(TerminationSignals, EndTheNormalRunCleanlyAndRemoveTheTemporaryDiskRoot) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM}) {
     SCOPED_TRACE(strsignal(signal));
     // The temporary disk root is made in TMPDIR, so this folder shows whether it is left behind.
     TemporaryFolder temporary;

@@ -2,12 +2,17 @@
 // through the environment, with real Dock preference files.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <iterator>
 #include <optional>
 
+#include "base/BinaryPlistBuilder.h"
 #include "base/Json.h"
 #include "base/PlistValue.h"
 #include "e2e/VelmoraProcess.h"
@@ -130,21 +135,74 @@ TEST_F(DumpDock, ADamagedPreferenceFileGivesTheFixedEntriesAndSaysWhyOnOneLine) 
     std::string reason;
   };
   const Damaged damaged[] = {
-      {"garbage.plist", "this is no property list", "it is not a property list"},
-      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900), "it is not a property list"},
-      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11), "it is not a property list"},
+      {"garbage.plist", "this is no property list", "it is not a well-formed property list"},
+      {"truncated.plist", readFile(corpus + "007.plist").substr(0, 900),
+       "it is not a well-formed property list"},
+      {"binary-header.plist", std::string("bplist00\x01\x02\x03", 11), "its binary form is damaged"},
+      // 45 levels of dictionaries whose two values are the next one: a few hundred bytes that stand
+      // for 2^45 values.
+      {"shared.plist",
+       [] {
+         const std::vector<uint8_t> bytes = testing::sharedChain(45, true);
+         return std::string(bytes.begin(), bytes.end());
+       }(),
+       "its shared objects, counted at each reference, hold more than 1048576 values"},
       {"empty.plist", "", "it is empty"},
       {"array.plist", "<plist><array><string>a</string></array></plist>",
        "it holds no dictionary of settings"},
   };
   for (const auto& [name, contents, reason] : damaged) {
+    // The scene's own file is named too: that is the one a person mends.
     const std::string line =
         "velmora: the Dock preference file \"/Users/user/Library/Preferences/com.apple.dock.plist\" "
-        "cannot be read (" +
-        reason + "); the dump shows the Dock of an account without one\n";
+        "(the scene gives \"" +
+        (files.path() / name).string() + "\" as its dockPreferencesFile) cannot be read (" + reason +
+        "); the dump shows the Dock of an account without one\n";
     EXPECT_EQ(dumpDock(sceneNaming(files.write(name, contents)), line), Json::array({finder, others, trash}))
         << name;
     EXPECT_EQ(readFile((files.path() / name).string()), contents) << name;
+  }
+}
+
+// On a reused disk root whatever is at the Dock preference file is read only if it is a regular file
+// of bounded size: a FIFO is not waited on, a device is not read without end.
+TEST_F(DumpDock, AnItemThatIsNoFileAtTheDockPreferenceFileIsNotRead) {
+  const std::string dockFile = "Users/user/Library/Preferences/com.apple.dock.plist";
+  struct Case {
+    const char* kind;
+    std::function<bool(const std::string&)> make;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"FIFO", [](const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; },
+       "it is a FIFO, not a regular file"},
+      {"device",
+       [](const std::string& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+       "it is a device, not a regular file"},
+      {"oversized file",
+       [](const std::string& path) {
+         std::ofstream(path) << "x";
+         std::filesystem::resize_file(path, (std::uintmax_t{64} << 20) + 1);
+         return true;
+       },
+       "it is larger than 64 MB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    TemporaryFolder root;
+    const std::map<std::string, std::string> environment{{"VELMORA_SIM_ROOT", root.path().string()}};
+    ASSERT_EQ(runVelmora({"--dump-dock"}, environment).status, 0);
+    const std::string host = (root.path() / dockFile).string();
+    std::filesystem::remove(host);
+    if (!c.make(host)) {
+      std::cout << "[ NOTE ] no " << c.kind << " can be made here; skipped\n";
+      continue;
+    }
+    ProcessResult result = runVelmora({"--dump-dock"}, environment);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "velmora: the Dock preference file \"/" + dockFile + "\" cannot be read (" +
+                              c.reason + "); the dump shows the Dock of an account without one\n");
+    EXPECT_EQ(Json::parse(result.out, nullptr, false), Json::array({finder, others, trash}));
   }
 }
 

@@ -43,6 +43,17 @@ TEST(SceneErrors, ABadSceneStopsTheProgramWithOneLineNamingItAndTheProblem) {
       {"wrong-trust.json", R"({"accessibilityTrusted": "yes"})", "accessibilityTrusted"},
       {"missing-file.json", Json{{"dockPreferencesFile", (files.path() / "no-such.plist").string()}}.dump(),
        "no-such.plist"},
+      {"unknown-language.json", R"({"language": "es"})",
+       "\"language\" must be one of \"en\", \"de\", \"fr\" (not \"es\")"},
+      {"app-at-dock-file.json",
+       R"({"apps": [{"bundleIdentifier": "x.y", "name": "Y",
+                     "path": "/Users/user/Library/Preferences/com.apple.dock.plist"}]})",
+       "\"apps[0].path\" \"/Users/user/Library/Preferences/com.apple.dock.plist\" names the Dock preference "
+       "file"},
+      {"app-inside-own-file.json",
+       R"({"apps": [{"bundleIdentifier": "x.y", "name": "Y",
+                     "path": "/Users/user/Library/Preferences/local.tovan.Velmora.plist/Y.app"}]})",
+       "names Velmora's own preference file \"/Users/user/Library/Preferences/local.tovan.Velmora.plist\""},
   };
   for (const auto& scene : scenes) {
     expectStopsBeforeAnythingRuns(files.write(scene.name, scene.contents), scene.problem);
@@ -81,6 +92,36 @@ TEST(SceneErrors, HostileScenesAreBadScenesToo) {
   };
   for (const auto& probe : probes) expectStopsBeforeAnythingRuns(probe.scene, probe.problem);
   EXPECT_EQ(contents(dock), dockBytes);
+}
+
+// A relative scene path, and a relative dockPreferencesFile in it, are named whole in the message.
+TEST(SceneErrors, MessagesNameWholePaths) {
+  TemporaryFolder files;
+  files.write("relative.json", R"({"dockPreferencesFile": "missing.plist"})");
+  TemporaryFolder root;
+  const auto relative = std::filesystem::relative(files.path() / "relative.json");
+  ASSERT_TRUE(relative.is_relative());
+  ProcessResult result = runVelmora(
+      {"--dump-dock"}, {{"VELMORA_SCENE", relative.string()}, {"VELMORA_SIM_ROOT", root.path().string()}});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.err, "velmora: scene \"" + (files.path() / "relative.json").string() +
+                            "\": dockPreferencesFile \"" + (files.path() / "missing.plist").string() +
+                            "\" does not exist\n");
+}
+
+// The disk root is the host's folder that the simulated Mac fills: one of someone else's files is
+// refused before anything is written there.
+TEST(SceneErrors, AForeignFolderIsNoDiskRoot) {
+  TemporaryFolder folder;
+  const auto mine = folder.write("mine.txt", "mine");
+  ProcessResult result = runVelmora({"--dump-dock"}, {{"VELMORA_SIM_ROOT", folder.path().string()}});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "velmora: cannot use \"" + folder.path().string() +
+                            "\" as the disk root: the folder holds files and is no disk root Velmora laid "
+                            "out; give an empty or new folder\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+  EXPECT_EQ(contents(mine), "mine");
 }
 
 TEST(SceneErrors, ASceneFileThatDoesNotExistIsABadScene) {

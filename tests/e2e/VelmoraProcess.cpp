@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdlib>
@@ -72,7 +74,7 @@ std::vector<char*> pointers(std::vector<std::string>& strings) {
 void readBoth(int out, int err, ProcessResult& result) {
   std::array<pollfd, 2> fds{pollfd{out, POLLIN, 0}, pollfd{err, POLLIN, 0}};
   std::array<std::string*, 2> targets{&result.out, &result.err};
-  int open = 2;
+  int open = out >= 0 ? 2 : 1;
   while (open > 0) {
     if (poll(fds.data(), fds.size(), -1) < 0) throw std::runtime_error("poll failed");
     for (std::size_t i = 0; i < fds.size(); ++i) {
@@ -97,7 +99,7 @@ ProcessResult runVelmora(const std::vector<std::string>& arguments,
 }
 
 RunningVelmora::RunningVelmora(const std::vector<std::string>& arguments,
-                               const std::map<std::string, std::string>& environment) {
+                               const std::map<std::string, std::string>& environment, int standardOutput) {
   std::vector<std::string> argv{VELMORA_BINARY};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   std::vector<std::string> envp = childEnvironment(environment);
@@ -107,7 +109,7 @@ RunningVelmora::RunningVelmora(const std::vector<std::string>& arguments,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write, STDOUT_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, standardOutput >= 0 ? standardOutput : out.write, STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.write, STDERR_FILENO);
   pid_t child = 0;
   auto argvPointers = pointers(argv);
@@ -118,6 +120,7 @@ RunningVelmora::RunningVelmora(const std::vector<std::string>& arguments,
   if (spawned != 0) throw std::runtime_error("cannot start " VELMORA_BINARY);
   out.closeWrite();
   err.closeWrite();
+  if (standardOutput >= 0) out.closeRead();
   pid_ = child;
   out_ = std::exchange(out.read, -1);
   err_ = std::exchange(err.read, -1);
@@ -136,12 +139,34 @@ ProcessResult RunningVelmora::wait() {
   if (waited_) return result;
   waited_ = true;
   readBoth(out_, err_, result);
-  close(out_);
+  if (out_ >= 0) close(out_);
   close(err_);
   int status = 0;
   waitpid(pid_, &status, 0);
   result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return result;
+}
+
+FileWrittenWatch::FileWrittenWatch(const std::filesystem::path& folder) : fd_(inotify_init1(IN_CLOEXEC)) {
+  inotify_add_watch(fd_, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO);
+}
+
+FileWrittenWatch::~FileWrittenWatch() {
+  close(fd_);
+}
+
+bool FileWrittenWatch::waitForAny(const std::vector<std::string>& names) {
+  while (true) {
+    pollfd ready{fd_, POLLIN, 0};
+    if (poll(&ready, 1, 60000) <= 0) return false;
+    alignas(inotify_event) char buffer[4096];
+    const ssize_t length = read(fd_, buffer, sizeof buffer);
+    for (ssize_t at = 0; at < length;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len > 0 && std::find(names.begin(), names.end(), event->name) != names.end()) return true;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
 }
 
 TemporaryFolder::TemporaryFolder() {

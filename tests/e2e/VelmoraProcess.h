@@ -21,11 +21,13 @@ struct ProcessResult {
 ProcessResult runVelmora(const std::vector<std::string>& arguments,
                          const std::map<std::string, std::string>& environment);
 
-// The same, started and left running until `wait`, so that a test can act on it meanwhile.
+// The same, started and left running until `wait`, so that a test can act on it meanwhile. With a
+// `standardOutput` descriptor the program writes there instead of to `out` (a full device, a pipe no
+// one reads); the descriptor stays the caller's.
 class RunningVelmora {
  public:
   RunningVelmora(const std::vector<std::string>& arguments,
-                 const std::map<std::string, std::string>& environment);
+                 const std::map<std::string, std::string>& environment, int standardOutput = -1);
   // Waits, should the test not have.
   ~RunningVelmora();
   RunningVelmora(const RunningVelmora&) = delete;
@@ -40,6 +42,22 @@ class RunningVelmora {
   int out_ = -1;
   int err_ = -1;
   bool waited_ = false;
+};
+
+// Waits until a file named `name` is written and closed, or renamed into place, in `folder`, watched
+// since it was made; false after a minute, so that a broken program fails the test rather than hang.
+class FileWrittenWatch {
+ public:
+  explicit FileWrittenWatch(const std::filesystem::path& folder);
+  ~FileWrittenWatch();
+  FileWrittenWatch(const FileWrittenWatch&) = delete;
+  FileWrittenWatch& operator=(const FileWrittenWatch&) = delete;
+  bool waitFor(const std::string& name) { return waitForAny({name}); }
+  // The same for the first of several names.
+  bool waitForAny(const std::vector<std::string>& names);
+
+ private:
+  int fd_;
 };
 
 // A fresh folder under the system's temporary folder, removed with everything in it at destruction.

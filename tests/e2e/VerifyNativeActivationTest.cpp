@@ -44,10 +44,14 @@ TEST_F(VerifyNativeActivation, PressesTheFixturesTileAndWritesTheRoute) {
   EXPECT_TRUE(written["time"].is_number());
 }
 
-TEST_F(VerifyNativeActivation, AnotherBundleEndsWithStatusTwoAndNoFile) {
+TEST_F(VerifyNativeActivation, AnotherBundleEndsWithStatusTwoSaysWhyAndWritesNoFile) {
   ProcessResult result = run("/Applications/Copy.app");
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out + result.err, "");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(
+      result.err,
+      "velmora: cannot use the fixture bundle \"/Applications/Copy.app\" on the simulated Mac: its bundle "
+      "identifier is \"local.qa.DockActivationSourceCopy\", not \"local.qa.DockActivationSource\"\n");
   EXPECT_FALSE(std::filesystem::exists(output));
 }
 

@@ -32,6 +32,8 @@ std::string repeated(std::string_view unit, int count) {
 TEST(BadgeClassification, FollowsTheReadAndTheValueNeverTurningAFailureIntoNone) {
   const std::string thumbs = "\U0001F44D\U0001F3FD";  // one character of two code points
   const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+  const std::string flag = "\U0001F1EB\U0001F1F7";           // two regional indicators, one character
+  const std::string stacked = "e" + repeated("\u0301", 20);  // one character of 21 code points
   struct Case {
     AXValue value;
     bool succeeded;
@@ -58,11 +60,18 @@ TEST(BadgeClassification, FollowsTheReadAndTheValueNeverTurningAFailureIntoNone)
       {AXValue(repeated(family, 64)), true, text(repeated(family, 64))},
       {AXValue(repeated("e\u0301", 64)), true, text(repeated("e\u0301", 64))},
       {AXValue(repeated(thumbs, 65)), true, unavailable},
+      {AXValue(repeated(flag, 64)), true, text(repeated(flag, 64))},
+      {AXValue(repeated(flag, 65)), true, unavailable},
+      // Counted only as far as needed, yet exactly when the characters are long.
+      {AXValue(std::string(1'000'000, 'x')), true, unavailable},
+      {AXValue(repeated(stacked, 64)), true, text(repeated(stacked, 64))},
+      {AXValue(repeated(stacked, 65)), true, unavailable},
+      {AXValue("x" + repeated("\u0301", 100'000)), true, text("x" + repeated("\u0301", 100'000))},
   };
   for (const auto& c : cases) {
     const std::string* s = c.value.string();
     EXPECT_EQ(badgeValueFromStatusRead(c.value, c.succeeded), c.expected)
-        << (s ? *s : "(no string)") << " succeeded " << c.succeeded;
+        << (s ? s->substr(0, 80) : "(no string)") << " succeeded " << c.succeeded;
   }
 }
 

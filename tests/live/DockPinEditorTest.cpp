@@ -210,6 +210,40 @@ TEST(DockPinEditor, EditsThatCannotBeMadeSafelyLeaveThePreferencesAsTheyWere) {
   }
 }
 
+// The pins as another writer may store them: every tile's GUID a real of the same value.
+PlistValue::Dictionary withRealGUIDs(PlistValue::Dictionary preferences) {
+  PlistValue::Array apps;
+  for (const PlistValue& tile : *preferences.at("persistent-apps").array()) {
+    PlistValue::Dictionary copy = *tile.dictionary();
+    copy.insert_or_assign("GUID", PlistValue(double(*copy.at("GUID").integer())));
+    apps.emplace_back(std::move(copy));
+  }
+  preferences.insert_or_assign("persistent-apps", std::move(apps));
+  return preferences;
+}
+
+// The snapshots are compared as the system compares property lists: a GUID of 1.0 is the GUID 1.
+TEST(DockPinEditor, PinsRewrittenWithEqualNumbersOfAnotherTypeAreTheSamePins) {
+  struct Case {
+    const char* what;
+    bool afterTheWrite;
+  } cases[] = {{"between the snapshots", false}, {"when the new Dock shows the change", true}};
+  for (const Case& c : cases) {
+    EditorWorld w;
+    w.preferences().setCopyHook([&w, &c](const std::string&, int copy) {
+      const bool written = w.appOrder().front() == "Beta";
+      if ((c.afterTheWrite ? written : copy == 1) &&
+          w.file().at("persistent-apps").array()->front().find("GUID")->type() == PlistValue::Type::integer)
+        w.world.writeDockPreferences(withRealGUIDs(w.file()));
+    });
+    w.moveAlphaToTheEnd();
+    w.runToCompletion();
+    EXPECT_EQ(w.completions, (std::vector<std::optional<Error>>{std::nullopt})) << c.what;
+    EXPECT_EQ(w.appOrder(), (std::vector<std::string>{"Beta", "Gamma", "Alpha"})) << c.what;
+    w.preferences().setCopyHook({});
+  }
+}
+
 TEST(DockPinEditor, ARefusedSignalPutsTheOldArrayBackOnlyWhileTheNewOneIsStillThere) {
   EditorWorld w;
   const int dock = w.world.dock().processIdentifier().value();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <cerrno>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -154,6 +158,64 @@ TEST_F(FileDropTest, ValidityTable) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(DockFileManagement::isValidFolderDrop(c.folder, c.sources, mac.files), c.valid) << c.what;
+  }
+}
+
+// The item keeps its name in the folder, so its name must be one path component once decoded.
+TEST_F(FileDropTest, ANameThatIsNotOnePathComponentIsDeclined) {
+  mac.makeFolder(desk + "/x/y/z");
+  file(desk + "/free.txt", "free");
+  file(desk + "/a/b.txt", "b");
+  struct Case {
+    const char* kind;
+    std::string url;
+    std::string source;  // the item the URL names, which stays where it is
+  };
+  const Case cases[] = {
+      {"percent-encoded \"../\" climbing out", "file://" + desk + "/x/y/z/..%2f..%2f..%2ffree.txt",
+       desk + "/free.txt"},
+      {"percent-encoded slash", "file://" + desk + "/a%2fb.txt", desk + "/a/b.txt"},
+      {"percent-encoded \"..\"", "file://" + desk + "/x/%2e%2e", desk + "/x"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const auto url = Url::parse(c.url);
+    ASSERT_TRUE(url);
+    ASSERT_TRUE(mac.files.fileExists(url->path()).exists);
+    EXPECT_EQ(operation({*url}, folder, DragOperation::copy | DragOperation::move), DragOperation::none);
+    EXPECT_FALSE(drop({*url}, folder, DragOperation::move).started);
+    std::optional<Error> error;
+    DockFileManagement::moveOrCopyItems(
+        {*url}, *folder.url, DragOperation::move, [&](std::optional<Error> e) { error = std::move(e); },
+        mac.files, dispatch);
+    mac.sim.dispatch.runUntilIdle();
+    EXPECT_EQ(error, DockFileManagement::changedItemsError());
+    EXPECT_TRUE(exists(c.source));
+  }
+  EXPECT_FALSE(exists("/free.txt"));
+  EXPECT_FALSE(exists(std::string(kHome) + "/free.txt"));
+}
+
+// The file system refuses to copy what is no file, folder or link; the Finder reports its error.
+TEST_F(FileDropTest, AFifoOrADeviceIsNotCopiedIntoTheFolder) {
+  const auto host = [&](const std::string& path) { return (mac.root.hostRoot() / path.substr(1)).string(); };
+  ASSERT_EQ(mkfifo(host(desk + "/pipe").c_str(), 0600), 0);
+  mac.makeFolder(desk + "/WithPipe");
+  ASSERT_EQ(mkfifo(host(desk + "/WithPipe/pipe").c_str(), 0600), 0);
+  std::vector<std::pair<const char*, std::string>> cases{{"FIFO", desk + "/pipe"},
+                                                         {"folder holding a FIFO", desk + "/WithPipe"}};
+  if (mknod(host(desk + "/zero").c_str(), S_IFCHR | 0600, makedev(1, 5)) == 0) {
+    cases.emplace_back("device", desk + "/zero");
+  } else {
+    std::cout << "[ NOTE ] no device node can be made here; its case is skipped\n";
+  }
+  for (const auto& [kind, path] : cases) {
+    SCOPED_TRACE(kind);
+    Outcome copied = drop({Url::fileURL(path)}, folder, DragOperation::copy);
+    ASSERT_TRUE(copied.error);
+    EXPECT_EQ(copied.error->domain, "NSPOSIXErrorDomain");
+    EXPECT_EQ(copied.error->code, ENOTSUP);
+    EXPECT_FALSE(exists(docs + path.substr(path.rfind('/'))));
   }
 }
 

@@ -130,6 +130,12 @@ TEST_F(PinPlan, MovesPlaceTheSameDictionariesInGUIDOrder) {
   }
   EXPECT_FALSE(DockPinPlan::pinArraysDiffer(editOf(move("app-1", std::nullopt, "app-1", apps))));
   EXPECT_TRUE(DockPinPlan::pinArraysDiffer(editOf(move("app-1", std::nullopt, "app-7", apps))));
+  // Numbers compare by value, as the system compares the arrays: a GUID of 1.0 writes nothing new.
+  const PlistValue::Array integerGUID{PlistValue(PlistValue::Dictionary{{"GUID", PlistValue(1)}})};
+  const PlistValue::Array realGUID{PlistValue(PlistValue::Dictionary{{"GUID", PlistValue(1.0)}})};
+  const PlistValue::Array otherGUID{PlistValue(PlistValue::Dictionary{{"GUID", PlistValue(1.5)}})};
+  EXPECT_FALSE(DockPinPlan::pinArraysDiffer({DockPinSection::apps, integerGUID, realGUID}));
+  EXPECT_TRUE(DockPinPlan::pinArraysDiffer({DockPinSection::apps, integerGUID, otherGUID}));
 }
 
 TEST_F(PinPlan, AMovedTileKeepsItsUnknownKeysAndItsIntegerGUID) {

@@ -65,17 +65,24 @@ TEST(DockStackOptions, TileDataValuesTable) {
 }
 
 TEST(DockStackOptions, FindsTheFirstTileWithTheEntrysGuid) {
-  auto preferences = preferencesWith({
-      PlistValue("not a tile"),
+  PlistValue::Array tiles{
       PlistValue(tile(PlistValue(7), PlistValue::Dictionary{{"showas", PlistValue(3)}})),
       PlistValue(tile(PlistValue(7), PlistValue::Dictionary{{"showas", PlistValue(1)}})),
       PlistValue(tile(PlistValue("8"), std::nullopt)),
-  });
+  };
+  auto preferences = preferencesWith(tiles);
   EXPECT_EQ(stackOptionsInPreferences(folder("other-7"), preferences).style, DockStackStyle::list);
   EXPECT_EQ(stackOptionsInPreferences(folder("other-8"), preferences), DockStackOptions{}) << "no tile-data";
   EXPECT_EQ(stackOptionsInPreferences(folder("other-9"), preferences), DockStackOptions{}) << "no such tile";
   EXPECT_EQ(stackOptionsInPreferences(folder("other-7"), {{"persistent-others", PlistValue(1)}}),
             DockStackOptions{});
+  // One element that is no dictionary, before or after the tile, makes the whole list unreadable.
+  for (bool first : {true, false}) {
+    PlistValue::Array mixed = tiles;
+    mixed.insert(first ? mixed.begin() : mixed.end(), PlistValue("not a tile"));
+    EXPECT_EQ(stackOptionsInPreferences(folder("other-7"), preferencesWith(mixed)), DockStackOptions{})
+        << (first ? "before" : "after");
+  }
 }
 
 TEST(DockStackOptions, ReadsOnlyForOthersPins) {

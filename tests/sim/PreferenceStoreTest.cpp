@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <limits>
+#include <set>
 
 #include "FixtureFolder.h"
 #include "sim/PreferenceStore.h"
+#include "sim/SimUserDefaults.h"
 
 namespace velmora::sim {
 namespace {
@@ -191,6 +196,68 @@ TEST_F(PreferenceStoreTest, UnreadableFilesReadAsAnEmptyDomainAndAreNeverReplace
   }
 }
 
+// What is at a domain file that is no regular file of bounded size is never opened for a read nor
+// replaced by a write; a FIFO or a device among the managed files is not read either.
+TEST_F(PreferenceStoreTest, AnItemThatIsNoFileIsNeitherReadNorReplaced) {
+  struct Case {
+    const char* kind;
+    std::string path;
+    const char* domain;
+    bool synchronizes;  // a set still reaches the (other) domain file
+  };
+  const std::string preferences = std::string(kHome) + "/Library/Preferences/";
+  const std::string managed = "/Library/Managed Preferences/user/";
+  const Case cases[] = {
+      {"FIFO at the own preference file", preferences + "local.tovan.Velmora.plist", "local.tovan.Velmora",
+       false},
+      {"device at the Dock preference file", preferences + "com.apple.dock.plist", kDock, false},
+      {"FIFO at the managed Dock preferences", managed + "com.apple.dock.plist", kDock, true},
+      {"oversized Dock preference file", preferences + "com.apple.dock.plist", kDock, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    DiskRoot caseRoot = DiskRoot::temporary();
+    ASSERT_TRUE(caseRoot.createDirectories(c.path.substr(0, c.path.rfind('/'))));
+    const std::string host = (caseRoot.hostRoot() / c.path.substr(1)).string();
+    mode_t kind = S_IFREG;
+    if (std::string_view(c.kind).starts_with("FIFO")) {
+      kind = S_IFIFO;
+      ASSERT_EQ(mkfifo(host.c_str(), 0600), 0);
+    } else if (std::string_view(c.kind).starts_with("device")) {
+      kind = S_IFCHR;
+      if (mknod(host.c_str(), S_IFCHR | 0600, makedev(1, 5)) != 0) {
+        std::cout << "[ NOTE ] no device node can be made here; skipped\n";
+        continue;
+      }
+    } else {
+      std::ofstream(host) << "x";
+      std::filesystem::resize_file(host, DiskRoot::kMaxReadBytes + 1);
+    }
+    PreferenceStore caseStore(caseRoot, kHome, "user");
+    EXPECT_TRUE(caseStore.copyMultiple(std::nullopt, c.domain).empty());
+    caseStore.setValue("tilesize", 48, c.domain);
+    EXPECT_EQ(caseStore.synchronize(c.domain), c.synchronizes);
+    struct stat status {};
+    ASSERT_EQ(lstat(host.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & S_IFMT, kind);
+  }
+}
+
+TEST_F(PreferenceStoreTest, OpeningARootRemovesTheTemporaryFilesOfInterruptedWrites) {
+  const std::filesystem::path folder = root.hostRoot() / "Users/user/Library/Preferences";
+  std::filesystem::create_directories(folder / ".velmora-write-7");
+  for (const char* name : {".velmora-write-123", ".velmora-write-18446744073709551615",
+                           ".velmora-write-notes", "com.apple.dock.plist"}) {
+    std::ofstream(folder / name) << "x";
+  }
+  PreferenceStore reopened(root, kHome, "user");
+  std::set<std::string> left;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) left.insert(item.path().filename());
+  // Only files named as a write names them; a folder or another name is someone else's.
+  EXPECT_EQ(left,
+            (std::set<std::string>{".velmora-write-7", ".velmora-write-notes", "com.apple.dock.plist"}));
+}
+
 TEST_F(PreferenceStoreTest, FailedSynchronizeIsFalseWritesNothingAndKeepsTheSetPending) {
   writeDockFile(PlistValue(PlistValue::Dictionary{{"tilesize", 64}}).toBinary());
   const auto before = dockFileBytes();
@@ -219,6 +286,55 @@ TEST_F(PreferenceStoreTest, FailedSynchronizeIsFalseWritesNothingAndKeepsTheSetP
   EXPECT_TRUE(log[2].succeeded);
   EXPECT_FALSE(log[3].succeeded);
   EXPECT_FALSE(log[4].succeeded);
+}
+
+TEST_F(PreferenceStoreTest, UserDefaultsThatCannotBeSavedSayWhyOnceForTheWholeRun) {
+  const std::string damaged = "not a property list";
+  struct Case {
+    const char* name;
+    std::optional<std::string> file;  // nullopt: none yet
+    bool alwaysFails;
+    std::optional<std::string> reason;  // nullopt: nothing reported
+  };
+  const Case cases[] = {
+      {"a fresh domain", std::nullopt, false, std::nullopt},
+      {"a damaged file", damaged, false,
+       "the file is not a property list of settings; it is kept as it is, and no setting of this run is "
+       "saved"},
+      {"a file that cannot be written", std::nullopt, true, "the file cannot be written"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DiskRoot caseRoot = DiskRoot::temporary();
+    PreferenceStore caseStore(caseRoot, kHome, "user");
+    const std::string path = caseStore.preferenceFilePath("local.qa.Own");
+    const std::string contents = c.file.value_or("");
+    const std::vector<uint8_t> bytes(contents.begin(), contents.end());
+    if (c.file) {
+      ASSERT_TRUE(caseRoot.writeFileAtomically(path, bytes));
+    }
+    caseStore.setSynchronizeAlwaysFails("local.qa.Own", c.alwaysFails);
+    SimUserDefaults defaults(caseStore, "local.qa.Own");
+    std::vector<std::pair<std::string, std::string>> reports;
+    defaults.setWriteFailureReporter([&reports](const std::string& file, const std::string& reason) {
+      reports.emplace_back(file, reason);
+    });
+
+    defaults.set("manuallyHidden", PlistValue(true));
+    defaults.set("reserveSpace", PlistValue(true));
+    defaults.removeObject("manuallyHidden");
+
+    if (c.reason) {
+      ASSERT_EQ(reports.size(), 1u);
+      EXPECT_EQ(reports[0].first, path);
+      EXPECT_EQ(reports[0].second, *c.reason);
+    } else {
+      EXPECT_TRUE(reports.empty());
+    }
+    if (c.file) {
+      EXPECT_EQ(caseRoot.readFile(path), bytes);
+    }
+  }
 }
 
 TEST_F(PreferenceStoreTest, SynchronizeMergesOurSetsIntoWhatAnotherProcessWroteMeanwhile) {

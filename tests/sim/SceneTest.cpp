@@ -82,12 +82,16 @@ TEST(DefaultScene, TwoDisplaysAppsAndADockThatPinsMostOfThem) {
 
 TEST(SceneLoading, KeysLeftOutComeFromTheDefaultScene) {
   Scene defaults = defaultScene();
-  auto result = loadScene(R"({"osVersion": 14.5, "accessibilityTrusted": false})", "partial.json", ".");
+  auto result = loadScene(R"({"osVersion": 14.5, "accessibilityTrusted": false,
+                              "screenRecordingGrantedOnRequest": true})",
+                          "partial.json", ".");
   ASSERT_TRUE(std::holds_alternative<Scene>(result)) << std::get<Error>(result).description;
   const Scene& scene = std::get<Scene>(result);
   EXPECT_EQ(scene.name, "partial.json");
   EXPECT_EQ(scene.osVersion, (platform::OperatingSystemVersion{14, 5, 0}));
   EXPECT_FALSE(scene.accessibilityTrusted);
+  EXPECT_TRUE(scene.screenRecordingGrantedOnRequest);
+  EXPECT_FALSE(defaults.screenRecordingGrantedOnRequest);
   EXPECT_EQ(scene.apps.size(), defaults.apps.size());
   EXPECT_EQ(scene.displays.size(), defaults.displays.size());
   EXPECT_EQ(scene.dockPreferences.has_value(), true);
@@ -169,6 +173,7 @@ TEST(SceneLoading, BadScenesGiveOneLineNamingTheSceneAndTheProblem) {
       {"[1, 2]", "JSON object"},
       {R"({"osVersion": "15"})", "\"osVersion\" must be a number"},
       {R"({"accessibilityTrusted": 1})", "\"accessibilityTrusted\""},
+      {R"({"screenRecordingGrantedOnRequest": "yes"})", "\"screenRecordingGrantedOnRequest\""},
       {R"({"userName": 7})", "\"userName\""},
       {R"({"userName": "../root"})", "\"userName\""},
       {R"({"dockPreferencesFile": "/no/such/dock.plist"})", "/no/such/dock.plist\" does not exist"},

@@ -37,11 +37,11 @@ TEST(SimDockWindow, ListedOnLayer20AtTheDocksEdgeForEveryOrientation) {
     EXPECT_EQ(w.layer, 20);
     EXPECT_EQ(w.alpha, 1.0);
     EXPECT_TRUE(w.isOnscreen);
-    EXPECT_EQ(w.bounds, plate);
-    EXPECT_TRUE(c.atEdge(w.bounds));
+    ASSERT_EQ(w.bounds, plate);
+    EXPECT_TRUE(c.atEdge(*w.bounds));
     // The plate is as thick as a tile and its padding, across the edge.
-    EXPECT_GT(std::min(w.bounds.size.width, w.bounds.size.height), 48);
-    EXPECT_LT(std::min(w.bounds.size.width, w.bounds.size.height), 80);
+    EXPECT_GT(std::min(w.bounds->size.width, w.bounds->size.height), 48);
+    EXPECT_LT(std::min(w.bounds->size.width, w.bounds->size.height), 80);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "sim/SimScreens.h"
@@ -92,6 +93,19 @@ TEST_F(ServerFixture, TheWindowListRunsFrontToBackByLevelThenByOrder) {
                                         Rect(100, 816, 600, 80), false}));
   EXPECT_EQ(list[1],
             (platform::WindowInfo{n(dock), 7, "Dock", "Dock", 20, 1.0, Rect(0, 0, 1440, 900), true}));
+
+  // The keys a window's entry may lack are left out, each on its own.
+  const int odd = server.addForeignWindow({.ownerPID = 9,
+                                           .ownerName = "Odd",
+                                           .layer = 0,
+                                           .bounds = Rect(1, 2, 3, 4),
+                                           .listedKeys = {.ownerPID = false, .layer = false}});
+  const auto withOdd = *server.copyWindowInfo(platform::WindowListOption::onScreenOnly);
+  auto entry = std::find_if(withOdd.begin(), withOdd.end(),
+                            [&](const platform::WindowInfo& info) { return info.windowNumber == n(odd); });
+  ASSERT_NE(entry, withOdd.end());
+  EXPECT_EQ(*entry, (platform::WindowInfo{n(odd), std::nullopt, "Odd", std::nullopt, std::nullopt, 1.0,
+                                          Rect(1, 2, 3, 4), true}));
 }
 
 TEST_F(ServerFixture, ListReadsCanBeMadeToFailAndAreCounted) {

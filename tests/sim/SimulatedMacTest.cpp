@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 
 #include "sim/Bookmark.h"
 #include "sim/SimEnvironment.h"
@@ -15,6 +17,7 @@ namespace {
 
 using testing::sceneFromJson;
 using testing::SimTestMac;
+using Json = nlohmann::json;
 
 const std::string kCorpusDock = VELMORA_CORPUS_DIR "/dock-preferences/002.plist";
 
@@ -60,6 +63,62 @@ TEST(SimulatedMac, AFolderThatCannotBeMadeStopsItNamingTheFolderAndTheReason) {
     EXPECT_EQ(std::string(error.what()),
               "cannot create the folder \"/Users/user/notes/old/\" on the disk root \"" +
                   scratch.hostRoot().string() + "\": Not a directory");
+  }
+}
+
+TEST(SimulatedMac, AFileThatCannotBeWrittenStopsItNamingTheFileTheRootAndTheReason) {
+  DiskRoot scratch = DiskRoot::temporary();
+  VirtualDispatch dispatch;
+  try {
+    SimulatedMac mac(sceneFromJson(R"({"files": ["/Users/user/notes", "/Users/user/notes/old"]})"),
+                     DiskRoot::at(scratch.hostRoot()), dispatch);
+    ADD_FAILURE() << "wrote a file inside a file";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "cannot write \"/Users/user/notes/old\" on the disk root \"" +
+                                             scratch.hostRoot().string() + "\": Not a directory");
+  }
+}
+
+// The scene refuses a bundle at a preference file as written; on a reused root a link may still lead
+// there, and the layout stops before the file becomes a folder.
+TEST(SimulatedMac, ABundleThatALinkLeadsToAPreferenceFileIsASceneError) {
+  struct Case {
+    const char* kind;
+    const char* linkTarget;
+    const char* appPath;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"link to the Dock preference file", "/Users/user/Library/Preferences/com.apple.dock.plist",
+       "/Applications/Link.app",
+       "the Dock preference file \"/Users/user/Library/Preferences/com.apple.dock.plist\""},
+      {"link to the preferences folder", "/Users/user/Library/Preferences",
+       "/Applications/Link.app/local.tovan.Velmora.plist",
+       "Velmora's own preference file \"/Users/user/Library/Preferences/local.tovan.Velmora.plist\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    DiskRoot scratch = DiskRoot::temporary();
+    VirtualDispatch dispatch;
+    const auto folder = scratch.hostRoot() / "root";
+    { SimulatedMac first(defaultScene(), DiskRoot::at(folder), dispatch); }
+    DiskRoot reused = DiskRoot::at(folder);
+    ASSERT_TRUE(reused.createSymlink("/Applications/Link.app", c.linkTarget));
+    const auto dockFile = reused.readFile("/Users/user/Library/Preferences/com.apple.dock.plist");
+    ASSERT_TRUE(dockFile);
+    const Json scene = {{"apps", {{{"bundleIdentifier", "x.y"}, {"name", "Y"}, {"path", c.appPath}}}}};
+    try {
+      SimulatedMac second(sceneFromJson(scene.dump()), std::move(reused), dispatch);
+      ADD_FAILURE() << "laid a bundle out at a preference file";
+    } catch (const std::runtime_error& error) {
+      EXPECT_EQ(std::string(error.what()),
+                "scene \"test scene\": \"apps[0].path\" \"" + std::string(c.appPath) + "\" leads to " +
+                    c.file + " on the disk root \"" + folder.string() + "\", which would become a folder");
+    }
+    EXPECT_EQ(DiskRoot::at(folder).readFile("/Users/user/Library/Preferences/com.apple.dock.plist"),
+              dockFile);
+    EXPECT_FALSE(
+        DiskRoot::at(folder).fileExists("/Users/user/Library/Preferences/local.tovan.Velmora.plist").exists);
   }
 }
 

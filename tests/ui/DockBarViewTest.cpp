@@ -60,7 +60,6 @@ struct MenuRequest {
 
 struct BarFixture : ::testing::Test {
   explicit BarFixture(int osMajorVersion = 15) : mac(osMajorVersion) {}
-  void TearDown() override { DockPinDragSession::isPinDragActive = false; }
 
   // The bar as the content of a panel with its lower left at (100, 100) on the main display, with
   // `actions` as they are then; an open or menu action not set records the call.
@@ -69,7 +68,8 @@ struct BarFixture : ::testing::Test {
                                        .edge = edge,
                                        .runningBundleIDs = {"com.example.b"},
                                        .frontmostBundleID = "com.example.b",
-                                       .actions = actions};
+                                       .actions = actions,
+                                       .hold = hold};
     configuration.preferences.iconSize = 48;
     configuration.preferences.largeSize = largeSize;
     configuration.preferences.magnification = magnification;
@@ -114,6 +114,8 @@ struct BarFixture : ::testing::Test {
   std::shared_ptr<DockBarView> bar;
   bool magnification = true;
   double largeSize = 96;
+  // Shared with the bar, as every bar of a run shares the program's.
+  std::shared_ptr<InteractionHold> hold = std::make_shared<InteractionHold>();
   BarActions actions;  // what the next build gives the bar
   std::vector<std::string> opened;
   std::vector<MenuRequest> menus;
@@ -279,11 +281,11 @@ TEST_F(BarFixture, NothingScalesWhileMagnificationIsStopped) {
     build(DockEdge::bottom);
     pointAt({36, 30});
     const auto before = scales();
-    DockPinDragSession::isPinDragActive = c.pinDrag;
+    hold->setPinDragActive(c.pinDrag);
     mac.sim.mac.workspace().setDisplayOptions({.reduceMotion = c.reduceMotion});
     pointAt({-50, 30});
     EXPECT_EQ(scales(), before);
-    DockPinDragSession::isPinDragActive = false;
+    hold->setPinDragActive(false);
     mac.sim.mac.workspace().setDisplayOptions({});
     bar->removeFromSuperview();
   }
@@ -763,13 +765,13 @@ TEST_F(PinDragBar, ATileDraggedAlongTheBarShowsTheLineAndDropsOnThePinAction) {
   EXPECT_EQ(bar->insertionLine(), line);
   EXPECT_FALSE(bar->insertionMarker().isHidden());
   EXPECT_EQ(bar->insertionMarker().frame(), line);
-  EXPECT_TRUE(DockPinDragSession::isPinDragActive);
+  EXPECT_TRUE(hold->pinDragActive());
   EXPECT_TRUE(bar->isPinDrag(info));
 
   // Leaving the bar hides the line; the tile's own drag keeps the flag until it ends.
   bar->draggingExited(&info);
   EXPECT_EQ(bar->insertionLine(), std::nullopt);
-  EXPECT_TRUE(DockPinDragSession::isPinDragActive);
+  EXPECT_TRUE(hold->pinDragActive());
 
   EXPECT_EQ(bar->draggingUpdated(info), DragOperation::move);
   EXPECT_TRUE(bar->prepareForDragOperation(info));
@@ -777,7 +779,7 @@ TEST_F(PinDragBar, ATileDraggedAlongTheBarShowsTheLineAndDropsOnThePinAction) {
   EXPECT_EQ(calls, (std::vector<PinCall>{{"app-2", beta.entry().url, "app-1", DockPinSection::apps}}));
   EXPECT_EQ(bar->insertionLine(), std::nullopt);
   EXPECT_TRUE(bar->insertionMarker().isHidden());
-  EXPECT_FALSE(DockPinDragSession::isPinDragActive);
+  EXPECT_FALSE(hold->pinDragActive());
 }
 
 TEST_F(PinDragBar, AWebLinkFromOutsideIsCopiedAndANoneMaskTakesNothing) {
@@ -789,7 +791,7 @@ TEST_F(PinDragBar, AWebLinkFromOutsideIsCopiedAndANoneMaskTakesNothing) {
   EXPECT_FALSE(bar->isPinDrag(link));
   EXPECT_EQ(bar->draggingUpdated(link), DragOperation::copy);
   bar->draggingExited(&link);
-  EXPECT_FALSE(DockPinDragSession::isPinDragActive);
+  EXPECT_FALSE(hold->pinDragActive());
 
   // Over the middle of the Trash the drop is the Trash's.
   EXPECT_EQ(bar->draggingUpdated(drag(nullptr, {trash.midX(), trash.midY()}, DragOperation::every)),

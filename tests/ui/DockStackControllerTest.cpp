@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "graphics/PixelProbe.h"
 #include "kit/KitTestMac.h"
@@ -30,7 +31,6 @@ struct StackFixture : ::testing::Test {
     bar->contentView()->addSubview(tile);
     entry =
         DockEntry{"other-F1", "Downloads", Url::fileURL(folder, true), std::nullopt, DockEntryKind::folder};
-    stacks.visibilityChanged = [this](bool visible) { reports.push_back(visible); };
   }
 
   void write(const std::string& name, std::optional<double> added = std::nullopt) {
@@ -85,7 +85,6 @@ struct StackFixture : ::testing::Test {
   int showas = 3;
   int arrangement = 1;
   DockStackController stacks{mac.app, [this] { return preferences(); }};
-  std::vector<bool> reports;
 };
 
 TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges) {
@@ -96,7 +95,6 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
   arrangement = 2;  // date added, newest first
   stacks.showStack(entry, *tile, DockEdge::bottom);
   EXPECT_TRUE(stacks.isVisible());
-  EXPECT_EQ(reports, std::vector<bool>{true});
   EXPECT_FALSE(stacks.panel()->isVisible()) << "shown once the first listing arrives";
 
   mac.sim.dispatch.runUntilIdle();
@@ -114,8 +112,7 @@ TEST_F(StackFixture, OpensWithTheFolderInItsStoredStyleAndSortAndFollowsChanges)
   mac.sim.dispatch.advance(sim::SimFiles::kWatchPollInterval);
   mac.sim.dispatch.runUntilIdle();
   EXPECT_EQ(shownItems(), (std::vector<std::string>{"d.txt", "c.txt", "b.txt", "a.txt"}));
-  EXPECT_TRUE(stacks.isVisible());
-  EXPECT_EQ(reports, std::vector<bool>{true}) << "a reload is no new opening";
+  EXPECT_TRUE(stacks.isVisible()) << "a reload keeps it open";
 }
 
 TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
@@ -144,7 +141,6 @@ TEST_F(StackFixture, ClosesOnEscapeAndOnClicksOutsideButNotInside) {
   open();
   mac.server().click({1600, 600});  // another application's part of the screen
   EXPECT_FALSE(stacks.isVisible());
-  EXPECT_EQ(reports, (std::vector<bool>{true, false, true, false, true, false}));
 }
 
 TEST_F(StackFixture, AClickOnTheOwnTileIsLeftToTheShellsToggle) {
@@ -167,12 +163,11 @@ TEST_F(StackFixture, AClickOnTheOwnTileIsLeftToTheShellsToggle) {
   tile->removeFromSuperview();
   bar->contentView()->addSubview(toggleTile);
   mac.server().click(tileCentre());
-  EXPECT_EQ(reports, std::vector<bool>{true});
+  EXPECT_TRUE(stacks.isVisible());
   mac.sim.dispatch.runUntilIdle();
   ASSERT_TRUE(stacks.isVisible());
   mac.server().click(tileCentre());
   EXPECT_FALSE(stacks.isVisible()) << "the second click closes the stack";
-  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
 }
 
 TEST_F(StackFixture, AStaleListingIsDropped) {
@@ -195,20 +190,49 @@ TEST_F(StackFixture, AStaleListingIsDropped) {
   EXPECT_EQ(message(), "This folder is empty.");
 }
 
-TEST_F(StackFixture, AFolderThatIsGoneShowsTheStackError) {
-  write("a.txt");
-  open();
-  std::filesystem::remove_all(host);
-  stacks.reloadStack();
-  mac.sim.dispatch.runUntilIdle();
-  EXPECT_TRUE(stacks.isVisible());
-  EXPECT_TRUE(shownItems().empty());
-  EXPECT_EQ(message(), "The folder \u201cStack\u201d could not be opened.");
-  StackListingResult result = listStackFolder(mac.sim.mac.files(), *entry.url, {});
-  auto* error = std::get_if<Error>(&result);
-  ASSERT_NE(error, nullptr);
-  EXPECT_EQ(error->domain, "Velmora.Stack");
-  EXPECT_EQ(error->code, 1);
+TEST_F(StackFixture, AFolderThatCannotBeListedShowsTheFileSystemsError) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::filesystem::path&)> spoil;
+    Error expected;
+  };
+  const std::vector<Case> cases{
+      {"gone",
+       [](const auto& path) { std::filesystem::remove_all(path); },
+       {"NSCocoaErrorDomain", 260, "The folder \u201cStack\u201d doesn\u2019t exist."}},
+      {"unreadable",
+       [](const auto& path) { std::filesystem::permissions(path, std::filesystem::perms::none); },
+       {"NSCocoaErrorDomain", 257,
+        "The file \u201cStack\u201d couldn\u2019t be opened because you don\u2019t have permission to view "
+        "it."}},
+      {"a file now",
+       [](const auto& path) {
+         std::filesystem::remove_all(path);
+         std::ofstream(path) << "x";
+       },
+       {"NSCocoaErrorDomain", 256, "The file \u201cStack\u201d couldn\u2019t be opened."}},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directories(host);
+    write("a.txt");
+    open();
+    ASSERT_EQ(shownItems(), std::vector<std::string>{"a.txt"}) << c.what;
+    c.spoil(host);
+    stacks.reloadStack();
+    mac.sim.dispatch.runUntilIdle();
+    EXPECT_TRUE(stacks.isVisible()) << c.what;
+    EXPECT_TRUE(shownItems().empty()) << c.what;
+    EXPECT_EQ(message(), c.expected.description) << c.what;
+    StackListingResult result = listStackFolder(mac.sim.mac.files(), *entry.url, {});
+    auto* error = std::get_if<Error>(&result);
+    ASSERT_NE(error, nullptr) << c.what;
+    EXPECT_EQ(*error, c.expected) << c.what;
+    stacks.closeStack();
+    std::error_code ignored;
+    std::filesystem::permissions(host, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                 ignored);
+    std::filesystem::remove_all(host);
+  }
 }
 
 TEST_F(StackFixture, WhatOpensNothingAndWhatReportsOnce) {
@@ -223,10 +247,9 @@ TEST_F(StackFixture, WhatOpensNothingAndWhatReportsOnce) {
   stacks.showStack(noURL, *tile, DockEdge::bottom);
   stacks.showStack(entry, loose, DockEdge::bottom);
   EXPECT_TRUE(stacks.isVisible());
-  EXPECT_EQ(reports, std::vector<bool>{true});
   stacks.closeStack();
   stacks.closeStack();
-  EXPECT_EQ(reports, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(stacks.isVisible());
 }
 
 TEST_F(StackFixture, ItemsOpenOrRevealAndTheStackCloses) {

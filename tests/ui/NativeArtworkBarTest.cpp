@@ -4,6 +4,7 @@
 
 #include "kit/KitTestMac.h"
 #include "ui/BarLayout.h"
+#include "ui/DockLayout.h"
 #include "ui/VelmoraSurface.h"
 
 // The Dock's captured drawing on a bar: the bar takes the capture's size and lays its tiles over the
@@ -289,6 +290,71 @@ TEST_F(ArtworkBar, ABarHeldStillTakesOnlyAPictureOfTheSameLayoutOrDropsIt) {
   sim.server().mouseUp({100, 100});
   update(std::nullopt);
   expectOwnLayout();
+}
+
+// A capture of the source frame (top-left points) with the four items at the given along-edge
+// offsets in the bar's own coordinates: x on a bottom bar, y (from the bar's bottom) on a side bar.
+NativeDockArtwork placedArtwork(DockEdge orientation, const Rect& source, const double (&along)[4]) {
+  auto image = std::make_shared<platform::CapturedImage>(
+      platform::CapturedImage{int(source.width()), int(source.height()),
+                              PixelBytes(std::size_t(4 * source.width() * source.height()), 200)});
+  const bool bottom = orientation == DockEdge::bottom;
+  std::vector<NativeDockArtworkItem> items;
+  for (std::size_t i = 0; i < 4; ++i) {
+    const DockEntry& e = kEntries[i < 2 ? i : i + 1];
+    // The bar's y counts up from its bottom; the capture's from its top.
+    const Rect inBar = bottom ? Rect(along[i], 10, 64, 64) : Rect(10, along[i], 64, 64);
+    const Rect onScreen(source.minX() + inBar.minX(), source.maxY() - inBar.maxY(), 64, 64);
+    items.push_back({e.url, i == 3 ? "AXTrashDockItem" : "AXApplicationDockItem", onScreen});
+  }
+  return {image, source, items, orientation, 77, Rect(Point{}, source.size)};
+}
+
+// The "section-others" handle fills the Dock's gap between Alpha and Documents, at least 8 points
+// across, on a bottom bar and a side bar alike.
+TEST_F(ArtworkBar, TheOthersHandleFillsTheDocksGapAtLeastEightPointsAcross) {
+  struct Case {
+    const char* what;
+    DockEdge edge;
+    double along[4];  // Finder, Alpha, Documents, Trash
+    Rect handle;
+  };
+  const Case cases[] = {
+      {"bottom, a 4-point gap", DockEdge::bottom, {10, 436, 504, 574}, Rect(500, 10, 8, 64)},
+      {"bottom, a wide gap", DockEdge::bottom, {10, 436, 520, 590}, Rect(500, 10, 20, 64)},
+      // Entries run downwards: Alpha lies above Documents.
+      {"left, a wide gap", DockEdge::left, {286, 216, 136, 60}, Rect(10, 200, 64, 16)},
+      {"left, a 4-point gap", DockEdge::left, {274, 204, 136, 60}, Rect(10, 200, 64, 8)},
+      {"right, a 2-point gap", DockEdge::right, {272, 202, 136, 60}, Rect(10, 200, 64, 8)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SurfaceConfiguration configuration{.entries = kEntries, .edge = c.edge};
+    configuration.preferences.iconSize = 48;
+    VelmoraSurface side(sim.app, screen, configuration);
+    const bool bottom = c.edge == DockEdge::bottom;
+    const Rect source = bottom ? Rect(400, 900, 700, 84) : Rect(0, 300, 84, 400);
+    side.updateNativeArtwork(placedArtwork(c.edge, source, c.along), {}, {}, true);
+    ASSERT_TRUE(side.usesNativeArtwork());
+    ASSERT_EQ(side.bar()->resizeHandles().size(), 1u);
+    EXPECT_EQ(side.bar()->resizeHandles()[0].second->frame(), c.handle);
+  }
+}
+
+// A side bar as tall as the artwork may be (the display less 32 points) centred on its display would
+// run under the menu bar; the relayout keeps it inside the visible frame as its first placement did.
+TEST_F(ArtworkBar, ATallSideArtworkStaysClearOfTheMenuBar) {
+  SurfaceConfiguration configuration{.entries = kEntries, .edge = DockEdge::left};
+  configuration.preferences.iconSize = 48;
+  const platform::Screen main = sim.sim.services().screens.screens().at(0);  // under the menu bar
+  VelmoraSurface side(sim.app, main, configuration);
+  const Size size{84, main.frame.height() - 40};
+  ASSERT_GT(DockLayout::barFrame(DockEdge::left, main.frame, size).maxY(), main.visibleFrame.maxY());
+  const double along[4] = {286, 216, 136, 60};
+  side.updateNativeArtwork(placedArtwork(DockEdge::left, Rect(Point{0, 20}, size), along), {}, {}, true);
+  ASSERT_TRUE(side.usesNativeArtwork());
+  EXPECT_EQ(side.panel().frame(),
+            Rect(main.frame.minX() + 4, main.visibleFrame.maxY() - 4 - size.height, size.width, size.height));
 }
 
 TEST_F(ArtworkBar, ABarInAScrollViewNeverShowsArtwork) {

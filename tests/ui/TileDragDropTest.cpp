@@ -58,10 +58,11 @@ struct TileDrags : ::testing::Test {
   std::vector<std::vector<Url>> appDrops;
   std::vector<PinMove> pinMoves;
   std::vector<std::optional<Error>> transfers;
+  std::shared_ptr<InteractionHold> hold = std::make_shared<InteractionHold>();
 
   TileDrags() {
     sim.root().createDirectories(desk);
-    SurfaceConfiguration configuration{.entries = entries(), .edge = DockEdge::bottom};
+    SurfaceConfiguration configuration{.entries = entries(), .edge = DockEdge::bottom, .hold = hold};
     configuration.preferences.iconSize = 64;
     configuration.actions.openAction = [this](const DockEntry& entry) { opened.push_back(entry.id); };
     configuration.actions.dropAction = [this](const DockEntry&, const std::vector<Url>& urls) {
@@ -89,7 +90,6 @@ struct TileDrags : ::testing::Test {
     surface->updateVisibility(false, false);
     application.displayWindowsIfNeeded();
   }
-  ~TileDrags() override { DockPinDragSession::isPinDragActive = false; }
 
   DockTileView& tile(const std::string& id) { return *surface->tileForEntryID(id); }
   // The middle of a tile on the screen.
@@ -313,7 +313,7 @@ TEST_F(TileDrags, APinPulledFivePointsStartsADragThatMovesItAlongTheBar) {
   EXPECT_FALSE(server.isDragging());
   server.moveMouse({safari.x + 3, safari.y + 4});  // 5 points from the press
   ASSERT_TRUE(server.isDragging());
-  EXPECT_TRUE(DockPinDragSession::isPinDragActive);
+  EXPECT_TRUE(hold->pinDragActive());
   EXPECT_EQ(sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::eventTracking);
   EXPECT_EQ(sim.services().dragPasteboard.stringForType(DockPinDragSession::pinPasteboardType()), "app-1");
 
@@ -325,7 +325,7 @@ TEST_F(TileDrags, APinPulledFivePointsStartsADragThatMovesItAlongTheBar) {
   EXPECT_FALSE(server.isDragging());
   ASSERT_EQ(pinMoves.size(), 1u);
   EXPECT_EQ(pinMoves[0].draggedID, "app-1");
-  EXPECT_FALSE(DockPinDragSession::isPinDragActive);
+  EXPECT_FALSE(hold->pinDragActive());
   EXPECT_FALSE(tile("app-1").startedPinDrag());
   EXPECT_EQ(sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::defaultMode);
   EXPECT_FALSE(surface->bar()->insertionLine());
@@ -357,7 +357,7 @@ TEST_F(TileDrags, APinDraggedToAnotherApplicationIsOfferedAsACopyOfItsURL) {
   EXPECT_EQ(drops[0].items[0].stringForType(platform::pasteboardType::kFileURL),
             "file:///System/Applications/Preview.app/");
   EXPECT_TRUE(pinMoves.empty());
-  EXPECT_FALSE(DockPinDragSession::isPinDragActive);
+  EXPECT_FALSE(hold->pinDragActive());
 
   // Let go over the desktop: nothing takes it, and the picture slides back.
   server.mouseDown(preview);

@@ -377,7 +377,8 @@ TEST(AppWindowMemory, WritesKeepToTheirLimits) {
     MemoryWorld world;
     const int32_t pid = world.mac.launch("Editor");
     for (int i = 1; i <= 25; ++i)
-      world.mac.addWindow(pid, Rect(100 + i, 100, 400, 300), {.title = "W" + std::to_string(i)});
+      world.mac.addWindow(pid, Rect(100 + i, 100, 400, 300),
+                          {.title = std::string(1, 'W').append(std::to_string(i))});
     world.tick();
     const auto history = RememberedAppWindowsFormat::decodeHistory(*world.stored());
     ASSERT_TRUE(history);

@@ -145,6 +145,13 @@ TEST(WindowSpaceManager, ARefusedSizeIsNotAskedAgainUntilTheWindowOrTheStripsCha
 }
 
 TEST(WindowSpaceManager, WindowsThatCannotShrinkOrCannotBeToldApartAreLeftAlone) {
+  const auto listedWithout = [](bool sim::SimListedKeys::*key) {
+    return [key](Spacing& s) {
+      SimAppWindow spec;
+      spec.listedKeys.*key = false;
+      s.mac.addWindow(s.pid, kTall, spec);
+    };
+  };
   struct Case {
     std::string name;
     std::function<void(Spacing&)> setUp;
@@ -173,6 +180,10 @@ TEST(WindowSpaceManager, WindowsThatCannotShrinkOrCannotBeToldApartAreLeftAlone)
          spec.listed = false;
          s.mac.addWindow(s.pid, kTall, spec);
        }},
+      // An entry without a layer is not a layer-0 window; nor is one without an owner or bounds used.
+      {"listed without a layer", listedWithout(&sim::SimListedKeys::layer)},
+      {"listed without an owner", listedWithout(&sim::SimListedKeys::ownerPID)},
+      {"listed without bounds", listedWithout(&sim::SimListedKeys::bounds)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -27,8 +27,10 @@ struct Scan {
     mac.sim.dispatch.runUntilIdle();
     return result;
   }
-  int fullScreen(int32_t pid, std::size_t display) {
-    const int window = mac.addWindow(pid, Rect(100, 100, 400, 300));
+  int fullScreen(int32_t pid, std::size_t display, sim::SimListedKeys listed = {}) {
+    SimAppWindow spec;
+    spec.listedKeys = listed;
+    const int window = mac.addWindow(pid, Rect(100, 100, 400, 300), spec);
     mac.windows().enterFullScreen(window, display);
     return window;
   }
@@ -65,6 +67,24 @@ TEST(WorkspaceVisibility, AListEntryWithinThreePointsOfADisplayIsACandidate) {
     const auto frames = s.run();
     ASSERT_TRUE(frames);
     EXPECT_EQ(frames->size(), offset < 3 ? 1u : 0u);
+  }
+}
+
+// A full-screen window whose list entry lacks its owner, its layer (no layer is not layer 0) or its
+// bounds is no candidate.
+TEST(WorkspaceVisibility, AListEntryWithoutOwnerLayerOrBoundsIsNoCandidate) {
+  struct Case {
+    const char* what;
+    sim::SimListedKeys listed;
+  } cases[] = {
+      {"no owner", {.ownerPID = false}}, {"no layer", {.layer = false}}, {"no bounds", {.bounds = false}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scan s;
+    const int32_t viewer = s.mac.launch("Viewer");
+    s.fullScreen(viewer, 1);
+    s.fullScreen(viewer, 2, c.listed);
+    EXPECT_EQ(s.run(), std::vector<Rect>{kSecond});
   }
 }
 

@@ -1,15 +1,21 @@
-// The status menu of VelmoraDelegate: its items, rebuilt before every opening, and its commands.
+#include "app/StatusMenuController.h"
 
 #include "app/CommandItem.h"
+#include "app/EntryActivation.h"
 #include "app/LaunchRules.h"
 #include "app/PermissionSetupController.h"
 #include "app/ProductInfo.h"
-#include "app/VelmoraDelegate.h"
+#include "app/RefreshRules.h"
+#include "model/DockPreferenceEditing.h"
 #include "ui/VelmoraSurface.h"
+#include "windows/AppWindowMemory.h"
 
 namespace velmora {
 
 namespace {
+
+constexpr const char* kStatusSymbol = "rectangle.bottomthird.inset.filled";
+constexpr const char* kStatusToolTip = "Velmora — synchronized with your Dock";
 
 constexpr const char* kKeepWindowsAboveMessage = "Keep app windows above the velmora";
 constexpr const char* kKeepWindowsAboveInformation =
@@ -33,92 +39,149 @@ std::string launchAtLoginFailure(const Error& error) {
 
 }  // namespace
 
-StatusMenuState VelmoraDelegate::statusMenuState() {
+bool saveDockSize(platform::Services& services, std::int64_t size) {
+  return DockPreferenceEditing::writeDockPreference("tilesize", PlistValue(size), services.preferences,
+                                                    services.notifications);
+}
+
+std::shared_ptr<StatusMenuController> StatusMenuController::make(platform::Services& services, Hooks hooks) {
+  return std::make_shared<StatusMenuController>(PassKey{}, services, std::move(hooks));
+}
+
+StatusMenuController::StatusMenuController(PassKey, platform::Services& services, Hooks hooks)
+    : services_(services), settings_(services.userDefaults), hooks_(std::move(hooks)) {}
+
+void StatusMenuController::install() {
+  status_ = kit::StatusBar(services_).statusItem(kit::StatusBar::kSquareLength);
+  if (kit::StatusBarButton* button = status_->button()) {
+    button->setImage(kStatusSymbol, "Velmora");
+    button->setToolTip(kStatusToolTip);
+  }
+  auto menu = std::make_shared<kit::Menu>();
+  menu->setDelegate(weak_from_this());
+  status_->setMenu(std::move(menu));
+}
+
+void StatusMenuController::updateButton(bool hasTargetScreens) {
+  if (!status_) return;
+  kit::StatusBarButton* button = status_->button();
+  if (!button) return;
+  const StatusButtonState state = statusButtonState(settings_.boolForKey(SettingKey::manuallyHidden),
+                                                    hasTargetScreens, hooks_.bars().size());
+  button->setAppearsDisabled(state.appearsDisabled);
+  button->setToolTip(state.toolTip);
+}
+
+void StatusMenuController::disableButton() {
+  if (!status_) return;
+  if (kit::StatusBarButton* button = status_->button()) button->setAppearsDisabled(true);
+}
+
+void StatusMenuController::openMenuLater() {
+  services_.dispatch.mainQueue().async([weak = weak_from_this()] {
+    auto self = weak.lock();
+    if (!self || !self->status_) return;
+    if (kit::StatusBarButton* button = self->status_->button()) button->performClick();
+  });
+}
+
+void StatusMenuController::menuNeedsUpdate(kit::Menu& menu) {
+  if (status_ && status_->menu().get() == &menu) rebuildMenu();
+}
+
+void StatusMenuController::menuWillOpen(kit::Menu& menu) {
+  if (auto counter = hooks_.openMenus.lock()) counter->menuWillOpen(menu);
+}
+
+void StatusMenuController::menuDidClose(kit::Menu& menu) {
+  if (auto counter = hooks_.openMenus.lock()) counter->menuDidClose(menu);
+}
+
+StatusMenuState StatusMenuController::menuState() {
   StatusMenuState state;
-  state.barCount = surfaces_.size();
+  state.barCount = hooks_.bars().size();
   state.manuallyHidden = settings_.boolForKey(SettingKey::manuallyHidden);
   state.autoHideVelmora = settings_.boolForKey(SettingKey::autoHideVelmora);
-  state.iconSize = preferences_.iconSize;
+  state.iconSize = hooks_.iconSize();
   for (const auto& screen : services_.screens.screens())
-    state.screens.push_back({screen.localizedName, displayIdentifier(screen)});
+    state.screens.push_back({screen.localizedName, screenDisplayIdentifier(screen, services_.screens)});
   state.targetDisplay = settings_.stringForKey(SettingKey::targetDisplay);
   state.edgeOverride = settings_.stringForKey(SettingKey::edgeOverride);
   state.reserveSpace = settings_.boolForKey(SettingKey::reserveSpace);
   state.accessibilityTrusted = services_.accessibility.isProcessTrusted();
   state.rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows);
-  state.windowMemoryEnabled = windowMemory().enabled();
+  state.windowMemoryEnabled = hooks_.windowMemory().enabled();
   state.nativeArtwork = settings_.boolForKey(SettingKey::nativeArtwork);
-  state.nativeArtworkStatus = nativeArtworkStatus_;
-  state.setupPreviouslyCompleted = permissionSetup().isSetupPreviouslyCompleted();
-  state.setupVerified = permissionSetup().isSetupVerified();
+  state.nativeArtworkStatus = hooks_.nativeArtworkStatus();
+  PermissionSetupController& setup = hooks_.permissionSetup();
+  state.setupPreviouslyCompleted = setup.isSetupPreviouslyCompleted();
+  state.setupVerified = setup.isSetupVerified();
   state.loginItem = services_.serviceManagement.mainAppStatus();
   return state;
 }
 
-void VelmoraDelegate::rebuildStatusMenu() {
+void StatusMenuController::rebuildMenu() {
   if (!status_ || !status_->menu()) return;
   kit::Menu& menu = *status_->menu();
   menu.removeAllItems();
-  for (const StatusMenuItem& item : statusMenuItems(statusMenuState()))
-    menu.addItem(makeStatusMenuItem(item));
+  for (const StatusMenuItem& item : statusMenuItems(menuState())) menu.addItem(makeMenuItem(item));
 }
 
-std::shared_ptr<kit::MenuItem> VelmoraDelegate::makeStatusMenuItem(const StatusMenuItem& item) {
+std::shared_ptr<kit::MenuItem> StatusMenuController::makeMenuItem(const StatusMenuItem& item) {
   if (item.isSeparator) return kit::MenuItem::separatorItem();
   std::shared_ptr<kit::MenuItem> menuItem;
   if (item.command == StatusMenuCommand::none) {
     menuItem = std::make_shared<kit::MenuItem>(item.title, item.keyEquivalent);
   } else {
-    menuItem = std::make_shared<CommandItem>(item.title, item.keyEquivalent, statusMenuAction(item));
+    menuItem = std::make_shared<CommandItem>(item.title, item.keyEquivalent, menuAction(item));
   }
   menuItem->setEnabled(item.enabled);
   menuItem->setState(item.state);
   if (!item.children.empty()) {
     // Submenus have no delegate: they do not count as open menus of their own.
     auto submenu = std::make_shared<kit::Menu>(item.title);
-    for (const StatusMenuItem& child : item.children) submenu->addItem(makeStatusMenuItem(child));
+    for (const StatusMenuItem& child : item.children) submenu->addItem(makeMenuItem(child));
     menuItem->setSubmenu(std::move(submenu));
   }
   return menuItem;
 }
 
-std::function<void()> VelmoraDelegate::statusMenuAction(const StatusMenuItem& item) {
+std::function<void()> StatusMenuController::menuAction(const StatusMenuItem& item) {
   using C = StatusMenuCommand;
-  std::weak_ptr<VelmoraDelegate> weak = weak_from_this();
+  std::weak_ptr<StatusMenuController> weak = weak_from_this();
   platform::Services& services = services_;
-  using Command = std::function<void(VelmoraDelegate&)>;
-  const auto withDelegate = [weak](Command command) -> std::function<void()> {
+  using Command = std::function<void(StatusMenuController&)>;
+  const auto withController = [weak](Command command) -> std::function<void()> {
     return [weak, command = std::move(command)] {
       if (auto self = weak.lock()) command(*self);
     };
   };
   // Run on the next turn of the main queue, once the menu has closed.
-  const auto deferred = [weak](Command command) -> std::function<void()> {
-    return [weak, command = std::move(command)] {
-      if (auto self = weak.lock()) {
-        self->performOnMainQueue([weak, command] {
-          if (auto later = weak.lock()) command(*later);
-        });
-      }
+  const auto deferred = [weak, &services](Command command) -> std::function<void()> {
+    return [weak, &services, command = std::move(command)] {
+      if (weak.expired()) return;
+      services.dispatch.mainQueue().async([weak, command] {
+        if (auto later = weak.lock()) command(*later);
+      });
     };
   };
   switch (item.command) {
     case C::none:
       return {};
     case C::toggleManuallyHidden:
-      return withDelegate(&VelmoraDelegate::toggleManuallyHidden);
+      return withController(&StatusMenuController::toggleManuallyHidden);
     case C::toggleAutoHide:
-      return withDelegate(&VelmoraDelegate::toggleAutoHide);
+      return withController(&StatusMenuController::toggleAutoHide);
     case C::focusDockWithKeyboard:
-      return deferred(&VelmoraDelegate::focusDockWithKeyboard);
+      return deferred(&StatusMenuController::focusDockWithKeyboard);
     case C::selectDockSize:
-      // The size is written even when the delegate has gone meanwhile.
+      // The size is written even when the controller has gone meanwhile.
       return [weak, &services, size = item.size.value_or(0)] {
         const bool saved = saveDockSize(services, size);
-        if (auto self = weak.lock(); self && saved) self->refreshSurfaces(true);
+        if (auto self = weak.lock(); self && saved) self->hooks_.refreshBars(true);
       };
     case C::syncNow:
-      return deferred([](VelmoraDelegate& self) { self.refreshSurfaces(true); });
+      return deferred([](StatusMenuController& self) { self.hooks_.refreshBars(true); });
     case C::selectDisplay:
     case C::selectPosition:
       return [weak,
@@ -127,17 +190,18 @@ std::function<void()> VelmoraDelegate::statusMenuAction(const StatusMenuItem& it
         if (auto self = weak.lock()) self->setDisplaySetting(key, value);
       };
     case C::toggleKeepWindowsAbove:
-      return withDelegate(&VelmoraDelegate::toggleKeepWindowsAbove);
+      return withController(&StatusMenuController::toggleKeepWindowsAbove);
     case C::toggleRememberWindows:
-      return withDelegate(&VelmoraDelegate::toggleRememberWindows);
+      return withController(&StatusMenuController::toggleRememberWindows);
     case C::confirmClearWindowMemory:
-      return withDelegate(&VelmoraDelegate::confirmClearWindowMemory);
+      return withController(&StatusMenuController::confirmClearWindowMemory);
     case C::toggleNativeArtwork:
-      return withDelegate(&VelmoraDelegate::toggleNativeArtwork);
+      return withController(&StatusMenuController::toggleNativeArtwork);
     case C::presentSetup:
-      return withDelegate([](VelmoraDelegate& self) { self.permissionSetup().presentSetupWindow(); });
+      return withController(
+          [](StatusMenuController& self) { self.hooks_.permissionSetup().presentSetupWindow(); });
     case C::toggleLaunchAtLogin:
-      return withDelegate(&VelmoraDelegate::toggleLaunchAtLogin);
+      return withController(&StatusMenuController::toggleLaunchAtLogin);
     case C::openUserGuide:
       return [weak, &services] {
         if (weak.lock()) ProductInfo::openUserGuide(services);
@@ -156,51 +220,47 @@ std::function<void()> VelmoraDelegate::statusMenuAction(const StatusMenuItem& it
   return {};
 }
 
-void VelmoraDelegate::performOnMainQueue(std::function<void()> action) {
-  services_.dispatch.mainQueue().async(std::move(action));
-}
-
-void VelmoraDelegate::toggleManuallyHidden() {
-  stacks_.closeStack();
+void StatusMenuController::toggleManuallyHidden() {
+  hooks_.closeStack();
   settings_.set(SettingKey::manuallyHidden, PlistValue(!settings_.boolForKey(SettingKey::manuallyHidden)));
-  updatePresenceAndSpacing();
+  hooks_.updatePresence();
 }
 
-void VelmoraDelegate::toggleAutoHide() {
+void StatusMenuController::toggleAutoHide() {
   settings_.set(SettingKey::autoHideVelmora, PlistValue(!settings_.boolForKey(SettingKey::autoHideVelmora)));
-  refreshSurfaces(true);
+  hooks_.refreshBars(true);
 }
 
-void VelmoraDelegate::focusDockWithKeyboard() {
+void StatusMenuController::focusDockWithKeyboard() {
   settings_.set(SettingKey::manuallyHidden, PlistValue(false));
-  updatePresenceAndSpacing();
-  const Point pointer = application_.mouseLocation();
+  hooks_.updatePresence();
+  const Point pointer = services_.windowServer.mouseLocation();
+  const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces = hooks_.bars();
   VelmoraSurface* chosen = nullptr;
-  for (const auto& surface : surfaces_) {
+  for (const auto& surface : surfaces) {
     if (!surface->nativeDockPresent && surface->screenFrame().contains(pointer)) {
       chosen = surface.get();
       break;
     }
   }
-  for (auto it = surfaces_.begin(); !chosen && it != surfaces_.end(); ++it) {
+  for (auto it = surfaces.begin(); !chosen && it != surfaces.end(); ++it) {
     if (!(*it)->nativeDockPresent) chosen = it->get();
   }
   if (chosen) chosen->beginKeyboardNavigation();
 }
 
-void VelmoraDelegate::setDisplaySetting(const char* key, const std::string& value) {
+void StatusMenuController::setDisplaySetting(const char* key, const std::string& value) {
   settings_.set(key, PlistValue(value));
-  // A preview run follows the chosen display from now on instead of the first screen.
-  preview_ = false;
-  performOnMainQueue([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->refreshSurfaces(true);
+  hooks_.displayChosen();
+  services_.dispatch.mainQueue().async([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->hooks_.refreshBars(true);
   });
 }
 
-void VelmoraDelegate::toggleKeepWindowsAbove() {
+void StatusMenuController::toggleKeepWindowsAbove() {
   if (services_.accessibility.isProcessTrusted()) {
     settings_.set(SettingKey::reserveSpace, PlistValue(!settings_.boolForKey(SettingKey::reserveSpace)));
-    updatePresenceAndSpacing();
+    hooks_.updatePresence();
     return;
   }
   services_.application.activate(true);
@@ -213,34 +273,35 @@ void VelmoraDelegate::toggleKeepWindowsAbove() {
 
 // Turning the setting on before setup is done brings the setup window; memory itself runs only
 // where its rule holds.
-void VelmoraDelegate::toggleRememberWindows() {
+void StatusMenuController::toggleRememberWindows() {
   const bool wasOn = settings_.boolForKey(SettingKey::rememberAppWindows);
   settings_.set(SettingKey::rememberAppWindows, PlistValue(!wasOn));
-  windowMemory().setWindowMemoryEnabled(!wasOn && windowMemoryRuleHolds());
+  hooks_.windowMemory().setWindowMemoryEnabled(!wasOn && hooks_.windowMemoryRuleHolds());
   if (wasOn) return;
-  PermissionSetupController& setup = permissionSetup();
+  PermissionSetupController& setup = hooks_.permissionSetup();
   if (!setup.isSetupPreviouslyCompleted() || setup.state() != DockPermissionState::ready)
     setup.presentSetupWindow();
 }
 
-void VelmoraDelegate::confirmClearWindowMemory() {
+void StatusMenuController::confirmClearWindowMemory() {
   const platform::ModalResponse response = services_.alerts.runModal(
       {kClearMemoryMessage, kClearMemoryInformation, {"Clear and Turn Off", "Cancel"}});
   if (response != platform::kAlertFirstButtonReturn) return;
   settings_.set(SettingKey::rememberAppWindows, PlistValue(false));
-  windowMemory().clearAndTurnOff([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->writeDiagnosticsIfRequested();
+  hooks_.windowMemory().clearAndTurnOff([weak = weak_from_this()] {
+    if (auto self = weak.lock()) self->hooks_.writeDiagnostics();
   });
 }
 
-void VelmoraDelegate::toggleNativeArtwork() {
+void StatusMenuController::toggleNativeArtwork() {
   const bool on = !settings_.boolForKey(SettingKey::nativeArtwork);
   settings_.set(SettingKey::nativeArtwork, PlistValue(on));
-  nativeArtworkSettingChanged();
-  if (on && nativeArtworkStatus_ != NativeArtworkStatus::current) permissionSetup().presentSetupWindow();
+  hooks_.nativeArtworkSettingChanged();
+  if (on && hooks_.nativeArtworkStatus() != NativeArtworkStatus::current)
+    hooks_.permissionSetup().presentSetupWindow();
 }
 
-void VelmoraDelegate::toggleLaunchAtLogin() {
+void StatusMenuController::toggleLaunchAtLogin() {
   platform::ServiceManagement& login = services_.serviceManagement;
   const platform::LoginItemStatus status = login.mainAppStatus();
   if (status == platform::LoginItemStatus::requiresApproval) {
