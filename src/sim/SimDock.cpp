@@ -142,7 +142,8 @@ struct SimDock::Preferences {
   bool showRecents = true;
 };
 
-struct SimDock::ItemSpec {
+// One item the Dock shows, as its preferences and the running apps give it.
+struct SimDock::ShownItem {
   std::string key;
   std::string subrole;
   std::string title;
@@ -476,17 +477,17 @@ void SimDock::readPreferencesLocked() {
   *preferences_ = std::move(prefs);
 }
 
-std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(
+std::vector<SimDock::ShownItem> SimDock::shownItemsLocked(
     const std::vector<platform::RunningApplication>& running) const {
   const Preferences& prefs = *preferences_;
-  std::vector<ItemSpec> specs;
+  std::vector<ShownItem> shown;
   std::set<std::string> shownApps;
   std::map<std::string, int> keyUses;
   auto add = [&](std::string key, std::string_view subrole, std::string title, std::optional<Url> url,
                  std::optional<std::string> bundle, double length = 1, bool pressable = true) {
     int use = keyUses[key]++;
     if (use > 0) key += "#" + std::to_string(use);
-    specs.push_back({std::move(key), std::string(subrole), std::move(title), std::move(url),
+    shown.push_back({std::move(key), std::string(subrole), std::move(title), std::move(url),
                      std::move(bundle), length, pressable});
   };
   auto addTile = [&](const Tile& tile, std::string_view side) {
@@ -555,12 +556,12 @@ std::vector<SimDock::ItemSpec> SimDock::itemSpecsLocked(
   if (options_.showsTrash) {
     add("trash", ax::kTrashDockItem, "Trash", Url::fileURL(host_.homeFolder + "/.Trash", true), std::nullopt);
   }
-  return specs;
+  return shown;
 }
 
 void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& running) {
   builtFor_ = running;
-  std::vector<ItemSpec> specs = itemSpecsLocked(running);
+  std::vector<ShownItem> shown = shownItemsLocked(running);
   SimAccessibilityTree& tree = *tree_;
   const Preferences& prefs = *preferences_;
 
@@ -570,7 +571,7 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
   const double tile = prefs.tileSize;
   const bool vertical = prefs.orientation != "bottom";
   double total = 0;
-  for (const ItemSpec& spec : specs) total += std::max(1.0, std::round(spec.length * tile));
+  for (const ShownItem& item : shown) total += std::max(1.0, std::round(item.length * tile));
   const Rect& display = options_.display;
   double thickness = tile + 2 * kListPadding;
   Rect listFrame;
@@ -593,36 +594,36 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
   std::vector<std::string> keys;
   std::vector<SimAccessibilityTree::ObjectId> children;
   double offset = kListPadding;
-  for (const ItemSpec& spec : specs) {
-    double length = std::max(1.0, std::round(spec.length * tile));
+  for (const ShownItem& item : shown) {
+    double length = std::max(1.0, std::round(item.length * tile));
     Rect frame = vertical
                      ? Rect(listFrame.origin.x + kListPadding, listFrame.origin.y + offset, tile, length)
                      : Rect(listFrame.origin.x + offset, listFrame.origin.y + kListPadding, length, tile);
     offset += length;
 
     SimAccessibilityTree::ObjectId object;
-    if (auto it = previous.find(spec.key); it != previous.end()) {
+    if (auto it = previous.find(item.key); it != previous.end()) {
       object = it->second;
       previous.erase(it);
     } else {
       object = tree.addNode(layout.list, ax::kDockItemRole);
     }
-    tree.setAttribute(object, ax::kSubrole, spec.subrole);
-    tree.setAttribute(object, ax::kTitle, spec.title);
-    if (spec.url) {
-      tree.setAttribute(object, ax::kURL, *spec.url);
+    tree.setAttribute(object, ax::kSubrole, item.subrole);
+    tree.setAttribute(object, ax::kTitle, item.title);
+    if (item.url) {
+      tree.setAttribute(object, ax::kURL, *item.url);
     } else {
       tree.removeAttribute(object, ax::kURL);
     }
     tree.setAttribute(object, ax::kPosition, frame.origin);
     tree.setAttribute(object, ax::kSize, frame.size);
-    if (spec.subrole == ax::kApplicationDockItem && spec.url) {
-      tree.setComputedAttribute(object, ax::kStatusLabel, [badges = badges_, key = appKey(spec.url->path())] {
+    if (item.subrole == ax::kApplicationDockItem && item.url) {
+      tree.setComputedAttribute(object, ax::kStatusLabel, [badges = badges_, key = appKey(item.url->path())] {
         return badges->answer(key);
       });
     }
     if (options_.itemHash) tree.setHash(object, *options_.itemHash);
-    if (spec.pressable) {
+    if (item.pressable) {
       std::weak_ptr<SimDockBridge> bridge = bridge_;
       tree.setAction(object, ax::kPress, [bridge, object]() -> AXError {
         auto shared = bridge.lock();
@@ -633,9 +634,9 @@ void SimDock::updateTreeLocked(const std::vector<platform::RunningApplication>& 
       installMenuActionLocked(object);
     }
     children.push_back(object);
-    keys.push_back(spec.key);
-    layout.items.push_back({object, std::string(ax::kDockItemRole), spec.subrole, spec.title, spec.url,
-                            spec.bundleIdentifier, frame});
+    keys.push_back(item.key);
+    layout.items.push_back({object, std::string(ax::kDockItemRole), item.subrole, item.title, item.url,
+                            item.bundleIdentifier, frame});
   }
   for (const auto& [key, object] : previous) tree.removeNode(object);
   tree.setChildren(layout.list, children);

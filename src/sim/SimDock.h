@@ -232,7 +232,7 @@ class SimDock final : public SimAccessibilityProcess {
   void setLayoutObserver(LayoutObserver observer);
 
  private:
-  struct ItemSpec;
+  struct ShownItem;
 
   void launchLocked();
   void terminateLocked();
@@ -243,7 +243,7 @@ class SimDock final : public SimAccessibilityProcess {
   // keep their elements.
   void followProcessesLocked();
   void updateTreeLocked(const std::vector<platform::RunningApplication>& running);
-  std::vector<ItemSpec> itemSpecsLocked(const std::vector<platform::RunningApplication>& running) const;
+  std::vector<ShownItem> shownItemsLocked(const std::vector<platform::RunningApplication>& running) const;
   platform::RunningApplication dockApplication() const;
   platform::AXError pressItem(SimAccessibilityTree::ObjectId object);
   platform::AXError pressAppTileLocked(const SimDockItem& item);

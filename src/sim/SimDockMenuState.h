@@ -30,7 +30,7 @@ struct SimDock::MenuState {
 
   // One entry element of the open menu.
   struct Entry {
-    SimDockMenuEntry spec;
+    SimDockMenuEntry definition;                 // as the scene gives it
     SimAccessibilityTree::ObjectId submenu = 0;  // its "AXMenu" child, 0 for a leaf
     std::optional<double> fillAt;                // when a requested fill shows
     bool filled = false;
@@ -38,7 +38,7 @@ struct SimDock::MenuState {
 
   // The open menu; `item` 0 when none is.
   SimAccessibilityTree::ObjectId item = 0;
-  SimDockMenu spec;
+  SimDockMenu openMenu;  // as the scene gives it, or the default for its kind
   double appearsAt = 0;
   std::optional<double> appearedAt;
   bool replaced = false;

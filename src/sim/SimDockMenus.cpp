@@ -142,23 +142,23 @@ AXError SimDock::showMenuLocked(ObjectId item, bool asUser) {
   if (!running_ || found == layout_.items.end()) return AXError::invalidUIElement;
   MenuState& state = *menus_;
   auto set = state.menus.find(menuKey(*found));
-  SimDockMenu spec = set != state.menus.end()
+  SimDockMenu menu = set != state.menus.end()
                          ? set->second
                          : defaultMenuFor(found->subrole, state.removeTitle, state.optionsTitle);
   if (asUser) {
-    spec.showMenuAnswer = AXError::success;
-    spec.opens = true;
-    spec.openDelay = 0;
+    menu.showMenuAnswer = AXError::success;
+    menu.opens = true;
+    menu.openDelay = 0;
   }
   closeMenuLocked();
-  if (spec.opens) {
+  if (menu.opens) {
     state.item = item;
-    state.appearsAt = host_.dispatch.now() + spec.openDelay;
-    state.spec = std::move(spec);
+    state.appearsAt = host_.dispatch.now() + menu.openDelay;
+    state.openMenu = std::move(menu);
     settleMenusLocked();
-    return state.spec.showMenuAnswer;
+    return state.openMenu.showMenuAnswer;
   }
-  return spec.showMenuAnswer;
+  return menu.showMenuAnswer;
 }
 
 void SimDock::settleMenusLocked() {
@@ -170,7 +170,7 @@ void SimDock::settleMenusLocked() {
 
   auto addMenu = [&](ObjectId parent) {
     ObjectId menu = tree.addNode(parent, kMenuRole);
-    const auto& settable = state.spec.positionSettable;
+    const auto& settable = state.openMenu.positionSettable;
     if (settable.succeeded()) {
       tree.setSettable(menu, ax::kPosition, settable.value);
     } else {
@@ -182,7 +182,7 @@ void SimDock::settleMenusLocked() {
         return dock.cancelMenuLocked(menu);
       });
     });
-    if (state.spec.reportsVisibleChildren)
+    if (state.openMenu.reportsVisibleChildren)
       tree.setAttribute(menu, "AXVisibleChildren", std::vector<platform::AXElement>{});
     return menu;
   };
@@ -229,23 +229,24 @@ void SimDock::settleMenusLocked() {
       }
       state.entries.insert_or_assign(id, std::move(record));
     }
-    if (state.spec.reportsVisibleChildren) tree.setAttribute(menu, "AXVisibleChildren", std::move(visible));
+    if (state.openMenu.reportsVisibleChildren)
+      tree.setAttribute(menu, "AXVisibleChildren", std::move(visible));
   };
   auto build = [&] {
     ObjectId parent = state.item;
-    if (state.spec.attachedTo == SimDockMenu::Parent::application)
+    if (state.openMenu.attachedTo == SimDockMenu::Parent::application)
       parent = SimAccessibilityTree::kApplicationObject;
-    if (state.spec.attachedTo == SimDockMenu::Parent::list) parent = layout_.list;
+    if (state.openMenu.attachedTo == SimDockMenu::Parent::list) parent = layout_.list;
     ObjectId menu = addMenu(parent);
-    fill(menu, state.spec.entries);
+    fill(menu, state.openMenu.entries);
     state.roots = {menu};
-    if (state.spec.foreignItemInside) {
+    if (state.openMenu.foreignItemInside) {
       ObjectId foreign = tree.addNode(menu, ax::kDockItemRole);
       tree.setAttribute(foreign, ax::kSubrole, std::string(ax::kApplicationDockItem));
       tree.setAttribute(foreign, ax::kTitle, "Foreign");
       tree.setAttribute(foreign, ax::kURL, Url::fileURL("/Applications/Foreign.app", true));
     }
-    if (state.spec.secondMenuOnItem) {
+    if (state.openMenu.secondMenuOnItem) {
       ObjectId second = addMenu(state.item);
       fill(second, {leaf("Second")});
       state.roots.push_back(second);
@@ -257,7 +258,8 @@ void SimDock::settleMenusLocked() {
     build();
     state.appearedAt = state.appearsAt;
   }
-  if (state.spec.replacedAfter && !state.replaced && now >= *state.appearedAt + *state.spec.replacedAfter) {
+  if (state.openMenu.replacedAfter && !state.replaced &&
+      now >= *state.appearedAt + *state.openMenu.replacedAfter) {
     for (ObjectId root : state.roots) tree.removeNode(root);
     state.entries.clear();
     build();
@@ -267,7 +269,7 @@ void SimDock::settleMenusLocked() {
   for (auto& [id, entry] : state.entries) {
     if (entry.submenu && entry.fillAt && !entry.filled && now >= *entry.fillAt) {
       entry.filled = true;
-      due.emplace_back(entry.submenu, entry.spec.submenu);
+      due.emplace_back(entry.submenu, entry.definition.submenu);
     }
   }
   for (const auto& [submenu, entries] : due) fill(submenu, entries);
@@ -275,7 +277,7 @@ void SimDock::settleMenusLocked() {
 
 AXError SimDock::cancelMenuLocked(ObjectId menu) {
   (void)menu;
-  if (menus_->spec.cancelAnswer != AXError::success) return menus_->spec.cancelAnswer;
+  if (menus_->openMenu.cancelAnswer != AXError::success) return menus_->openMenu.cancelAnswer;
   closeMenuLocked();
   return AXError::success;
 }
@@ -285,19 +287,19 @@ AXError SimDock::pressMenuEntryLocked(ObjectId entryObject, bool showMenu) {
   auto found = state.entries.find(entryObject);
   if (found == state.entries.end()) return AXError::invalidUIElement;
   MenuState::Entry& entry = found->second;
-  if (entry.spec.pressAnswer != AXError::success) return entry.spec.pressAnswer;
+  if (entry.definition.pressAnswer != AXError::success) return entry.definition.pressAnswer;
   if (entry.submenu) {
-    if (!entry.fillAt && !entry.spec.submenuNeverFills)
-      entry.fillAt = host_.dispatch.now() + entry.spec.fillDelay;
+    if (!entry.fillAt && !entry.definition.submenuNeverFills)
+      entry.fillAt = host_.dispatch.now() + entry.definition.fillDelay;
     settleMenusLocked();
     return AXError::success;
   }
-  if (showMenu || !entry.spec.enabled) return AXError::cannotComplete;
+  if (showMenu || !entry.definition.enabled) return AXError::cannotComplete;
   auto item = std::find_if(layout_.items.begin(), layout_.items.end(),
                            [&](const SimDockItem& i) { return i.object == state.item; });
   if (item == layout_.items.end()) return AXError::invalidUIElement;
-  state.commands.push_back({item->title, entry.spec.title});
-  const bool removes = entry.spec.removesFromDock;
+  state.commands.push_back({item->title, entry.definition.title});
+  const bool removes = entry.definition.removesFromDock;
   const SimDockItem target = *item;
   closeMenuLocked();
   if (removes) scheduleRemovalLocked(target);

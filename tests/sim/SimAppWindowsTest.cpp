@@ -35,11 +35,11 @@ TEST(SimAppWindows, TheWindowListFollowsTheFrameAndMinimizingObserversAreTold) {
   AppWindowsMac m;
   std::vector<SimAppWindowChange::Kind> kinds;
   m.windows().addObserver([&](const SimAppWindowChange& change) { kinds.push_back(change.kind); });
-  SimAppWindow spec;
-  spec.title = "Notes.txt";
-  spec.frame = Rect(100, 100, 400, 300);
-  spec.listOffset = {0, 2};
-  const int window = m.windows().addWindow(m.pid, spec);
+  SimAppWindow appWindow;
+  appWindow.title = "Notes.txt";
+  appWindow.frame = Rect(100, 100, 400, 300);
+  appWindow.listOffset = {0, 2};
+  const int window = m.windows().addWindow(m.pid, appWindow);
 
   auto listed = m.listed(window);
   ASSERT_TRUE(listed);
@@ -78,11 +78,11 @@ std::optional<SimDockItem> minimizedItem(SimulatedMac& mac) {
 
 TEST(SimAppWindows, AMinimizedWindowShowsInTheDockUntilAPressThereOrTheAppRestoresIt) {
   AppWindowsMac m;
-  SimAppWindow spec;
-  spec.title = "Report";
-  spec.document = "file:///Users/tester/Report.txt";
-  spec.frame = Rect(200, 120, 800, 600);
-  const int window = m.windows().addWindow(m.pid, spec);
+  SimAppWindow appWindow;
+  appWindow.title = "Report";
+  appWindow.document = "file:///Users/tester/Report.txt";
+  appWindow.frame = Rect(200, 120, 800, 600);
+  const int window = m.windows().addWindow(m.pid, appWindow);
   EXPECT_FALSE(minimizedItem(m.sim.mac));
 
   m.windows().setMinimized(window, true);
@@ -111,11 +111,11 @@ TEST(SimAppWindows, AMinimizedWindowShowsInTheDockUntilAPressThereOrTheAppRestor
 
 TEST(SimAppWindows, AWindowThatAppliesLaterTakesTheFrameOnTheClock) {
   AppWindowsMac m;
-  SimAppWindow spec;
-  spec.frame = Rect(100, 100, 400, 300);
-  spec.writes = SimWindowWrites::applyLater;
-  spec.applyDelay = 0.2;
-  const int window = m.windows().addWindow(m.pid, spec);
+  SimAppWindow appWindow;
+  appWindow.frame = Rect(100, 100, 400, 300);
+  appWindow.writes = SimWindowWrites::applyLater;
+  appWindow.applyDelay = 0.2;
+  const int window = m.windows().addWindow(m.pid, appWindow);
   auto& accessibility = m.sim.mac.accessibility();
   EXPECT_EQ(accessibility.setAttributeValue(m.element(window), ax::kSize, Size{300, 200}), AXError::success);
   EXPECT_EQ(accessibility.setAttributeValue(m.element(window), ax::kPosition, Point{10, 20}),
@@ -127,9 +127,9 @@ TEST(SimAppWindows, AWindowThatAppliesLaterTakesTheFrameOnTheClock) {
 
 TEST(SimAppWindows, AnAppThatQuitsTakesItsWindowsAndItsElementsWithIt) {
   AppWindowsMac m;
-  SimAppWindow spec;
-  spec.frame = Rect(100, 100, 400, 300);
-  const int window = m.windows().addWindow(m.pid, spec);
+  SimAppWindow appWindow;
+  appWindow.frame = Rect(100, 100, 400, 300);
+  const int window = m.windows().addWindow(m.pid, appWindow);
   const int number = m.windows().listWindowNumber(window);
   const auto element = m.element(window);
   const auto application = m.sim.mac.accessibility().createApplication(m.pid);
@@ -141,7 +141,7 @@ TEST(SimAppWindows, AnAppThatQuitsTakesItsWindowsAndItsElementsWithIt) {
   EXPECT_FALSE(m.windows().window(window));
   EXPECT_EQ(m.sim.mac.accessibility().copyAttributeValue(element, ax::kPosition).error,
             AXError::invalidUIElement);
-  EXPECT_EQ(m.windows().addWindow(m.pid, spec), 0);
+  EXPECT_EQ(m.windows().addWindow(m.pid, appWindow), 0);
 }
 
 TEST(SimAppWindows, AUserDragMovesTheWindowWithTheLeftButtonAndCountsItsDragEvents) {

@@ -110,10 +110,10 @@ TEST(WindowAccessibility, WriteFrameWritesOnlyWhatDiffersSizeFirstAndReadsBackWh
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    SimAppWindow spec;
-    spec.writes = c.writes;
-    spec.minimumSize = Size{200, 250};
-    const int window = f.mac.addWindow(f.pid, Rect(10, 40, 400, 300), spec);
+    SimAppWindow appWindow;
+    appWindow.writes = c.writes;
+    appWindow.minimumSize = Size{200, 250};
+    const int window = f.mac.addWindow(f.pid, Rect(10, 40, 400, 300), appWindow);
     f.mac.accessibility().clearCalls();
     EXPECT_EQ(f.access.writeFrame(f.element(window), c.target), c.result);
     EXPECT_EQ(f.mac.setsOf(f.pid), c.sets);
@@ -124,7 +124,7 @@ TEST(WindowAccessibility, OnlyStandardWindowsThatCanBeMovedAndResizedAreAdjustab
   using Tree = sim::SimAccessibilityTree;
   struct Case {
     std::string name;
-    std::function<void(SimAppWindow&)> spec;
+    std::function<void(SimAppWindow&)> describe;
     std::function<void(Tree&, Tree::ObjectId)> fault;
     bool adjustable;
   };
@@ -146,9 +146,9 @@ TEST(WindowAccessibility, OnlyStandardWindowsThatCanBeMovedAndResizedAreAdjustab
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Fixture f;
-    SimAppWindow spec;
-    c.spec(spec);
-    const int window = f.mac.addWindow(f.pid, Rect(10, 40, 400, 300), spec);
+    SimAppWindow appWindow;
+    c.describe(appWindow);
+    const int window = f.mac.addWindow(f.pid, Rect(10, 40, 400, 300), appWindow);
     c.fault(f.tree(), f.mac.windows().object(window));
     EXPECT_EQ(f.access.isAdjustableWindow(f.element(window)), c.adjustable);
   }

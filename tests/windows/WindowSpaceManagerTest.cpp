@@ -46,9 +46,9 @@ TEST(WindowSpaceManager, AWindowOverTheBarShrinksOnceStillAndGoesBackWhenTheBarG
   for (SimWindowWrites writes : {SimWindowWrites::accept, SimWindowWrites::applyLater}) {
     SCOPED_TRACE(writes == SimWindowWrites::accept ? "taken at once" : "taken later");
     Spacing s;
-    SimAppWindow spec;
-    spec.writes = writes;
-    const int window = s.mac.addWindow(s.pid, kTall, spec);
+    SimAppWindow appWindow;
+    appWindow.writes = writes;
+    const int window = s.mac.addWindow(s.pid, kTall, appWindow);
 
     s.manager.tick();  // first seen: only observed
     EXPECT_EQ(s.mac.frameOf(window), kTall);
@@ -127,9 +127,9 @@ TEST(WindowSpaceManager, TheUserWinsARecordedWindowMovedIsJudgedAfreshWithoutARe
 
 TEST(WindowSpaceManager, ARefusedSizeIsNotAskedAgainUntilTheWindowOrTheStripsChange) {
   Spacing s;
-  SimAppWindow spec;
-  spec.writes = SimWindowWrites::refuseSize;
-  const int window = s.mac.addWindow(s.pid, kTall, spec);
+  SimAppWindow appWindow;
+  appWindow.writes = SimWindowWrites::refuseSize;
+  const int window = s.mac.addWindow(s.pid, kTall, appWindow);
   s.mac.accessibility().clearCalls();
   for (int i = 0; i < 4; ++i) s.pass();
   EXPECT_EQ(s.sizeWrites(), 1);
@@ -147,9 +147,9 @@ TEST(WindowSpaceManager, ARefusedSizeIsNotAskedAgainUntilTheWindowOrTheStripsCha
 TEST(WindowSpaceManager, WindowsThatCannotShrinkOrCannotBeToldApartAreLeftAlone) {
   const auto listedWithout = [](bool sim::SimListedKeys::*key) {
     return [key](Spacing& s) {
-      SimAppWindow spec;
-      spec.listedKeys.*key = false;
-      s.mac.addWindow(s.pid, kTall, spec);
+      SimAppWindow appWindow;
+      appWindow.listedKeys.*key = false;
+      s.mac.addWindow(s.pid, kTall, appWindow);
     };
   };
   struct Case {
@@ -159,9 +159,9 @@ TEST(WindowSpaceManager, WindowsThatCannotShrinkOrCannotBeToldApartAreLeftAlone)
   const std::vector<Case> cases = {
       {"minimum size taller than the target",
        [](Spacing& s) {
-         SimAppWindow spec;
-         spec.minimumSize = Size{300, 750};
-         s.mac.addWindow(s.pid, kTall, spec);
+         SimAppWindow appWindow;
+         appWindow.minimumSize = Size{300, 750};
+         s.mac.addWindow(s.pid, kTall, appWindow);
        }},
       {"two windows within 6 points",
        [](Spacing& s) {
@@ -176,9 +176,9 @@ TEST(WindowSpaceManager, WindowsThatCannotShrinkOrCannotBeToldApartAreLeftAlone)
        }},
       {"not in the window list",
        [](Spacing& s) {
-         SimAppWindow spec;
-         spec.listed = false;
-         s.mac.addWindow(s.pid, kTall, spec);
+         SimAppWindow appWindow;
+         appWindow.listed = false;
+         s.mac.addWindow(s.pid, kTall, appWindow);
        }},
       // An entry without a layer is not a layer-0 window; nor is one without an owner or bounds used.
       {"listed without a layer", listedWithout(&sim::SimListedKeys::layer)},

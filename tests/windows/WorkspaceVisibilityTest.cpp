@@ -28,9 +28,9 @@ struct Scan {
     return result;
   }
   int fullScreen(int32_t pid, std::size_t display, sim::SimListedKeys listed = {}) {
-    SimAppWindow spec;
-    spec.listedKeys = listed;
-    const int window = mac.addWindow(pid, Rect(100, 100, 400, 300), spec);
+    SimAppWindow appWindow;
+    appWindow.listedKeys = listed;
+    const int window = mac.addWindow(pid, Rect(100, 100, 400, 300), appWindow);
     mac.windows().enterFullScreen(window, display);
     return window;
   }
@@ -60,10 +60,10 @@ TEST(WorkspaceVisibility, AListEntryWithinThreePointsOfADisplayIsACandidate) {
   for (double offset : {2.5, 3.0}) {
     SCOPED_TRACE(offset);
     Scan s;
-    SimAppWindow spec;
-    spec.listOffset = {offset, offset};
-    spec.fullScreen = true;
-    s.mac.addWindow(s.mac.launch("Viewer"), kThird, spec);
+    SimAppWindow appWindow;
+    appWindow.listOffset = {offset, offset};
+    appWindow.fullScreen = true;
+    s.mac.addWindow(s.mac.launch("Viewer"), kThird, appWindow);
     const auto frames = s.run();
     ASSERT_TRUE(frames);
     EXPECT_EQ(frames->size(), offset < 3 ? 1u : 0u);
