@@ -383,7 +383,7 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
     const auto first = surfacePointers(*world.delegate);
     world.sim.dispatch.advance(1.0);
 
-    EXPECT_EQ(world.delegate->badgeSnapshot().status, "current");
+    EXPECT_EQ(world.delegate->diagnostics()["badgeReadStatus"], "current");
     EXPECT_EQ(surfacePointers(*world.delegate), first);
     for (const auto& surface : world.delegate->surfaces()) {
       DockTileView* alpha = surface->tileForEntryID("app-101");
