@@ -92,9 +92,12 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     EXPECT_NE(bar->bar()->background().material(), kit::VisualEffectMaterial::windowBackground);
 
     // Screen Recording withdrawn: the bars draw themselves again.
+    const int presented = world.delegate->permissionSetup().windowPresentations();
     capture.setAllowed(false);
     world.sim.dispatch.advance(0.5);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "screen-recording-required");
+    EXPECT_EQ(world.delegate->permissionSetup().windowPresentations(), presented + 1)
+        << "losing Screen Recording after a capture brings the setup window forward";
     EXPECT_FALSE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar->usesNativeArtwork());
     EXPECT_EQ(bar->bar()->frame().size, bar->bar()->fallbackSize());

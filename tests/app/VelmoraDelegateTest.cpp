@@ -14,6 +14,8 @@
 #include "DiagnosticsFileSchema.h"
 #include "VelmoraDelegateTestSupport.h"
 #include "app/LaunchRules.h"
+#include "kit/DraggingInfo.h"
+#include "model/DockPinDragSession.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -310,7 +312,7 @@ TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
   }
 }
 
-TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
+TEST(VelmoraDelegate, AnOpenMenuAPressedButtonOrAPinDragSkipsEveryRefresh) {
   const testing::ScratchFolder folder("delegate-skips");
   const std::string diagnostics = folder.file("d.json");
 
@@ -320,6 +322,7 @@ TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
     std::function<void(DelegateWorld&)> release;
   };
   auto menu = std::make_shared<kit::Menu>();
+  std::shared_ptr<kit::DraggingInfo> pinDrag;
   const std::vector<Case> cases = {
       {"a menu open", [&](DelegateWorld& world) { world.delegate->interactionHold().menuWillOpen(*menu); },
        [&](DelegateWorld& world) { world.delegate->interactionHold().menuDidClose(*menu); }},
@@ -330,6 +333,26 @@ TEST(VelmoraDelegate, AnOpenMenuOrAPressedButtonSkipsEveryRefresh) {
        [](DelegateWorld& world) {
          world.windowServer().mouseUp({2400, 600});
        }},
+      // Beta's pin dragged over Alpha on the second bar, the button aside: the bar's report alone.
+      {"a pin drag over a bar",
+       [&](DelegateWorld& world) {
+         const auto& surface = world.delegate->surfaces().at(1);
+         DockTileView* beta = surface->tileForEntryID("app-102");
+         DockTileView* alpha = surface->tileForEntryID("app-101");
+         ASSERT_TRUE(beta && alpha);
+         platform::Pasteboard& pasteboard = world.sim.mac.dragPasteboard();
+         pasteboard.clearContents();
+         platform::PasteboardItem pin;
+         pin.setString("app-102", DockPinDragSession::pinPasteboardType());
+         pasteboard.writeObjects({pin});
+         DockBarView* bar = surface->bar();
+         const Point over =
+             bar->convertPointToView({alpha->frame().minX() + 12, alpha->frame().midY()}, nullptr);
+         pinDrag = std::make_shared<kit::DraggingInfo>(kit::DraggingInfo{
+             beta, pasteboard, over, platform::DragOperation::move | platform::DragOperation::copy});
+         ASSERT_EQ(bar->draggingEntered(*pinDrag), platform::DragOperation::move);
+       },
+       [&](DelegateWorld& world) { world.delegate->surfaces().at(1)->bar()->draggingEnded(*pinDrag); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -383,7 +406,7 @@ TEST(VelmoraDelegate, BadgesReachTheExistingBars) {
     const auto first = surfacePointers(*world.delegate);
     world.sim.dispatch.advance(1.0);
 
-    EXPECT_EQ(world.delegate->badgeSnapshot().status, DockBadgeStatus::current);
+    EXPECT_EQ(world.delegate->diagnostics()["badgeReadStatus"], "current");
     EXPECT_EQ(surfacePointers(*world.delegate), first);
     for (const auto& surface : world.delegate->surfaces()) {
       DockTileView* alpha = surface->tileForEntryID("app-101");
