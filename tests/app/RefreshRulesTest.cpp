@@ -120,8 +120,9 @@ TEST(RefreshRules, AKeptSignatureFollowsEveryPart) {
       [](auto& parts) { parts.frontmostBundleID = "com.a"; },
       [](auto& parts) { parts.edge = DockEdge::right; },
       [](auto& parts) { parts.autoHide = true; },
-      [](auto& parts) { parts.targetDisplay = "A"; },
-      [](auto& parts) { parts.targetDisplays[0].id = "B"; },
+      // Made, not assigned from literals: GCC 12 at -O3 warns falsely (-Wrestrict) about those two.
+      [](auto& parts) { parts.targetDisplay = std::string(1, 'A'); },
+      [](auto& parts) { parts.targetDisplays[0].id = std::string(1, 'B'); },
       [](auto& parts) { parts.targetDisplays[0].frame = Rect(0, 0, 1920, 1080); },
       [](auto& parts) { parts.targetDisplays[0].visibleFrame = Rect(0, 0, 1440, 875); },
       [](auto& parts) { parts.targetDisplays.clear(); },
