@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/LaunchRules.h"
+#include "app/RepeatingTimer.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -18,11 +19,9 @@ NativeArtworkController::NativeArtworkController(PassKey, platform::Services& se
 
 void NativeArtworkController::start() {
   running_ = true;
-  captureTimer_ = services_.dispatch.scheduleTimer(kCaptureInterval, true, platform::RunLoopMode::common,
-                                                   [weak = weak_from_this()] {
-                                                     if (auto self = weak.lock()) self->refresh();
-                                                   });
-  captureTimer_->setTolerance(kCaptureTolerance);
+  captureTimer_ = scheduleRepeatingTimer(services_.dispatch, kCaptureInterval, kCaptureTolerance,
+                                         platform::RunLoopMode::common, weak_from_this(),
+                                         &NativeArtworkController::refresh);
   refresh();
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/RepeatingTimer.h"
 #include "app/SpacingRules.h"
 #include "ui/VelmoraSurface.h"
 
@@ -23,11 +24,9 @@ NativeStatePoller::NativeStatePoller(PassKey, platform::Services& services,
 
 void NativeStatePoller::start() {
   running_ = true;
-  pollTimer_ = services_.dispatch.scheduleTimer(kPollInterval, true, platform::RunLoopMode::common,
-                                                [weak = weak_from_this()] {
-                                                  if (auto self = weak.lock()) self->tick();
-                                                });
-  pollTimer_->setTolerance(kPollTolerance);
+  pollTimer_ =
+      scheduleRepeatingTimer(services_.dispatch, kPollInterval, kPollTolerance, platform::RunLoopMode::common,
+                             weak_from_this(), &NativeStatePoller::tick);
   readWindows();
 }
 

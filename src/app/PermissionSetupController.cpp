@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/LaunchRules.h"
+#include "app/RepeatingTimer.h"
 #include "base/Url.h"
 #include "kit/Window.h"
 #include "live/NativeDockArtworkReader.h"
@@ -34,11 +35,9 @@ PermissionSetupController::~PermissionSetupController() {
 void PermissionSetupController::startPermissionMonitoring(bool present) {
   presentRecovery_ = present;
   checkPermissions(false);
-  timer_ = services_.dispatch.scheduleTimer(kMonitorInterval, true, platform::RunLoopMode::common,
-                                            [weak = weak_from_this()] {
-                                              if (auto self = weak.lock()) self->checkPermissions(false);
-                                            });
-  timer_->setTolerance(kMonitorTolerance);
+  timer_ = scheduleRepeatingTimer(services_.dispatch, kMonitorInterval, kMonitorTolerance,
+                                  platform::RunLoopMode::common, weak_from_this(),
+                                  [](PermissionSetupController& self) { self.checkPermissions(false); });
   if (!present) return;
   if (isSetupPreviouslyCompleted() && services_.accessibility.isProcessTrusted()) return;
   presentSetupWindow();

@@ -6,6 +6,7 @@
 
 #include "app/DockPresenceScan.h"
 #include "app/LaunchRules.h"
+#include "app/RepeatingTimer.h"
 #include "app/SpacingRules.h"
 #include "ui/DockLayout.h"
 #include "ui/SurfaceVisibility.h"
@@ -32,11 +33,9 @@ PresenceMonitor::PresenceMonitor(PassKey, kit::Application& application, platfor
 
 void PresenceMonitor::start() {
   running_ = true;
-  presenceTimer_ = services_.dispatch.scheduleTimer(
-      kPresenceInterval, true, platform::RunLoopMode::defaultMode, [weak = weak_from_this()] {
-        if (auto self = weak.lock()) self->update();
-      });
-  presenceTimer_->setTolerance(kPresenceTolerance);
+  presenceTimer_ =
+      scheduleRepeatingTimer(services_.dispatch, kPresenceInterval, kPresenceTolerance,
+                             platform::RunLoopMode::defaultMode, weak_from_this(), &PresenceMonitor::update);
 }
 
 void PresenceMonitor::stop() {

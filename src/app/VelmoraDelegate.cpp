@@ -7,6 +7,7 @@
 #include "app/DisplayedEntries.h"
 #include "app/LaunchRules.h"
 #include "app/RefreshRules.h"
+#include "app/RepeatingTimer.h"
 #include "app/SpacingRules.h"
 #include "base/LocalFile.h"
 #include "live/DockPreferenceReader.h"
@@ -185,16 +186,6 @@ void VelmoraDelegate::finishLaunching() {
 
 // Runtime.
 
-std::shared_ptr<platform::Timer> VelmoraDelegate::scheduleTimer(double interval, double tolerance,
-                                                                platform::RunLoopMode mode,
-                                                                void (VelmoraDelegate::*tick)()) {
-  auto timer = services_.dispatch.scheduleTimer(interval, true, mode, [weak = weak_from_this(), tick] {
-    if (auto self = weak.lock()) (self.get()->*tick)();
-  });
-  timer->setTolerance(tolerance);
-  return timer;
-}
-
 void VelmoraDelegate::startRuntime() {
   if (runtimeStarted_) return;
   runtimeStarted_ = true;
@@ -219,14 +210,16 @@ void VelmoraDelegate::startRuntime() {
   });
   observers_.push_back({ObserverToken::Centre::screens, screens});
 
-  refreshTimer_ = scheduleTimer(kRefreshInterval, kRefreshTolerance, platform::RunLoopMode::defaultMode,
-                                &VelmoraDelegate::refreshTick);
+  refreshTimer_ = scheduleRepeatingTimer(services_.dispatch, kRefreshInterval, kRefreshTolerance,
+                                         platform::RunLoopMode::defaultMode, weak_from_this(),
+                                         &VelmoraDelegate::refreshTick);
   presence_->start();
 
   refreshSurfaces(true);
 
-  badgeTimer_ = scheduleTimer(kBadgeInterval, kBadgeTolerance, platform::RunLoopMode::common,
-                              &VelmoraDelegate::badgeTick);
+  badgeTimer_ =
+      scheduleRepeatingTimer(services_.dispatch, kBadgeInterval, kBadgeTolerance,
+                             platform::RunLoopMode::common, weak_from_this(), &VelmoraDelegate::badgeTick);
   badgeTick();
 
   nativeState_->start();
@@ -236,12 +229,9 @@ void VelmoraDelegate::startRuntime() {
   if (windowMemoryMayRun(windowMemoryConditions())) {
     windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
     const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
-    placementTimer_ = services_.dispatch.scheduleTimer(kPlacementInterval, true,
-                                                       platform::RunLoopMode::common, [weak, testBuild] {
-                                                         if (auto self = weak.lock())
-                                                           self->placementTick(testBuild);
-                                                       });
-    placementTimer_->setTolerance(kPlacementTolerance);
+    placementTimer_ = scheduleRepeatingTimer(
+        services_.dispatch, kPlacementInterval, kPlacementTolerance, platform::RunLoopMode::common,
+        weak_from_this(), [testBuild](VelmoraDelegate& self) { self.placementTick(testBuild); });
   } else {
     windowMemory().setWindowMemoryEnabled(false);
   }

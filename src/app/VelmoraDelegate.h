@@ -167,8 +167,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void addDiagnosticsSources();
   // The shell's own keys.
   void addShellDiagnostics(DiagnosticsKeys& keys);
-  std::shared_ptr<platform::Timer> scheduleTimer(double interval, double tolerance,
-                                                 platform::RunLoopMode mode, void (VelmoraDelegate::*tick)());
   void refreshTick();
   void badgeTick();
   // What the native-state reads ask of the rest of the program.
