@@ -26,20 +26,12 @@ struct Target {
   mode_t mode = 0;
 };
 
-std::string kindOf(mode_t mode) {
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "something else";
-}
-
 Failure failureOf(const std::filesystem::path& path, int error) {
   return {error, writeFailureReason(path, error)};
 }
 
 Failure refusalOf(mode_t mode, const std::string& what) {
-  if (S_ISDIR(mode)) return {EISDIR, what + " a folder"};
-  return {EEXIST, what + " " + kindOf(mode) + ", not a regular file"};
+  return {S_ISDIR(mode) ? EISDIR : EEXIST, what + " " + notRegularFileReason(mode)};
 }
 
 std::variant<Target, Failure> outputTarget(const std::filesystem::path& path) {
@@ -50,7 +42,7 @@ std::variant<Target, Failure> outputTarget(const std::filesystem::path& path) {
     return failureOf(path, errno);
   }
   if (!S_ISLNK(link.st_mode)) {
-    if (!S_ISREG(link.st_mode)) return refusalOf(link.st_mode, "it is");
+    if (!S_ISREG(link.st_mode)) return refusalOf(link.st_mode, "it");
     return Target{path, true, link.st_mode};
   }
   std::error_code error;
@@ -62,7 +54,7 @@ std::variant<Target, Failure> outputTarget(const std::filesystem::path& path) {
     return Failure{EEXIST, "it is a symbolic link" + to + ", which leads to no file"};
   }
   if (!S_ISREG(file.st_mode))
-    return refusalOf(file.st_mode, "it is a symbolic link to \"" + named.string() + "\", which is");
+    return refusalOf(file.st_mode, "it is a symbolic link to \"" + named.string() + "\", which");
   return Target{named, true, file.st_mode};
 }
 
@@ -91,7 +83,7 @@ std::optional<Failure> writeInPlace(const Target& target, std::span<const std::u
   struct stat opened {};
   if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
     ::close(fd);
-    return refusalOf(opened.st_mode, "it is");
+    return refusalOf(opened.st_mode, "it");
   }
   if (::ftruncate(fd, 0) != 0) {
     const int error = errno;
@@ -127,6 +119,14 @@ std::optional<Failure> writeOutput(const std::filesystem::path& path, std::span<
 }
 
 }  // namespace
+
+std::string notRegularFileReason(mode_t mode) {
+  if (S_ISDIR(mode)) return "is a folder";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
 
 int writeLocalFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, OutputWrite how) {
   const std::optional<Failure> failure = writeOutput(path, bytes, how);

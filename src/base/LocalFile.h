@@ -9,6 +9,8 @@
 // or to nothing) is refused without being opened for writing, so that nothing a person keeps at the
 // path is replaced and a FIFO without a reader cannot hang the program.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -39,6 +41,10 @@ std::string writeFailureReason(const std::filesystem::path& path, int error);
 std::optional<std::string> writeLocalFileOrReason(const std::filesystem::path& path,
                                                   std::span<const std::uint8_t> bytes,
                                                   OutputWrite how = OutputWrite::inPlace);
+
+// Why an item of this st_mode is no regular file, worded to follow "it": "is a folder", "is a FIFO,
+// not a regular file", "is a device, not a regular file"...
+std::string notRegularFileReason(mode_t mode);
 
 // The path as a message names it: absolute, so that a person sees which file was meant.
 std::string wholePath(const std::filesystem::path& path);

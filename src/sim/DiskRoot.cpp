@@ -18,6 +18,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/LocalFile.h"
 namespace velmora::sim {
 
 namespace fs = std::filesystem;
@@ -29,15 +30,6 @@ constexpr int kMaxSymlinks = 32;
 
 // The start of the name of a write's temporary file; the rest is a random number.
 constexpr std::string_view kWritePrefix = ".velmora-write-";
-
-// Why an item of this mode is no file to read, worded to follow "it".
-std::string notRegularFileReason(mode_t mode) {
-  if (S_ISDIR(mode)) return "is a folder";
-  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
-  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
-  return "is not a regular file";
-}
 
 std::string cannotBeRead(int error) {
   return std::string("cannot be read: ") + std::strerror(error);
