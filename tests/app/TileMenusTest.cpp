@@ -11,7 +11,6 @@
 #include "app/TileMenus.h"
 #include "sim/SimMenuPicture.h"
 #include "ui/DockBarView.h"
-#include "ui/StackPanel.h"
 
 namespace velmora {
 namespace {
@@ -74,6 +73,14 @@ void expectMenus(DelegateWorld& world, const std::vector<MenuCase>& cases) {
   }
 }
 
+// How many pins the others section of the Dock's preference file on the disk holds.
+std::size_t othersOnDisk(DelegateWorld& world) {
+  const auto bytes = world.sim.mac.diskRoot().readFile(world.sim.mac.dockPreferencesPath());
+  const auto file = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
+  const PlistValue* others = file ? file->find("persistent-others") : nullptr;
+  return others && others->array() ? others->array()->size() : 0;
+}
+
 sim::SimDockMenuEntry leaf(std::string title, std::string mark = "") {
   return {.title = std::move(title), .mark = std::move(mark)};
 }
@@ -98,16 +105,15 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
 
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    ASSERT_EQ(world.delegate->menuDepth(), 0);
     rightClick(world, "app-101");
-    EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read holds the refreshes";
+    EXPECT_TRUE(world.barsHeld()) << "the read holds the refreshes";
     EXPECT_FALSE(world.sim.mac.menus().isTracking()) << "nothing shows before the read is done";
     world.sim.dispatch.runUntilIdle();
 
     ASSERT_TRUE(world.sim.mac.menus().isTracking());
     EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "captured");
-    EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
-    EXPECT_EQ(world.delegate->menuDepth(), 1) << "the read's count went, the open menu's came";
+    EXPECT_FALSE(world.delegate->diagnostics()["nativeMenuItems"].empty());
+    EXPECT_TRUE(world.barsHeld()) << "the open menu holds them";
     const auto items = *world.sim.mac.menus().items();
     EXPECT_EQ(menuTitles(items),
               (std::vector<std::string>{"Keep Open", "Some Windows", "New Window", "New Private Window",
@@ -132,7 +138,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     keepPicture(world, "tile-menu-native.png");
 
     ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Options", "Show in Finder"}));
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.barsHeld()) << "the read's hold went with it";
     world.sim.dispatch.advance(0.1);
     EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty()) << "the press waits for the menu to close";
     world.sim.dispatch.advance(0.05);
@@ -141,7 +147,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_EQ(commands[0].entryTitle, "Show in Finder");
     EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "action-confirmed");
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.barsHeld()) << "the press let go of them";
     EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
   });
 }
@@ -161,12 +167,11 @@ TEST(TileMenus, APressInADockMenuThatChangedMeanwhileIsRefusedAndShown) {
 
     EXPECT_TRUE(world.sim.mac.dock().menuCommands().empty());
     EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::menuChanged);
-    EXPECT_TRUE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value())
-        << "a press keeps the read";
+    EXPECT_FALSE(world.delegate->diagnostics()["nativeMenuItems"].empty()) << "a press keeps the read";
     const auto alerts = world.sim.mac.alerts().shown();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].alert.informativeText, NativeMenuMessage::menuChanged);
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.barsHeld());
   });
 }
 
@@ -208,7 +213,8 @@ TEST(TileMenus, WithoutAccessibilityEachKindGetsTheBasicMenuAtOnce) {
     world.sim.dispatch.advance(0.2);
     expectMenus(world, cases);
     EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "not-opened") << "no read was tried";
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_EQ(world.dockMenusOpened(), 0u);
+    EXPECT_FALSE(world.barsHeld());
 
     // A hidden app offers Show, and the command asks again whether it is hidden.
     rightClick(world, "app-101");
@@ -239,17 +245,19 @@ TEST(TileMenus, AFailedReadShowsTheBasicMenuUnderItsHeaderAndASpacerNeverAsks) {
                                         kSeparator, "Show in Finder", kSeparator, kPinDragHint}));
     EXPECT_FALSE((*items)[0].enabled);
     EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::readSafety);
-    EXPECT_FALSE(world.delegate->nativeMenus().lastNativeMenuSnapshot().has_value());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeMenuItems"], Json::array());
     keepPicture(world, "tile-menu-basic.png");
     world.sim.mac.menus().dismiss();
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.barsHeld());
 
     // A minimized window's tile is never read, with Accessibility granted.
     DockTileView& tile = tileOf(world, "app-102");
     DockEntry window{"native-window-1", "Report", std::nullopt, std::nullopt, DockEntryKind::window};
+    const std::size_t opened = world.dockMenusOpened();
     world.delegate->surfaces().at(1)->bar()->actions().menuAction(window, nullptr, tile);
     EXPECT_EQ(shownTitles(world), (std::vector<std::string>{"Restore Window"}));
-    EXPECT_FALSE(world.delegate->nativeMenus().busy());
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_EQ(world.dockMenusOpened(), opened);
     EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], NativeMenuMessage::readSafety);
   });
 }
@@ -264,7 +272,9 @@ TEST(TileMenus, AMenuReadThatOutlivesItsBarShowsNothingAndKeepsTheStatus) {
   world.sim.dispatch.runUntilIdle();
   EXPECT_FALSE(world.sim.mac.menus().isTracking());
   EXPECT_EQ(world.delegate->diagnostics()["nativeMenuStatus"], "not-opened");
-  EXPECT_EQ(world.delegate->menuDepth(), 0);
+  // The read let go of the bars all the same: started again, the runtime builds them.
+  world.delegate->startRuntime();
+  EXPECT_EQ(world.delegate->surfaces().size(), 2u);
 }
 
 TEST(TileMenus, AFoldersMenuListsItsNewestItemsAndItsStackOptionsReachTheDock) {
@@ -287,10 +297,10 @@ TEST(TileMenus, AFoldersMenuListsItsNewestItemsAndItsStackOptionsReachTheDock) {
     auto openStackFrame = [&] {
       world.delegate->activateEntry(docs, false);
       world.sim.dispatch.runUntilIdle();
-      const StackPanel* panel = world.delegate->stacks().panel();
-      const Rect frame = panel ? panel->frame() : Rect();
-      world.delegate->stacks().closeStack();
-      return frame;
+      const auto stack = world.stackWindow();
+      world.pressEscape();
+      EXPECT_FALSE(world.stackWindow().has_value()) << "Escape closes the stack";
+      return stack ? stack->description.frame : Rect();
     };
     const Rect automatic = openStackFrame();
 
@@ -338,7 +348,7 @@ TEST(TileMenus, RemoveFromDockInTheBasicMenuEditsTheOthersPinsAfterTheMenuCloses
     rightClick(world, "other-201");
     ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Remove from Dock"}));
     world.sim.dispatch.advance(0.15);
-    EXPECT_FALSE(world.delegate->pinEditor().busy()) << "the edit waits for the menu to be gone";
+    EXPECT_EQ(othersOnDisk(world), 1u) << "the edit waits for the menu to be gone";
     world.sim.dispatch.advance(1.0);
 
     const auto others = world.sim.services().preferences.copyValue("persistent-others", "com.apple.dock");
@@ -450,7 +460,7 @@ TEST(TileMenus, DocumentsWebAddressesAndFoldersWithNothingToListGetTheirBasicMen
                                                                   tileOf(world, "other-202"));
     EXPECT_EQ(shownTitles(world), (std::vector<std::string>{"Open"}));
     world.sim.mac.menus().dismiss();
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.barsHeld());
   });
 }
 

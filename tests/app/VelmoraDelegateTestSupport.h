@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -17,6 +18,8 @@
 #include "app/NormalRun.h"
 #include "app/VelmoraDelegate.h"
 #include "kit/Application.h"
+#include "kit/Window.h"
+#include "platform/Accessibility.h"
 #include "platform/Menus.h"
 #include "sim/SimDockTestSupport.h"
 #include "sim/SimTestSupport.h"
@@ -26,6 +29,7 @@ namespace velmora::testing {
 
 inline constexpr const char* kBuiltInUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
 inline constexpr const char* kExternalUUID = "9C1F0B6E-5A2D-4E37-8D4B-2F6A1C3E7B90";
+inline constexpr std::uint16_t kEscapeKeyCode = 53;
 
 inline sim::SceneDisplay sceneDisplay(std::string name, Rect frame, Rect visibleFrame, std::string uuid) {
   sim::SceneDisplay display;
@@ -127,6 +131,35 @@ struct DelegateWorld {
     auto file = bytes ? PlistValue::fromBytes(*bytes) : std::nullopt;
     const PlistValue* value = file ? file->find(key) : nullptr;
     return value ? std::optional(*value) : std::nullopt;
+  }
+
+  // Whether the bars hold still now: a forced refresh, which rebuilds every bar, leaves them as they
+  // are. Bars that do not hold are rebuilt by it, as any workspace event would; a test asks where new
+  // bars change nothing it looks at later. Only a started runtime answers.
+  bool barsHeld() {
+    const int before = rebuilds;
+    delegate->refreshSurfaces(true);
+    return rebuilds == before;
+  }
+  // The open folder stack's window as the window server shows it: ours, on screen, at the level of a
+  // pop-up menu, which no other window of ours takes.
+  std::optional<sim::SimOwnWindow> stackWindow() {
+    for (int number : windowServer().ownWindowNumbers()) {
+      auto window = windowServer().ownWindow(number);
+      if (window && window->onScreen && window->description.level == kit::WindowLevel::popUpMenu)
+        return window;
+    }
+    return std::nullopt;
+  }
+  // The user presses Escape, which goes to our key window.
+  void pressEscape() { windowServer().keyDown(kEscapeKeyCode, "\x1b"); }
+  // How often the Dock was asked through Accessibility to open a tile's menu: every read of a Dock
+  // menu, and every press in one, begins so.
+  std::size_t dockMenusOpened() {
+    const auto calls = sim.mac.accessibility().calls();
+    return static_cast<std::size_t>(std::count_if(calls.begin(), calls.end(), [](const sim::SimAXCall& call) {
+      return call.kind == sim::SimAXCall::Kind::performAction && call.name == platform::ax::kShowMenu;
+    }));
   }
 
   sim::SimWindowServer& windowServer() { return sim.mac.windowServer(); }
