@@ -18,7 +18,6 @@
 #include "base/Json.h"
 #include "model/DockPinDragSession.h"
 #include "sim/Compositor.h"
-#include "ui/StackPanel.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora {
@@ -45,8 +44,9 @@ class DelegateEndToEnd : public ::testing::Test {
 
   // A click at the middle of the tile for `entryID` on the bar at `surfaceIndex`, through the window
   // server, as a person's click arrives.
+  static constexpr int kRightButton = 1;
   static void clickTile(DelegateWorld& world, std::size_t surfaceIndex, const std::string& entryID,
-                        platform::ModifierFlags modifiers = 0) {
+                        platform::ModifierFlags modifiers = 0, int button = 0) {
     const auto& surface = world.delegate->surfaces().at(surfaceIndex);
     DockTileView* tile = surface->tileForEntryID(entryID);
     ASSERT_NE(tile, nullptr) << entryID;
@@ -54,7 +54,7 @@ class DelegateEndToEnd : public ::testing::Test {
     const Rect onScreen =
         tile->window()->convertRectToScreen(tile->convertRectToView(tile->bounds(), nullptr));
     world.windowServer().setModifierFlags(modifiers);
-    world.windowServer().click({onScreen.midX(), onScreen.midY()});
+    world.windowServer().click({onScreen.midX(), onScreen.midY()}, button);
     world.windowServer().setModifierFlags(0);
   }
 
@@ -322,13 +322,10 @@ TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
     dock.addMinimizedWindow({"Report", std::nullopt, Rect(200, 120, 800, 600), alpha, nullptr});
     dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     clickTile(world, 1, "app-101");
-    const auto& entries = world.delegate->lastDisplayedEntries();
-    const auto alphaEntry =
-        std::find_if(entries.begin(), entries.end(), [](const DockEntry& e) { return e.id == "app-101"; });
-    ASSERT_NE(alphaEntry, entries.end());
-    NativeDockMenuProvider& menus = world.delegate->nativeMenus();
-    menus.readNativeMenu(*alphaEntry,
-                         [&menus](NativeMenuReadResult result) { menus.recordReadResult(result); });
+    clickTile(world, 1, "app-101", 0, kRightButton);
+    dispatch.runUntilIdle();
+    ASSERT_TRUE(world.sim.mac.menus().isTracking());
+    world.sim.mac.menus().dismiss();
     dispatch.advance(VelmoraDelegate::kRefreshInterval + 0.1);
 
     std::ifstream in(diagnosticsPath());
@@ -352,7 +349,7 @@ TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
     EXPECT_EQ(file["surfaceCount"], 2);
     EXPECT_EQ(file["permissionSetupStatus"], "verified");
     EXPECT_EQ(file["selectedDisplay"], "auto");
-    EXPECT_EQ(file["iconSize"], world.delegate->preferences().iconSize);
+    EXPECT_EQ(file["iconSize"], 64) << "the Dock's default, the scene setting none";
     EXPECT_EQ(file["version"], world.sim.mac.mainBundle()
                                    .objectForInfoDictionaryKey("CFBundleShortVersionString")
                                    ->string()
@@ -430,38 +427,40 @@ TEST_F(DelegateEndToEnd, AFolderTileTogglesItsStack) {
     const std::size_t opens = world.workspace().openLog().size();
     clickTile(world, 1, "other-201");
     dispatch.advance(0.1);
-    kit::Window* stack = nullptr;
-    for (kit::Window* window : world.application.windows()) {
-      if (dynamic_cast<StackPanel*>(window) && window->isVisible()) stack = window;
-    }
-    ASSERT_NE(stack, nullptr) << "the click opened the stack, not the folder";
+    const auto stack = world.stackWindow();
+    ASSERT_TRUE(stack.has_value()) << "the click opened the stack, not the folder";
     EXPECT_EQ(world.workspace().openLog().size(), opens);
-    EXPECT_EQ(stack->frame().width(), 340) << "the stored list style";
-    EXPECT_EQ(world.delegate->menuDepth(), 1) << "an open stack counts as an open menu";
+    EXPECT_EQ(stack->description.frame.width(), 340) << "the stored list style";
+    EXPECT_TRUE(world.barsHeld()) << "an open stack holds the bars as an open menu does";
 
     clickTile(world, 1, "other-201");
-    EXPECT_FALSE(stack->isVisible()) << "a second click on the tile closes it";
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.stackWindow().has_value()) << "a second click on the tile closes it";
+    EXPECT_FALSE(world.barsHeld());
 
     clickTile(world, 1, "other-201");
     dispatch.advance(0.1);
-    EXPECT_EQ(world.delegate->menuDepth(), 1);
+    ASSERT_TRUE(world.stackWindow().has_value());
     world.workspace().notificationCenter().post(
         {platform::WorkspaceNotificationName::activeSpaceDidChange, {}});
     dispatch.advance(0.1);
-    EXPECT_EQ(world.delegate->menuDepth(), 0) << "a Space change closes it";
+    EXPECT_FALSE(world.stackWindow().has_value()) << "a Space change closes it";
+    EXPECT_FALSE(world.barsHeld());
 
     clickTile(world, 1, "other-201", platform::ModifierFlag::command);
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.stackWindow().has_value());
     EXPECT_EQ(world.workspace().openLog().back().urls,
               std::vector<Url>{Url::fileURL("/Users/tester/Documents", true)})
         << "Command-click opens the folder itself";
 
+    // The Finder that the Command-click brought forward: its activation, an event that closes a
+    // stack, arrives before the next click.
+    dispatch.runUntilIdle();
     clickTile(world, 1, "other-201");
     dispatch.advance(0.1);
+    ASSERT_TRUE(world.stackWindow().has_value());
     world.delegate->quitApplication();
   });
-  EXPECT_EQ(world.delegate->menuDepth(), 0) << "stopping closes the stack";
+  EXPECT_FALSE(world.stackWindow().has_value()) << "stopping closes the stack";
 }
 
 // Each of the workspace events the delegate follows closes an open stack first: an open stack holds
@@ -498,15 +497,15 @@ TEST_F(DelegateEndToEnd, EveryWorkspaceEventClosesTheStackAndItsRefreshReachesTh
       SCOPED_TRACE(c.what);
       clickTile(world, 1, "other-201");
       world.sim.dispatch.advance(0.1);
-      ASSERT_EQ(world.delegate->menuDepth(), 1);
+      ASSERT_TRUE(world.stackWindow().has_value());
       c.event();
       world.sim.dispatch.runUntilIdle();  // the event arrives; no refresh tick comes meanwhile
-      EXPECT_EQ(world.delegate->menuDepth(), 0);
-      for (kit::Window* window : world.application.windows())
-        EXPECT_FALSE(dynamic_cast<StackPanel*>(window) && window->isVisible());
+      EXPECT_FALSE(world.stackWindow().has_value());
       if (c.gammaShown) {
         EXPECT_EQ(world.delegate->surfaces().at(1)->tileForEntryID(gamma) != nullptr, *c.gammaShown);
       }
+      // Only now: asking rebuilds bars that do not hold, which would hide a lost refresh above.
+      EXPECT_FALSE(world.barsHeld());
     }
   });
 }
@@ -554,7 +553,7 @@ TEST_F(DelegateEndToEnd, FilesDroppedOnAFolderTileMoveReportCollisionsAndSpringT
     server.beginForeignDrag(sim::SimWindowServer::fileManagerDrag({both[0]}), {2500, 700});
     server.moveMouse(over);
     dispatch.advance(DockTileView::kSpringDelay);
-    EXPECT_EQ(world.delegate->menuDepth(), 1) << "the held drag opened the Docs stack";
+    EXPECT_TRUE(world.stackWindow().has_value()) << "the held drag opened the Docs stack";
     server.mouseUp(over);
     dispatch.advance(0.1);
     EXPECT_FALSE(root.itemExists("/Users/tester/Desktop/free.txt"));
