@@ -14,6 +14,7 @@
 #include "DiagnosticsFileSchema.h"
 #include "VelmoraDelegateTestSupport.h"
 #include "app/LaunchRules.h"
+#include "app/SetupWindowContent.h"
 #include "kit/DraggingInfo.h"
 #include "model/DockPinDragSession.h"
 #include "ui/VelmoraSurface.h"
@@ -34,6 +35,33 @@ platform::RunningApplication ownBundleCopy() {
   return copy;
 }
 
+// The setup window as the window server shows it, when it is on screen.
+std::optional<sim::SimOwnWindow> shownSetupWindow(DelegateWorld& world) {
+  for (int number : world.windowServer().ownWindowNumbers()) {
+    auto window = world.windowServer().ownWindow(number);
+    if (window && window->onScreen && window->description.title == SetupWindowText::kTitle) return window;
+  }
+  return std::nullopt;
+}
+
+// The user clicks the close box in the title bar of our window numbered `windowNumber`.
+void clickCloseBox(DelegateWorld& world, int windowNumber) {
+  for (kit::Window* window : world.application.windows()) {
+    if (window->windowNumber() != windowNumber) continue;
+    world.application.displayWindowsIfNeeded();
+    const Rect box = window->convertRectToScreen(window->closeButtonRect());
+    world.windowServer().click({box.midX(), box.midY()});
+  }
+}
+
+// Whether the setup wizard watches the permissions: Accessibility taken away shows in the
+// diagnostics within one tick of its monitor. Trust stays taken away.
+bool watchesPermissions(DelegateWorld& world) {
+  world.sim.mac.accessibility().setTrusted(false);
+  world.sim.dispatch.advance(PermissionSetupController::kMonitorInterval + 0.1);
+  return world.delegate->diagnostics()["permissionSetupStatus"] == "access-needed";
+}
+
 TEST(VelmoraDelegate, AnotherRunningCopyEndsTheLaunchUnlessPreviewing) {
   for (bool preview : {false, true}) {
     SCOPED_TRACE(preview ? "with --preview" : "without --preview");
@@ -51,7 +79,8 @@ TEST(VelmoraDelegate, AnotherRunningCopyEndsTheLaunchUnlessPreviewing) {
     EXPECT_EQ(ran, preview);
     EXPECT_EQ(world.sim.mac.application().hasTerminated(), !preview);
     EXPECT_EQ(world.sim.mac.statusBar().items().size(), preview ? 1u : 0u);
-    EXPECT_EQ(world.delegate->runtimeStarted(), preview);
+    EXPECT_EQ(world.workspace().notificationCenter().observerCount() > 0, preview)
+        << "the runtime's observers";
     // The preview copy's bar goes to the first screen only.
     EXPECT_EQ(world.delegate->surfaces().size(), preview ? 1u : 0u);
   }
@@ -72,24 +101,25 @@ TEST(VelmoraDelegate, LaunchTakesTheAccessoryPolicyAndBuildsTheStatusItem) {
 
     // Setup was never done: the setup window is up. Reopening the application while it shows
     // brings it forward again, after another app took the focus, and opens no menu.
-    kit::Window* setup = world.delegate->permissionSetup().setupWindow();
-    ASSERT_TRUE(setup && setup->isVisible());
+    const auto setup = shownSetupWindow(world);
+    ASSERT_TRUE(setup.has_value());
     world.windowServer().activateApplication(world.sim.mac.processTable().launch(ownBundleCopy()));
-    ASSERT_NE(world.windowServer().keyWindowNumber(), setup->windowNumber());
+    ASSERT_NE(world.windowServer().keyWindowNumber(), setup->windowNumber);
     world.sim.mac.application().reopen();
     world.sim.dispatch.runUntilIdle();
     EXPECT_FALSE(world.sim.mac.menus().isTracking());
-    EXPECT_EQ(world.windowServer().keyWindowNumber(), setup->windowNumber());
+    EXPECT_EQ(world.windowServer().keyWindowNumber(), setup->windowNumber);
     EXPECT_TRUE(world.sim.mac.application().isActive());
 
-    // Once it is closed, reopening opens the status menu, which counts as an open menu.
-    world.delegate->permissionSetup().closeSetup();
+    // Once it is closed, reopening opens the status menu, which holds the bars as any open menu does.
+    clickCloseBox(world, setup->windowNumber);
+    ASSERT_FALSE(shownSetupWindow(world).has_value());
     world.sim.mac.application().reopen();
     world.sim.dispatch.runUntilIdle();
     EXPECT_TRUE(world.sim.mac.menus().isTracking());
-    EXPECT_EQ(world.delegate->menuDepth(), 1);
+    EXPECT_TRUE(world.barsHeld());
     world.sim.mac.menus().dismiss();
-    EXPECT_EQ(world.delegate->menuDepth(), 0);
+    EXPECT_FALSE(world.barsHeld());
   });
 }
 
@@ -167,18 +197,18 @@ TEST(VelmoraDelegate, AnUnchangedRefreshKeepsTheBarsAndANewFrontmostAppRebuildsT
 // A refresh reuses the last composition while nothing it reads changed; each change below reaches
 // the displayed entries at the next refresh all the same.
 TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
-  auto entryWhere = [](const std::vector<DockEntry>& entries,
-                       const std::function<bool(const DockEntry&)>& test) {
+  // The displayed entries as the diagnostics list them.
+  auto entryWhere = [](const Json& entries, const std::function<bool(const Json&)>& test) {
     return std::find_if(entries.begin(), entries.end(), test) != entries.end();
   };
   auto titled = [&](const std::string& id, const std::string& title) {
-    return [=](const std::vector<DockEntry>& entries) {
-      return entryWhere(entries, [&](const DockEntry& e) { return e.id == id && e.title == title; });
+    return [=](const Json& entries) {
+      return entryWhere(entries, [&](const Json& e) { return e["id"] == id && e["title"] == title; });
     };
   };
-  auto ofKind = [&](DockEntryKind kind, const std::string& title) {
-    return [=](const std::vector<DockEntry>& entries) {
-      return entryWhere(entries, [&](const DockEntry& e) { return e.kind == kind && e.title == title; });
+  auto ofKind = [&](const std::string& kind, const std::string& title) {
+    return [=](const Json& entries) {
+      return entryWhere(entries, [&](const Json& e) { return e["kind"] == kind && e["title"] == title; });
     };
   };
   auto pid = [](DelegateWorld& world, const std::string& bundleID) {
@@ -194,7 +224,7 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
     const char* name;
     std::function<void(DelegateWorld&)> before;  // before the first refresh
     std::function<void(DelegateWorld&)> change;  // between the refreshes
-    std::function<bool(const std::vector<DockEntry>&)> shows;
+    std::function<bool(const Json&)> shows;
   };
   const std::vector<Case> cases{
       {"a pin renamed in the Dock's preferences", [](DelegateWorld&) {},
@@ -214,22 +244,20 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
        titled("running-local.qa.Delta", "Delta")},
       {"an app quit", [](DelegateWorld&) {},
        [&](DelegateWorld& world) { world.workspace().quitApplication(pid(world, "local.qa.Gamma")); },
-       [&](const std::vector<DockEntry>& entries) {
-         return !titled("running-local.qa.Gamma", "Gamma")(entries);
-       }},
+       [&](const Json& entries) { return !titled("running-local.qa.Gamma", "Gamma")(entries); }},
       {"a window minimized", [](DelegateWorld&) {},
        [&](DelegateWorld& world) {
          world.sim.mac.dock().addMinimizedWindow(
              {"Report", std::nullopt, Rect(200, 120, 800, 600), pid(world, "local.qa.Alpha"), nullptr});
          settleLiveReads(world);
        },
-       ofKind(DockEntryKind::window, "Report")},
+       ofKind("window", "Report")},
       {"a Handoff item in the Dock", [](DelegateWorld&) {},
        [&](DelegateWorld& world) {
          world.sim.mac.dock().addHandoffItem({"Safari from iPhone", Url::parse("https://example.com/")});
          settleLiveReads(world);
        },
-       ofKind(DockEntryKind::handoff, "Safari from iPhone")},
+       ofKind("handoff", "Safari from iPhone")},
       // Only the disk changes: the Dock's item stays as it was.
       {"a folder made where a file item of the Dock points",
        [&](DelegateWorld& world) {
@@ -240,7 +268,7 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
        [](DelegateWorld& world) {
          ASSERT_TRUE(world.sim.mac.diskRoot().createDirectories("/Users/tester/Projects"));
        },
-       ofKind(DockEntryKind::folder, "Projects")},
+       ofKind("folder", "Projects")},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
@@ -251,17 +279,16 @@ TEST(VelmoraDelegate, ARefreshThatReusesItsCompositionSeesEveryChange) {
       world.sim.dispatch.advance(0.2);
       test.before(world);
       world.delegate->refreshSurfaces(false);
-      const std::vector<DockEntry> first = world.delegate->lastDisplayedEntries();
-      ASSERT_FALSE(test.shows(first));
+      ASSERT_FALSE(test.shows(world.delegate->diagnostics()["displayedEntries"]));
       test.change(world);
       world.delegate->refreshSurfaces(false);
-      EXPECT_TRUE(test.shows(world.delegate->lastDisplayedEntries()));
+      EXPECT_TRUE(test.shows(world.delegate->diagnostics()["displayedEntries"]));
     });
   }
 }
 
 // The signature is written again only when one of its parts changed; each change below rebuilds the
-// bars at the next refresh, before any notice of it arrives.
+// bars at the next refresh, before any notice of it arrives, and once only.
 TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
   struct Case {
     const char* name;
@@ -298,7 +325,6 @@ TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
       world.sim.dispatch.advance(0.2);
       world.delegate->refreshSurfaces(false);
       const auto bars = surfacePointers(*world.delegate);
-      const std::string signature = world.delegate->lastSignature();
       const int rebuilds = world.rebuilds;
       world.delegate->refreshSurfaces(false);
       ASSERT_EQ(world.rebuilds, rebuilds);
@@ -307,7 +333,8 @@ TEST(VelmoraDelegate, AKeptSignatureStillRebuildsTheBarsForEveryChange) {
       world.delegate->refreshSurfaces(false);
       EXPECT_EQ(world.rebuilds, rebuilds + 1);
       EXPECT_NE(surfacePointers(*world.delegate), bars);
-      EXPECT_NE(world.delegate->lastSignature(), signature);
+      world.delegate->refreshSurfaces(false);
+      EXPECT_EQ(world.rebuilds, rebuilds + 1) << "the new signature was kept";
     });
   }
 }
@@ -321,11 +348,10 @@ TEST(VelmoraDelegate, AnOpenMenuAPressedButtonOrAPinDragSkipsEveryRefresh) {
     std::function<void(DelegateWorld&)> hold;
     std::function<void(DelegateWorld&)> release;
   };
-  auto menu = std::make_shared<kit::Menu>();
   std::shared_ptr<kit::DraggingInfo> pinDrag;
   const std::vector<Case> cases = {
-      {"a menu open", [&](DelegateWorld& world) { world.delegate->interactionHold().menuWillOpen(*menu); },
-       [&](DelegateWorld& world) { world.delegate->interactionHold().menuDidClose(*menu); }},
+      {"the status menu open", [](DelegateWorld& world) { ASSERT_TRUE(world.openStatusMenu()); },
+       [](DelegateWorld& world) { world.sim.mac.menus().dismiss(); }},
       {"a mouse button down",
        [](DelegateWorld& world) {
          world.windowServer().mouseDown({2400, 600});
@@ -424,14 +450,17 @@ TEST(VelmoraDelegate, TheDiagnosticsShowTheLastNativeMenuTheShellRecorded) {
     EXPECT_EQ(json()["nativeMenuStatus"], "not-opened");
     EXPECT_EQ(json()["nativeMenuItems"], Json::array());
 
-    NativeDockMenuProvider& menus = world.delegate->nativeMenus();
-    const DockEntry alpha{"app-101", "Alpha", Url::fileURL("/Applications/Alpha.app", true), "local.qa.Alpha",
-                          DockEntryKind::app};
-    std::optional<NativeMenuReadResult> read;
-    menus.readNativeMenu(alpha, [&](NativeMenuReadResult result) { read = std::move(result); });
-    world.sim.dispatch.runUntilIdle();
-    ASSERT_TRUE(read && std::holds_alternative<NativeDockMenuSnapshot>(*read));
-    menus.recordReadResult(*read);
+    // Alpha's menu as the Dock has it, read by a right-click on its tile on the second bar.
+    auto rightClickAlpha = [&] {
+      DockTileView* alpha = world.delegate->surfaces().at(1)->tileForEntryID("app-101");
+      ASSERT_TRUE(alpha && alpha->window());
+      const Rect onScreen =
+          alpha->window()->convertRectToScreen(alpha->convertRectToView(alpha->bounds(), nullptr));
+      world.windowServer().click({onScreen.midX(), onScreen.midY()}, 1);
+      world.sim.dispatch.runUntilIdle();
+      ASSERT_TRUE(world.sim.mac.menus().isTracking());
+    };
+    rightClickAlpha();
     Json captured = json();
     EXPECT_EQ(captured["nativeMenuStatus"], "captured");
     ASSERT_EQ(captured["nativeMenuItems"].size(), 3u);
@@ -440,10 +469,16 @@ TEST(VelmoraDelegate, TheDiagnosticsShowTheLastNativeMenuTheShellRecorded) {
     EXPECT_EQ(captured["nativeMenuMetadata"][0]["title"], kNativeRootMenuTitle);
     EXPECT_EQ(captured["nativeMenuMetadata"].size(), 7u);
 
-    menus.recordPerformResult(std::nullopt);
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Options", "Open at Login"}));
+    world.sim.dispatch.advance(0.2);
+    world.sim.dispatch.runUntilIdle();
     EXPECT_EQ(json()["nativeMenuStatus"], "action-confirmed");
     EXPECT_EQ(json()["nativeMenuItems"].size(), 3u) << "a press keeps the snapshot";
-    menus.recordReadResult(nativeMenuError(NativeMenuMessage::readSafety));
+
+    sim::SimDockMenu closed;  // the Dock never opens it: the read fails
+    closed.opens = false;
+    world.sim.mac.dock().setMenu("/Applications/Alpha.app", closed);
+    rightClickAlpha();
     EXPECT_EQ(json()["nativeMenuStatus"], NativeMenuMessage::readSafety);
     EXPECT_EQ(json()["nativeMenuItems"], Json::array());
     EXPECT_EQ(json()["nativeMenuMetadata"], Json::array());
@@ -473,16 +508,17 @@ TEST(VelmoraDelegate, AResizeHandleWritesTheRoundedIconSizeOrSaysWhyNot) {
       } else {
         EXPECT_EQ(stored, PlistValue(53));
         EXPECT_EQ(world.rebuilds, rebuilds + 1);
-        EXPECT_EQ(world.delegate->preferences().iconSize, 53);
+        EXPECT_EQ(world.delegate->diagnostics()["iconSize"], 53);
         EXPECT_TRUE(alerts.empty());
       }
     });
   }
 }
 
-std::vector<std::string> barEntryIDs(const VelmoraDelegate& delegate) {
+std::vector<std::string> displayedIDs(const VelmoraDelegate& delegate) {
+  const Json file = delegate.diagnostics();
   std::vector<std::string> ids;
-  for (const auto& entry : delegate.lastDisplayedEntries()) ids.push_back(entry.id);
+  for (const auto& entry : file["displayedEntries"]) ids.push_back(entry["id"]);
   return ids;
 }
 
@@ -495,22 +531,22 @@ TEST(VelmoraDelegate, APinDroppedOnABarReordersTheDockAndNoRefreshRunsWhileItRel
     ASSERT_TRUE(bar && bar->actions().pinAction);
     bar->actions().pinAction("app-102", std::nullopt, "app-101", DockPinSection::apps);
     EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saving");
-    EXPECT_TRUE(world.delegate->pinEditor().busy());
 
     // While the Dock reloads, neither the timer nor a workspace event rebuilds the bars.
     const auto during = surfacePointers(*world.delegate);
     world.workspace().switchSpace();
     world.sim.dispatch.advance(0.45);
     EXPECT_EQ(surfacePointers(*world.delegate), during);
+    EXPECT_TRUE(world.barsHeld());
 
     world.sim.dispatch.advance(0.1);
-    EXPECT_FALSE(world.delegate->pinEditor().busy());
     EXPECT_EQ(world.delegate->diagnostics()["lastPinEditStatus"], "saved-and-dock-reloaded");
     EXPECT_NE(world.sim.mac.dock().processIdentifier().value(), oldDock);
     EXPECT_NE(surfacePointers(*world.delegate), during);
-    const auto ids = barEntryIDs(*world.delegate);
+    const auto ids = displayedIDs(*world.delegate);
     EXPECT_LT(std::find(ids.begin(), ids.end(), "app-102"), std::find(ids.begin(), ids.end(), "app-101"));
     EXPECT_TRUE(world.sim.mac.alerts().shown().empty());
+    EXPECT_FALSE(world.barsHeld()) << "the finished edit holds nothing";
   });
 }
 
@@ -541,9 +577,7 @@ TEST(VelmoraDelegate, StoppingHidesTheBarsAndRemovesEveryObserverAndTimer) {
   });
 
   EXPECT_TRUE(world.sim.mac.application().hasTerminated());
-  EXPECT_FALSE(world.delegate->runtimeStarted());
   EXPECT_TRUE(world.delegate->surfaces().empty());
-  EXPECT_TRUE(world.delegate->lastSignature().empty());
   EXPECT_EQ(world.workspace().notificationCenter().observerCount(), 0u);
   // Every timer was invalidated: nothing is left to run.
   world.sim.dispatch.runUntilIdle();
@@ -561,17 +595,18 @@ TEST(VelmoraDelegate, TheSetupWizardIsMonitoredFromLaunchAndClosedAtStop) {
   DelegateWorld world(twoDisplayScene());
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    PermissionSetupController& wizard = world.delegate->permissionSetup();
-    EXPECT_TRUE(wizard.isMonitoring());
     // Setup was never completed: the window comes forward at launch.
-    EXPECT_TRUE(wizard.isSetupWindowVisible());
+    EXPECT_TRUE(shownSetupWindow(world).has_value());
     EXPECT_TRUE(world.sim.mac.application().isActive());
-    EXPECT_EQ(wizard.state(), DockPermissionState::ready);
     EXPECT_EQ(world.delegate->diagnostics()["permissionSetupStatus"], "verified");
+    EXPECT_TRUE(watchesPermissions(world));
+    world.sim.mac.accessibility().setTrusted(true);
+    world.sim.dispatch.advance(PermissionSetupController::kMonitorInterval);
     world.delegate->quitApplication();
   });
-  EXPECT_FALSE(world.delegate->permissionSetup().isMonitoring());
-  EXPECT_FALSE(world.delegate->permissionSetup().isSetupWindowVisible());
+  EXPECT_FALSE(shownSetupWindow(world).has_value());
+  EXPECT_EQ(world.delegate->diagnostics()["permissionSetupStatus"], "verified");
+  EXPECT_FALSE(watchesPermissions(world));
 }
 
 TEST(VelmoraDelegate, TheLaunchDecidesWhetherTheSetupWindowMayOpenByItself) {
@@ -594,8 +629,8 @@ TEST(VelmoraDelegate, TheLaunchDecidesWhetherTheSetupWindowMayOpenByItself) {
     DelegateWorld world(scene);
     world.run(c.arguments, [&] {
       world.sim.dispatch.advance(0.2);
-      EXPECT_EQ(world.delegate->permissionSetup().isMonitoring(), c.monitoring);
-      EXPECT_EQ(world.delegate->permissionSetup().isSetupWindowVisible(), c.windowOpens);
+      EXPECT_EQ(shownSetupWindow(world).has_value(), c.windowOpens);
+      EXPECT_EQ(watchesPermissions(world), c.monitoring);
     });
   }
 }
@@ -607,7 +642,7 @@ TEST(VelmoraDelegate, AChangedPermissionStateRewritesTheDiagnosticsAtOnce) {
   world.settings().set(SettingKey::permissionSetupRevision, PlistValue(3));
   world.run({"velmora", "--diagnostics-file", file}, [&] {
     world.sim.dispatch.advance(0.2);
-    EXPECT_FALSE(world.delegate->permissionSetup().isSetupWindowVisible());
+    EXPECT_FALSE(shownSetupWindow(world).has_value());
     world.sim.mac.accessibility().setTrusted(false);
     // The wizard's next tick at 1.0 s, before the next refresh at 1.5 s writes the file.
     world.sim.dispatch.advance(0.9);
@@ -616,7 +651,7 @@ TEST(VelmoraDelegate, AChangedPermissionStateRewritesTheDiagnosticsAtOnce) {
     EXPECT_EQ(written["permissionSetupStatus"], "access-needed");
     EXPECT_EQ(written["permissionSetupPreviouslyCompleted"], true);
     // Trust lost while presenting on its own: the window comes forward.
-    EXPECT_TRUE(world.delegate->permissionSetup().isSetupWindowVisible());
+    EXPECT_TRUE(shownSetupWindow(world).has_value());
   });
 }
 
