@@ -125,17 +125,12 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
   const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
   const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeState_->windowSnapshot(); }
-  const std::string& lastSignature() const { return lastSignature_; }
-  bool runtimeStarted() const { return runtimeStarted_; }
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
   InteractionHold& interactionHold() { return *hold_; }
   int menuDepth() const { return hold_->depth(); }
   const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
   // The Dock's own artwork on the bars.
   NativeArtworkController& artwork() { return *artwork_; }
-  NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
-  DockPinEditor& pinEditor() { return tileActions_->pinEditor(); }
-  DockStackController& stacks() { return stacks_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
   // The presence and spacing tick, with window spacing.
