@@ -44,7 +44,6 @@ class DelegateEndToEnd : public ::testing::Test {
 
   // A click at the middle of the tile for `entryID` on the bar at `surfaceIndex`, through the window
   // server, as a person's click arrives.
-  static constexpr int kRightButton = 1;
   static void clickTile(DelegateWorld& world, std::size_t surfaceIndex, const std::string& entryID,
                         platform::ModifierFlags modifiers = 0, int button = 0) {
     const auto& surface = world.delegate->surfaces().at(surfaceIndex);
@@ -322,7 +321,7 @@ TEST_F(DelegateEndToEnd, TheDiagnosticsFileOfAFullRunHoldsEveryKeyWithItsType) {
     dock.addMinimizedWindow({"Report", std::nullopt, Rect(200, 120, 800, 600), alpha, nullptr});
     dispatch.advance(NativeStatePoller::kPollInterval + 0.1);
     clickTile(world, 1, "app-101");
-    clickTile(world, 1, "app-101", 0, kRightButton);
+    clickTile(world, 1, "app-101", 0, testing::kRightMouseButton);
     dispatch.runUntilIdle();
     ASSERT_TRUE(world.sim.mac.menus().isTracking());
     world.sim.mac.menus().dismiss();

@@ -105,6 +105,7 @@ TEST(TileMenus, TheDocksMenuIsRebuiltItemForItemAndAChoiceIsPressedInTheDock) {
 
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
+    ASSERT_FALSE(world.barsHeld());
     rightClick(world, "app-101");
     EXPECT_TRUE(world.barsHeld()) << "the read holds the refreshes";
     EXPECT_FALSE(world.sim.mac.menus().isTracking()) << "nothing shows before the read is done";

@@ -456,7 +456,7 @@ TEST(VelmoraDelegate, TheDiagnosticsShowTheLastNativeMenuTheShellRecorded) {
       ASSERT_TRUE(alpha && alpha->window());
       const Rect onScreen =
           alpha->window()->convertRectToScreen(alpha->convertRectToView(alpha->bounds(), nullptr));
-      world.windowServer().click({onScreen.midX(), onScreen.midY()}, 1);
+      world.windowServer().click({onScreen.midX(), onScreen.midY()}, testing::kRightMouseButton);
       world.sim.dispatch.runUntilIdle();
       ASSERT_TRUE(world.sim.mac.menus().isTracking());
     };

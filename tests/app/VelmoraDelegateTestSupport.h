@@ -30,6 +30,7 @@ namespace velmora::testing {
 inline constexpr const char* kBuiltInUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
 inline constexpr const char* kExternalUUID = "9C1F0B6E-5A2D-4E37-8D4B-2F6A1C3E7B90";
 inline constexpr std::uint16_t kEscapeKeyCode = 53;
+inline constexpr int kRightMouseButton = 1;
 
 inline sim::SceneDisplay sceneDisplay(std::string name, Rect frame, Rect visibleFrame, std::string uuid) {
   sim::SceneDisplay display;
