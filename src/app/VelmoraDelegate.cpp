@@ -46,7 +46,7 @@ std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& applica
 }
 
 // The member initializers run in the declared order: the Dock's preferences are read before the badge
-// reader exists, and the settings store and the preview flag come last.
+// controller exists, and the settings store and the preview flag come last.
 VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platform::Services& services,
                                  Arguments arguments, std::function<void()> surfacesRebuilt)
     : services_(services),
@@ -54,7 +54,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       arguments_(std::move(arguments)),
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services, dockReads_)),
-      badgeReader_(services),
+      badges_(BadgeController::make(services, surfaces_, lastDisplayedEntries_)),
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
       hold_(std::make_shared<InteractionHold>()),
       settings_(services.userDefaults),
@@ -80,7 +80,7 @@ void VelmoraDelegate::connectActivation() {
     return self ? self->application_.modifierFlags() : 0;
   };
   hooks.activateThroughNativeDock = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
-    if (auto self = weak.lock()) self->badgeReader_.activateThroughNativeDock(entry, std::move(done));
+    if (auto self = weak.lock()) self->badges_->activateThroughNativeDock(entry, std::move(done));
   };
   hooks.activateNativeWindow = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
     if (auto self = weak.lock())
@@ -217,10 +217,7 @@ void VelmoraDelegate::startRuntime() {
 
   refreshSurfaces(true);
 
-  badgeTimer_ =
-      scheduleRepeatingTimer(services_.dispatch, kBadgeInterval, kBadgeTolerance,
-                             platform::RunLoopMode::common, weak_from_this(), &VelmoraDelegate::badgeTick);
-  badgeTick();
+  badges_->start();
 
   nativeState_->start();
 
@@ -259,13 +256,6 @@ void VelmoraDelegate::startRuntime() {
 
 void VelmoraDelegate::refreshTick() {
   refreshSurfaces(false);
-}
-
-void VelmoraDelegate::badgeTick() {
-  if (!runtimeStarted_ || lastDisplayedEntries_.empty()) return;
-  badgeReader_.refreshBadges(lastDisplayedEntries_, [weak = weak_from_this()](DockBadgeSnapshot snapshot) {
-    if (auto self = weak.lock()) self->applyBadgeSnapshot(std::move(snapshot));
-  });
 }
 
 AppWindowMemory& VelmoraDelegate::windowMemory() {
@@ -346,16 +336,17 @@ void VelmoraDelegate::startPermissionSetup() {
 }
 
 void VelmoraDelegate::permissionStateChanged() {
-  badgeTick();
+  badges_->read();
   diagnostics_.writeRequested();
 }
 
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  for (const auto* timer : {&refreshTimer_, &badgeTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&refreshTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
+  badges_->stop();
   nativeState_->stop();
   artwork_->stop();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
@@ -524,7 +515,7 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
     built.push_back(std::make_shared<VelmoraSurface>(application_, screen, configuration));
   }
   surfaces_ = std::move(built);
-  for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
+  badges_->barsRebuilt();
   artwork_->applyToBars(true);
 
   presence_->barsRebuilt();
@@ -535,12 +526,6 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
 
 void VelmoraDelegate::nativeItemsChanged(bool changed) {
   if (changed) refreshSurfaces(false);
-}
-
-void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
-  if (snapshot == badgeSnapshot_) return;
-  badgeSnapshot_ = std::move(snapshot);
-  for (const auto& surface : std::vector(surfaces_)) surface->applyBadges(badgeSnapshot_);
 }
 
 // Activation.
@@ -586,16 +571,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { presence_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { dockReads_.addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
-    addBadgeDiagnostics(keys, badgeSnapshot_.status,
-                        collectBadgeLabels(lastDisplayedEntries_,
-                                           [this](const DockEntry& entry) -> std::optional<std::string> {
-                                             DockBadgeValue value = badgeValueForEntry(
-                                                 entry, badgeSnapshot_, services_.files, badgePaths_);
-                                             if (!value.isText()) return std::nullopt;
-                                             return value.string();
-                                           }));
-  });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { badges_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BadgeController.h"
 #include "app/Diagnostics.h"
 #include "app/DiagnosticsWriter.h"
 #include "app/DisplayedEntries.h"
@@ -30,8 +31,6 @@
 #include "app/StatusMenuController.h"
 #include "app/TileActionHandler.h"
 #include "kit/Application.h"
-#include "live/DockBadgeReader.h"
-#include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
 #include "live/DockPreferenceReader.h"
 #include "live/NativeDockMenuProvider.h"
@@ -57,8 +56,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Timer intervals and tolerances of the main loop, in seconds.
   static constexpr double kRefreshInterval = 1.5;
   static constexpr double kRefreshTolerance = 0.3;
-  static constexpr double kBadgeInterval = 0.5;
-  static constexpr double kBadgeTolerance = 0.1;
   static constexpr double kPlacementInterval = 0.5;
   static constexpr double kPlacementTolerance = 0.1;
   // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
@@ -148,8 +145,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::vector<platform::Screen> targetScreens();
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
   DockEdge effectiveEdge();
-  // A badge read's result: stored and handed to every bar when it differs from the stored one.
-  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
   // What decides whether window-position memory runs, as things stand now.
   WindowMemoryConditions windowMemoryConditions();
   // Whether it is to be on now (windowMemoryAllowed): this run may use it, the setting
@@ -168,14 +163,13 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The shell's own keys.
   void addShellDiagnostics(DiagnosticsKeys& keys);
   void refreshTick();
-  void badgeTick();
   // What the native-state reads ask of the rest of the program.
   NativeStatePoller::Hooks nativeStateHooks();
   // What the artwork asks of the rest of the program.
   NativeArtworkController::Hooks artworkHooks();
   // The wizard's state callback and, unless smoke-testing, its monitoring.
   void startPermissionSetup();
-  // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
+  // Badges read at once (the probe may just have found the Dock readable) and the diagnostics.
   void permissionStateChanged();
   // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
   // (the fixture alone in a test build), the displays and whether a button is down.
@@ -211,10 +205,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
   std::shared_ptr<platform::Timer> refreshTimer_;
-  std::shared_ptr<platform::Timer> badgeTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
   std::shared_ptr<platform::Timer> placementTimer_;
-  DockBadgeReader badgeReader_;
+  std::shared_ptr<BadgeController> badges_;
   // The one folder stack; an open stack holds the bars as an open menu does.
   DockStackController stacks_;
   // What holds the bars still; every bar shares it.
@@ -223,8 +216,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<PresenceMonitor> presence_;
   std::shared_ptr<NativeStatePoller> nativeState_;
   bool runtimeStarted_ = false;
-  DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
-  CanonicalPathMemo badgePaths_;  // the diagnostics' badge labels
   std::vector<DockEntry> lastDisplayedEntries_;
   DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.
