@@ -65,6 +65,8 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
   hold_->setStackOpen([this] { return stacks_.isVisible(); });
   hold_->setPinEditBusy([this] { return tileActions_->pinEditor().busy(); });
   artwork_ = NativeArtworkController::make(services, artworkHooks());
+  windowMemory_ = WindowMemoryController::make(
+      application, services, settings_, hasFlag(arguments_, "--qa-window-memory"), windowMemoryHooks());
   addDiagnosticsSources();
 }
 
@@ -113,8 +115,8 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   hooks.iconSize = [this] { return preferences_.iconSize; };
   hooks.nativeArtworkStatus = [this] { return artwork_->status(); };
   hooks.permissionSetup = [this]() -> PermissionSetupController& { return permissionSetup(); };
-  hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory(); };
-  hooks.windowMemoryRuleHolds = [this] { return windowMemoryRuleHolds(); };
+  hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory_->memory(); };
+  hooks.windowMemoryRuleHolds = [this] { return windowMemory_->ruleHolds(); };
   hooks.closeStack = [this] { stacks_.closeStack(); };
   hooks.updatePresence = [this] { presence_->update(); };
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
@@ -137,6 +139,13 @@ TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
   hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
   hooks.holdBars = [this](bool held) { held ? hold_->hold() : hold_->release(); };
   hooks.openMenus = hold_;
+  return hooks;
+}
+
+WindowMemoryController::Hooks VelmoraDelegate::windowMemoryHooks() {
+  WindowMemoryController::Hooks hooks;
+  hooks.preview = [this] { return preview_; };
+  hooks.permissionsReady = [this] { return permissionSetup().state() == DockPermissionState::ready; };
   return hooks;
 }
 
@@ -223,15 +232,7 @@ void VelmoraDelegate::startRuntime() {
 
   artwork_->start();
 
-  if (windowMemoryMayRun(windowMemoryConditions())) {
-    windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
-    const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
-    placementTimer_ = scheduleRepeatingTimer(
-        services_.dispatch, kPlacementInterval, kPlacementTolerance, platform::RunLoopMode::common,
-        weak_from_this(), [testBuild](VelmoraDelegate& self) { self.placementTick(testBuild); });
-  } else {
-    windowMemory().setWindowMemoryEnabled(false);
-  }
+  windowMemory_->start();
 
   startPermissionSetup();
 
@@ -256,44 +257,6 @@ void VelmoraDelegate::startRuntime() {
 
 void VelmoraDelegate::refreshTick() {
   refreshSurfaces(false);
-}
-
-AppWindowMemory& VelmoraDelegate::windowMemory() {
-  if (!windowMemory_) windowMemory_ = std::make_unique<AppWindowMemory>(services_, settings_);
-  return *windowMemory_;
-}
-
-WindowMemoryConditions VelmoraDelegate::windowMemoryConditions() {
-  return {.preview = preview_,
-          .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
-          .qaWindowMemory = hasFlag(arguments_, "--qa-window-memory"),
-          .rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows),
-          .setupPreviouslyCompleted =
-              isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)),
-          .permissionsReady = permissionSetup().state() == DockPermissionState::ready};
-}
-
-bool VelmoraDelegate::windowMemoryRuleHolds() {
-  return windowMemoryAllowed(windowMemoryConditions());
-}
-
-void VelmoraDelegate::placementTick(bool testBuild) {
-  AppWindowMemory& memory = windowMemory();
-  memory.setWindowMemoryEnabled(windowMemoryRuleHolds());
-  const auto targets = [&] {
-    auto running = AppWindowMemory::runningAppTargets(services_.workspace, ownBundleIdentifier());
-    if (testBuild) {
-      std::erase_if(running, [](const PlacementAppTarget& target) {
-        return target.bundleID != kPlacementFixtureBundleIdentifier;
-      });
-    }
-    return running;
-  };
-  const auto displays = [&] {
-    return AppWindowMemory::placementDisplays(
-        services_.screens, [this](const platform::Screen& screen) { return displayIdentifier(screen); });
-  };
-  memory.refreshPlacements(targets, displays, application_.pressedMouseButtons() != 0);
 }
 
 // Native artwork.
@@ -352,8 +315,7 @@ void VelmoraDelegate::stopRuntime() {
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
   presence_->stop();
-  if (placementTimer_) placementTimer_->invalidate();
-  windowMemory().disableWindowMemory();
+  windowMemory_->stop();
   for (const auto& surface : surfaces_) surface->hideWindows();
   for (const auto& observer : observers_) {
     if (observer.centre == ObserverToken::Centre::workspace) {
@@ -575,7 +537,7 @@ void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { tileActions_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
 }

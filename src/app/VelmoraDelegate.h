@@ -30,6 +30,7 @@
 #include "app/RefreshRules.h"
 #include "app/StatusMenuController.h"
 #include "app/TileActionHandler.h"
+#include "app/WindowMemoryController.h"
 #include "kit/Application.h"
 #include "live/DockPinEditor.h"
 #include "live/DockPreferenceReader.h"
@@ -42,7 +43,6 @@
 #include "ui/DockLayout.h"
 #include "ui/DockStackController.h"
 #include "ui/InteractionHold.h"
-#include "windows/AppWindowMemory.h"
 
 namespace velmora {
 
@@ -56,10 +56,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Timer intervals and tolerances of the main loop, in seconds.
   static constexpr double kRefreshInterval = 1.5;
   static constexpr double kRefreshTolerance = 0.3;
-  static constexpr double kPlacementInterval = 0.5;
-  static constexpr double kPlacementTolerance = 0.1;
-  // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
-  static constexpr const char* kPlacementFixtureBundleIdentifier = "local.qa.DockPlacementSource";
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -127,7 +123,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
   InteractionHold& interactionHold() { return *hold_; }
   int menuDepth() const { return hold_->depth(); }
-  const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
   // The Dock's own artwork on the bars.
   NativeArtworkController& artwork() { return *artwork_; }
   NativeDockMenuProvider& nativeMenus() { return tileActions_->nativeMenus(); }
@@ -137,19 +132,12 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   PermissionSetupController& permissionSetup();
   // The presence and spacing tick, with window spacing.
   PresenceMonitor& presence() { return *presence_; }
-  // Window-position memory, created on first use with the delegate's settings store.
-  AppWindowMemory& windowMemory();
 
  private:
   // The screens that get a bar, in the system's order.
   std::vector<platform::Screen> targetScreens();
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
   DockEdge effectiveEdge();
-  // What decides whether window-position memory runs, as things stand now.
-  WindowMemoryConditions windowMemoryConditions();
-  // Whether it is to be on now (windowMemoryAllowed): this run may use it, the setting
-  // rememberAppWindows is on, setup was completed and the setup wizard's state is ready.
-  bool windowMemoryRuleHolds();
   // An observer registration; tokens of the two centres are separate numbers.
   struct ObserverToken {
     enum class Centre { workspace, screens };
@@ -163,6 +151,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The shell's own keys.
   void addShellDiagnostics(DiagnosticsKeys& keys);
   void refreshTick();
+  // What window-position memory's rule reads of the rest of the program.
+  WindowMemoryController::Hooks windowMemoryHooks();
   // What the native-state reads ask of the rest of the program.
   NativeStatePoller::Hooks nativeStateHooks();
   // What the artwork asks of the rest of the program.
@@ -171,9 +161,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   void startPermissionSetup();
   // Badges read at once (the probe may just have found the Dock readable) and the diagnostics.
   void permissionStateChanged();
-  // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
-  // (the fixture alone in a test build), the displays and whether a button is down.
-  void placementTick(bool testBuild);
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What the tile actions ask of the rest of the program.
@@ -206,7 +193,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
   std::shared_ptr<platform::Timer> refreshTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
-  std::shared_ptr<platform::Timer> placementTimer_;
   std::shared_ptr<BadgeController> badges_;
   // The one folder stack; an open stack holds the bars as an open menu does.
   DockStackController stacks_;
@@ -226,7 +212,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   RefreshSignatureMemo signatureMemo_;    // an unchanged refresh does not write its signature again
   std::vector<std::string> runningOrder_;
   std::shared_ptr<PermissionSetupController> permissionSetup_;
-  std::unique_ptr<AppWindowMemory> windowMemory_;
+  std::shared_ptr<WindowMemoryController> windowMemory_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
   std::shared_ptr<StatusMenuController> statusMenu_;
