@@ -286,21 +286,21 @@ PermissionSetupController& VelmoraDelegate::permissionSetup() {
   return *permissionSetup_;
 }
 
-// The window comes forward by itself in a normal run; with --preview, and in test builds unless
-// --qa-permission-setup asks for it, it opens only on request.
 void VelmoraDelegate::startPermissionSetup() {
   permissionSetup().setStateDidChange([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->permissionStateChanged();
+    auto self = weak.lock();
+    if (!self) return;
+    // The probe may just have found the Dock readable.
+    self->badges_->read();
+    self->diagnostics_.writeRequested();
   });
-  if (hasFlag(arguments_, "--smoke-test")) return;
-  const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
-  const bool present = testBuild ? hasFlag(arguments_, "--qa-permission-setup") : !preview_;
-  permissionSetup().startPermissionMonitoring(present);
-}
-
-void VelmoraDelegate::permissionStateChanged() {
-  badges_->read();
-  diagnostics_.writeRequested();
+  const PermissionSetupStart start =
+      permissionSetupStart({.smokeTest = hasFlag(arguments_, "--smoke-test"),
+                            .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
+                            .qaPermissionSetup = hasFlag(arguments_, "--qa-permission-setup"),
+                            .preview = preview_});
+  if (start == PermissionSetupStart::none) return;
+  permissionSetup().startPermissionMonitoring(start == PermissionSetupStart::monitorAndPresent);
 }
 
 void VelmoraDelegate::stopRuntime() {

@@ -157,10 +157,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   NativeStatePoller::Hooks nativeStateHooks();
   // What the artwork asks of the rest of the program.
   NativeArtworkController::Hooks artworkHooks();
-  // The wizard's state callback and, unless smoke-testing, its monitoring.
+  // The wizard's state callback (badges read again, the diagnostics written) and its start, as
+  // permissionSetupStart decides.
   void startPermissionSetup();
-  // Badges read at once (the probe may just have found the Dock readable) and the diagnostics.
-  void permissionStateChanged();
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What the tile actions ask of the rest of the program.
