@@ -3,8 +3,8 @@
 // The application delegate of a normal run: launch and stop, the sync refresh that composes the
 // entries and rebuilds the bars (one VelmoraSurface per target display), and the wiring of the
 // controllers and services that own each feature (the status menu, the tile actions, the artwork, the
-// presence tick, the native-state tick, the diagnostics file, the interaction hold). Main thread only;
-// no locks.
+// badges, the presence tick, the native-state tick, window-position memory, the setup wizard, the
+// diagnostics file, the interaction hold). Main thread only; no locks.
 //
 // Made with VelmoraDelegate::make (a shared object): every callback it hands to a timer, an observer,
 // a reader or a bar holds it weakly and does nothing once it is gone.
@@ -182,8 +182,8 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::function<void()> surfacesRebuilt_;
 
   // Each controller and service (the status menu, the tile actions with the Dock's menus and pin
-  // editing, the artwork, the presence tick with window spacing, the native-state tick with its
-  // readers, the setup wizard, stacks, window memory, badges) is a class of its own that owns its
+  // editing, the artwork, the badges, the presence tick with window spacing, the native-state tick
+  // with its readers, window-position memory, the setup wizard, stacks) is a class of its own that owns its
   // timer, its state, its status word and its diagnostics keys; the delegate holds one, wires it,
   // starts and stops it.
   DockReader::DockReadState dockReads_;  // what each read of the Dock's preferences leaves for the next
