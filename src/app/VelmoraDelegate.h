@@ -183,9 +183,9 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
 
   // Each controller and service (the status menu, the tile actions with the Dock's menus and pin
   // editing, the artwork, the badges, the presence tick with window spacing, the native-state tick
-  // with its readers, window-position memory, the setup wizard, stacks) is a class of its own that owns its
-  // timer, its state, its status word and its diagnostics keys; the delegate holds one, wires it,
-  // starts and stops it.
+  // with its readers, window-position memory, the setup wizard, stacks) is a class of its own that
+  // owns its timer, its state, its status word and its diagnostics keys; the delegate holds one,
+  // wires it, starts and stops it.
   DockReader::DockReadState dockReads_;  // what each read of the Dock's preferences leaves for the next
   DockPreferences preferences_;
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
