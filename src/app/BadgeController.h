@@ -51,8 +51,6 @@ class BadgeController final : public std::enable_shared_from_this<BadgeControlle
   void activateThroughNativeDock(const DockEntry& entry,
                                  std::function<void(NativeDockActivationResult)> completion);
 
-  const DockBadgeSnapshot& snapshot() const { return snapshot_; }
-
   // "badgeReadStatus" and "badgeLabels" (the text badges of the entries shown, by entry id).
   void addDiagnostics(DiagnosticsKeys& keys);
 
