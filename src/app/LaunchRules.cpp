@@ -25,6 +25,12 @@ bool windowMemoryMayRun(const WindowMemoryConditions& conditions) {
   return !conditions.preview && (!conditions.testBuild || conditions.qaWindowMemory);
 }
 
+PermissionSetupStart permissionSetupStart(const PermissionSetupLaunch& launch) {
+  if (launch.smokeTest) return PermissionSetupStart::none;
+  const bool present = launch.testBuild ? launch.qaPermissionSetup : !launch.preview;
+  return present ? PermissionSetupStart::monitorAndPresent : PermissionSetupStart::monitor;
+}
+
 bool windowMemoryAllowed(const WindowMemoryConditions& conditions) {
   return windowMemoryMayRun(conditions) && conditions.rememberAppWindows &&
          conditions.setupPreviouslyCompleted && conditions.permissionsReady;

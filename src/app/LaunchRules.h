@@ -53,4 +53,16 @@ bool windowMemoryAllowed(const WindowMemoryConditions& conditions);
 // The part of that rule a launch settles: not a preview run, and not a test build without the flag.
 bool windowMemoryMayRun(const WindowMemoryConditions& conditions);
 
+// How the setup wizard starts with the runtime: not at all in a smoke test; otherwise it monitors,
+// and its window comes forward by itself in a normal run, in a test build only with
+// --qa-permission-setup, and in a preview run only on request.
+struct PermissionSetupLaunch {
+  bool smokeTest = false;
+  bool testBuild = false;
+  bool qaPermissionSetup = false;
+  bool preview = false;
+};
+enum class PermissionSetupStart { none, monitor, monitorAndPresent };
+PermissionSetupStart permissionSetupStart(const PermissionSetupLaunch& launch);
+
 }  // namespace velmora

@@ -46,7 +46,7 @@ std::shared_ptr<VelmoraDelegate> VelmoraDelegate::make(kit::Application& applica
 }
 
 // The member initializers run in the declared order: the Dock's preferences are read before the badge
-// reader exists, and the settings store and the preview flag come last.
+// controller exists, and the settings store and the preview flag come last.
 VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platform::Services& services,
                                  Arguments arguments, std::function<void()> surfacesRebuilt)
     : services_(services),
@@ -54,7 +54,7 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
       arguments_(std::move(arguments)),
       surfacesRebuilt_(std::move(surfacesRebuilt)),
       preferences_(DockReader::readDockPreferences(services, dockReads_)),
-      badgeReader_(services),
+      badges_(BadgeController::make(services, surfaces_, lastDisplayedEntries_)),
       stacks_(application, [this] { return tileActions_->pinEditor().readPreferences(); }),
       hold_(std::make_shared<InteractionHold>()),
       settings_(services.userDefaults),
@@ -65,6 +65,8 @@ VelmoraDelegate::VelmoraDelegate(PassKey, kit::Application& application, platfor
   hold_->setStackOpen([this] { return stacks_.isVisible(); });
   hold_->setPinEditBusy([this] { return tileActions_->pinEditor().busy(); });
   artwork_ = NativeArtworkController::make(services, artworkHooks());
+  windowMemory_ = WindowMemoryController::make(
+      application, services, settings_, hasFlag(arguments_, "--qa-window-memory"), windowMemoryHooks());
   addDiagnosticsSources();
 }
 
@@ -80,7 +82,7 @@ void VelmoraDelegate::connectActivation() {
     return self ? self->application_.modifierFlags() : 0;
   };
   hooks.activateThroughNativeDock = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
-    if (auto self = weak.lock()) self->badgeReader_.activateThroughNativeDock(entry, std::move(done));
+    if (auto self = weak.lock()) self->badges_->activateThroughNativeDock(entry, std::move(done));
   };
   hooks.activateNativeWindow = [weak](const DockEntry& entry, EntryActivation::PressCompletion done) {
     if (auto self = weak.lock())
@@ -113,8 +115,8 @@ StatusMenuController::Hooks VelmoraDelegate::statusMenuHooks() {
   hooks.iconSize = [this] { return preferences_.iconSize; };
   hooks.nativeArtworkStatus = [this] { return artwork_->status(); };
   hooks.permissionSetup = [this]() -> PermissionSetupController& { return permissionSetup(); };
-  hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory(); };
-  hooks.windowMemoryRuleHolds = [this] { return windowMemoryRuleHolds(); };
+  hooks.windowMemory = [this]() -> AppWindowMemory& { return windowMemory_->memory(); };
+  hooks.windowMemoryRuleHolds = [this] { return windowMemory_->ruleHolds(); };
   hooks.closeStack = [this] { stacks_.closeStack(); };
   hooks.updatePresence = [this] { presence_->update(); };
   hooks.refreshBars = [this](bool force) { refreshSurfaces(force); };
@@ -137,6 +139,13 @@ TileActionHandler::Hooks VelmoraDelegate::tileActionHooks() {
   hooks.writeDiagnostics = [this] { diagnostics_.writeRequested(); };
   hooks.holdBars = [this](bool held) { held ? hold_->hold() : hold_->release(); };
   hooks.openMenus = hold_;
+  return hooks;
+}
+
+WindowMemoryController::Hooks VelmoraDelegate::windowMemoryHooks() {
+  WindowMemoryController::Hooks hooks;
+  hooks.preview = [this] { return preview_; };
+  hooks.permissionsReady = [this] { return permissionSetup().state() == DockPermissionState::ready; };
   return hooks;
 }
 
@@ -217,24 +226,13 @@ void VelmoraDelegate::startRuntime() {
 
   refreshSurfaces(true);
 
-  badgeTimer_ =
-      scheduleRepeatingTimer(services_.dispatch, kBadgeInterval, kBadgeTolerance,
-                             platform::RunLoopMode::common, weak_from_this(), &VelmoraDelegate::badgeTick);
-  badgeTick();
+  badges_->start();
 
   nativeState_->start();
 
   artwork_->start();
 
-  if (windowMemoryMayRun(windowMemoryConditions())) {
-    windowMemory().setWindowMemoryEnabled(windowMemoryRuleHolds());
-    const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
-    placementTimer_ = scheduleRepeatingTimer(
-        services_.dispatch, kPlacementInterval, kPlacementTolerance, platform::RunLoopMode::common,
-        weak_from_this(), [testBuild](VelmoraDelegate& self) { self.placementTick(testBuild); });
-  } else {
-    windowMemory().setWindowMemoryEnabled(false);
-  }
+  windowMemory_->start();
 
   startPermissionSetup();
 
@@ -259,51 +257,6 @@ void VelmoraDelegate::startRuntime() {
 
 void VelmoraDelegate::refreshTick() {
   refreshSurfaces(false);
-}
-
-void VelmoraDelegate::badgeTick() {
-  if (!runtimeStarted_ || lastDisplayedEntries_.empty()) return;
-  badgeReader_.refreshBadges(lastDisplayedEntries_, [weak = weak_from_this()](DockBadgeSnapshot snapshot) {
-    if (auto self = weak.lock()) self->applyBadgeSnapshot(std::move(snapshot));
-  });
-}
-
-AppWindowMemory& VelmoraDelegate::windowMemory() {
-  if (!windowMemory_) windowMemory_ = std::make_unique<AppWindowMemory>(services_, settings_);
-  return *windowMemory_;
-}
-
-WindowMemoryConditions VelmoraDelegate::windowMemoryConditions() {
-  return {.preview = preview_,
-          .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
-          .qaWindowMemory = hasFlag(arguments_, "--qa-window-memory"),
-          .rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows),
-          .setupPreviouslyCompleted =
-              isSetupPreviouslyCompleted(settings_.integerForKey(SettingKey::permissionSetupRevision)),
-          .permissionsReady = permissionSetup().state() == DockPermissionState::ready};
-}
-
-bool VelmoraDelegate::windowMemoryRuleHolds() {
-  return windowMemoryAllowed(windowMemoryConditions());
-}
-
-void VelmoraDelegate::placementTick(bool testBuild) {
-  AppWindowMemory& memory = windowMemory();
-  memory.setWindowMemoryEnabled(windowMemoryRuleHolds());
-  const auto targets = [&] {
-    auto running = AppWindowMemory::runningAppTargets(services_.workspace, ownBundleIdentifier());
-    if (testBuild) {
-      std::erase_if(running, [](const PlacementAppTarget& target) {
-        return target.bundleID != kPlacementFixtureBundleIdentifier;
-      });
-    }
-    return running;
-  };
-  const auto displays = [&] {
-    return AppWindowMemory::placementDisplays(
-        services_.screens, [this](const platform::Screen& screen) { return displayIdentifier(screen); });
-  };
-  memory.refreshPlacements(targets, displays, application_.pressedMouseButtons() != 0);
 }
 
 // Native artwork.
@@ -333,36 +286,36 @@ PermissionSetupController& VelmoraDelegate::permissionSetup() {
   return *permissionSetup_;
 }
 
-// The window comes forward by itself in a normal run; with --preview, and in test builds unless
-// --qa-permission-setup asks for it, it opens only on request.
 void VelmoraDelegate::startPermissionSetup() {
   permissionSetup().setStateDidChange([weak = weak_from_this()] {
-    if (auto self = weak.lock()) self->permissionStateChanged();
+    auto self = weak.lock();
+    if (!self) return;
+    // The probe may just have found the Dock readable.
+    self->badges_->read();
+    self->diagnostics_.writeRequested();
   });
-  if (hasFlag(arguments_, "--smoke-test")) return;
-  const bool testBuild = isTestBuild(ownBundleIdentifier().value_or(""));
-  const bool present = testBuild ? hasFlag(arguments_, "--qa-permission-setup") : !preview_;
-  permissionSetup().startPermissionMonitoring(present);
-}
-
-void VelmoraDelegate::permissionStateChanged() {
-  badgeTick();
-  diagnostics_.writeRequested();
+  const PermissionSetupStart start =
+      permissionSetupStart({.smokeTest = hasFlag(arguments_, "--smoke-test"),
+                            .testBuild = isTestBuild(ownBundleIdentifier().value_or("")),
+                            .qaPermissionSetup = hasFlag(arguments_, "--qa-permission-setup"),
+                            .preview = preview_});
+  if (start == PermissionSetupStart::none) return;
+  permissionSetup().startPermissionMonitoring(start == PermissionSetupStart::monitorAndPresent);
 }
 
 void VelmoraDelegate::stopRuntime() {
   runtimeStarted_ = false;
   stacks_.closeStack();
-  for (const auto* timer : {&refreshTimer_, &badgeTimer_, &qaExitTimer_}) {
+  for (const auto* timer : {&refreshTimer_, &qaExitTimer_}) {
     if (*timer) (*timer)->invalidate();
   }
+  badges_->stop();
   nativeState_->stop();
   artwork_->stop();
   if (permissionSetup_) permissionSetup_->closePermissionSetup();
   // The windows that spacing moved go back before the bars go.
   presence_->stop();
-  if (placementTimer_) placementTimer_->invalidate();
-  windowMemory().disableWindowMemory();
+  windowMemory_->stop();
   for (const auto& surface : surfaces_) surface->hideWindows();
   for (const auto& observer : observers_) {
     if (observer.centre == ObserverToken::Centre::workspace) {
@@ -524,7 +477,7 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
     built.push_back(std::make_shared<VelmoraSurface>(application_, screen, configuration));
   }
   surfaces_ = std::move(built);
-  for (const auto& surface : surfaces_) surface->applyBadges(badgeSnapshot_);
+  badges_->barsRebuilt();
   artwork_->applyToBars(true);
 
   presence_->barsRebuilt();
@@ -535,12 +488,6 @@ void VelmoraDelegate::rebuildSurfaces(const std::vector<platform::Screen>& scree
 
 void VelmoraDelegate::nativeItemsChanged(bool changed) {
   if (changed) refreshSurfaces(false);
-}
-
-void VelmoraDelegate::applyBadgeSnapshot(DockBadgeSnapshot snapshot) {
-  if (snapshot == badgeSnapshot_) return;
-  badgeSnapshot_ = std::move(snapshot);
-  for (const auto& surface : std::vector(surfaces_)) surface->applyBadges(badgeSnapshot_);
 }
 
 // Activation.
@@ -586,20 +533,11 @@ void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { addShellDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { presence_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { dockReads_.addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) {
-    addBadgeDiagnostics(keys, badgeSnapshot_.status,
-                        collectBadgeLabels(lastDisplayedEntries_,
-                                           [this](const DockEntry& entry) -> std::optional<std::string> {
-                                             DockBadgeValue value = badgeValueForEntry(
-                                                 entry, badgeSnapshot_, services_.files, badgePaths_);
-                                             if (!value.isText()) return std::nullopt;
-                                             return value.string();
-                                           }));
-  });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { badges_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });
+  diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { tileActions_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { activation_->addDiagnostics(keys); });
 }

@@ -3,8 +3,8 @@
 // The application delegate of a normal run: launch and stop, the sync refresh that composes the
 // entries and rebuilds the bars (one VelmoraSurface per target display), and the wiring of the
 // controllers and services that own each feature (the status menu, the tile actions, the artwork, the
-// presence tick, the native-state tick, the diagnostics file, the interaction hold). Main thread only;
-// no locks.
+// badges, the presence tick, the native-state tick, window-position memory, the setup wizard, the
+// diagnostics file, the interaction hold). Main thread only; no locks.
 //
 // Made with VelmoraDelegate::make (a shared object): every callback it hands to a timer, an observer,
 // a reader or a bar holds it weakly and does nothing once it is gone.
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BadgeController.h"
 #include "app/Diagnostics.h"
 #include "app/DiagnosticsWriter.h"
 #include "app/DisplayedEntries.h"
@@ -29,9 +30,8 @@
 #include "app/RefreshRules.h"
 #include "app/StatusMenuController.h"
 #include "app/TileActionHandler.h"
+#include "app/WindowMemoryController.h"
 #include "kit/Application.h"
-#include "live/DockBadgeReader.h"
-#include "live/DockBadgeSnapshot.h"
 #include "live/DockPinEditor.h"
 #include "live/DockPreferenceReader.h"
 #include "live/NativeDockMenuProvider.h"
@@ -43,7 +43,6 @@
 #include "ui/DockLayout.h"
 #include "ui/DockStackController.h"
 #include "ui/InteractionHold.h"
-#include "windows/AppWindowMemory.h"
 
 namespace velmora {
 
@@ -57,12 +56,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // Timer intervals and tolerances of the main loop, in seconds.
   static constexpr double kRefreshInterval = 1.5;
   static constexpr double kRefreshTolerance = 0.3;
-  static constexpr double kBadgeInterval = 0.5;
-  static constexpr double kBadgeTolerance = 0.1;
-  static constexpr double kPlacementInterval = 0.5;
-  static constexpr double kPlacementTolerance = 0.1;
-  // In a test build with --qa-window-memory, window-position memory sees this fixture app alone.
-  static constexpr const char* kPlacementFixtureBundleIdentifier = "local.qa.DockPlacementSource";
   // How long after the runtime starts a smoke test writes its diagnostics and quits.
   static constexpr double kSmokeTestDelay = 3.0;
 
@@ -128,28 +121,18 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
   InteractionHold& interactionHold() { return *hold_; }
   int menuDepth() const { return hold_->depth(); }
-  const std::shared_ptr<platform::Timer>& placementTimer() const { return placementTimer_; }
   // The Dock's own artwork on the bars.
   NativeArtworkController& artwork() { return *artwork_; }
   // The setup wizard, created on first use with the delegate's settings store.
   PermissionSetupController& permissionSetup();
   // The presence and spacing tick, with window spacing.
   PresenceMonitor& presence() { return *presence_; }
-  // Window-position memory, created on first use with the delegate's settings store.
-  AppWindowMemory& windowMemory();
 
  private:
   // The screens that get a bar, in the system's order.
   std::vector<platform::Screen> targetScreens();
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.
   DockEdge effectiveEdge();
-  // A badge read's result: stored and handed to every bar when it differs from the stored one.
-  void applyBadgeSnapshot(DockBadgeSnapshot snapshot);
-  // What decides whether window-position memory runs, as things stand now.
-  WindowMemoryConditions windowMemoryConditions();
-  // Whether it is to be on now (windowMemoryAllowed): this run may use it, the setting
-  // rememberAppWindows is on, setup was completed and the setup wizard's state is ready.
-  bool windowMemoryRuleHolds();
   // An observer registration; tokens of the two centres are separate numbers.
   struct ObserverToken {
     enum class Centre { workspace, screens };
@@ -163,18 +146,15 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // The shell's own keys.
   void addShellDiagnostics(DiagnosticsKeys& keys);
   void refreshTick();
-  void badgeTick();
+  // What window-position memory's rule reads of the rest of the program.
+  WindowMemoryController::Hooks windowMemoryHooks();
   // What the native-state reads ask of the rest of the program.
   NativeStatePoller::Hooks nativeStateHooks();
   // What the artwork asks of the rest of the program.
   NativeArtworkController::Hooks artworkHooks();
-  // The wizard's state callback and, unless smoke-testing, its monitoring.
+  // The wizard's state callback (badges read again, the diagnostics written) and its start, as
+  // permissionSetupStart decides.
   void startPermissionSetup();
-  // A badge read at once (the probe may just have found the Dock readable) and the diagnostics.
-  void permissionStateChanged();
-  // The 0.5 s placement tick: window-position memory follows its rule and is handed the running apps
-  // (the fixture alone in a test build), the displays and whether a button is down.
-  void placementTick(bool testBuild);
   // New bars on `screens` for what the refresh just read (its signature's parts).
   void rebuildSurfaces(const std::vector<platform::Screen>& screens, const RefreshSignatureParts& read);
   // What the tile actions ask of the rest of the program.
@@ -197,19 +177,17 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const std::function<void()> surfacesRebuilt_;
 
   // Each controller and service (the status menu, the tile actions with the Dock's menus and pin
-  // editing, the artwork, the presence tick with window spacing, the native-state tick with its
-  // readers, the setup wizard, stacks, window memory, badges) is a class of its own that owns its
-  // timer, its state, its status word and its diagnostics keys; the delegate holds one, wires it,
-  // starts and stops it.
+  // editing, the artwork, the badges, the presence tick with window spacing, the native-state tick
+  // with its readers, window-position memory, the setup wizard, stacks) is a class of its own that
+  // owns its timer, its state, its status word and its diagnostics keys; the delegate holds one,
+  // wires it, starts and stops it.
   DockReader::DockReadState dockReads_;  // what each read of the Dock's preferences leaves for the next
   DockPreferences preferences_;
   DockReader::DockReadMemo readMemo_;  // the refresh's reads reuse an unchanged parse
   std::vector<std::shared_ptr<VelmoraSurface>> surfaces_;
   std::shared_ptr<platform::Timer> refreshTimer_;
-  std::shared_ptr<platform::Timer> badgeTimer_;
   std::shared_ptr<platform::Timer> qaExitTimer_;
-  std::shared_ptr<platform::Timer> placementTimer_;
-  DockBadgeReader badgeReader_;
+  std::shared_ptr<BadgeController> badges_;
   // The one folder stack; an open stack holds the bars as an open menu does.
   DockStackController stacks_;
   // What holds the bars still; every bar shares it.
@@ -218,8 +196,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   std::shared_ptr<PresenceMonitor> presence_;
   std::shared_ptr<NativeStatePoller> nativeState_;
   bool runtimeStarted_ = false;
-  DockBadgeSnapshot badgeSnapshot_ = notReadBadgeSnapshot();
-  CanonicalPathMemo badgePaths_;  // the diagnostics' badge labels
   std::vector<DockEntry> lastDisplayedEntries_;
   DisplayedEntriesMemo composeMemo_;  // an unchanged refresh reuses the last composition
   // lastActivationRoute and lastActivationTarget live in the activation executor.
@@ -230,7 +206,7 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   RefreshSignatureMemo signatureMemo_;    // an unchanged refresh does not write its signature again
   std::vector<std::string> runningOrder_;
   std::shared_ptr<PermissionSetupController> permissionSetup_;
-  std::unique_ptr<AppWindowMemory> windowMemory_;
+  std::shared_ptr<WindowMemoryController> windowMemory_;
   platform::UserDefaults& settings_;
   bool preview_ = false;
   std::shared_ptr<StatusMenuController> statusMenu_;

@@ -123,6 +123,12 @@ std::optional<Nanos> TimerList::coalescedWake(platform::RunLoopMode current) con
   return wake;
 }
 
+std::size_t TimerList::repeatingCount(Nanos interval) const {
+  return static_cast<std::size_t>(std::count_if(timers_.begin(), timers_.end(), [&](const auto& timer) {
+    return timer->isValid() && timer->repeats() && timer->interval() == interval;
+  }));
+}
+
 std::shared_ptr<const std::function<void()>> TimerList::startTick(const std::shared_ptr<SimTimer>& timer) {
   timer->setFiring(true);
   return timer->block();

@@ -121,6 +121,8 @@ class TimerList {
   void finishTick(const std::shared_ptr<SimTimer>& timer, Nanos now, std::uint64_t sequence,
                   Released& released);
   Released takeAll();
+  // The valid repeating timers that fire every `interval`.
+  std::size_t repeatingCount(Nanos interval) const;
 
  private:
   std::vector<std::shared_ptr<SimTimer>> timers_;

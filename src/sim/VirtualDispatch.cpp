@@ -239,6 +239,11 @@ std::optional<double> VirtualDispatch::nextDueTime() const {
   return toSeconds(*due);
 }
 
+std::size_t VirtualDispatch::repeatingTimerCount(double interval) const {
+  std::lock_guard lock(mutex_);
+  return timers_.repeatingCount(toNanos(interval));
+}
+
 std::size_t VirtualDispatch::pendingCount(const platform::Queue& queue) const {
   const auto id = idOf(queue);
   std::lock_guard lock(mutex_);

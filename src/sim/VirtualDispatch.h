@@ -60,6 +60,9 @@ class VirtualDispatch final : public platform::Dispatch {
 
   // When the next block or tick that can run in the current mode is due; nullopt when nothing is.
   std::optional<double> nextDueTime() const;
+  // How many valid repeating timers fire every `interval` seconds: what runs on the run loop, as a
+  // test sees whether a feature scheduled its tick.
+  std::size_t repeatingTimerCount(double interval) const;
   // Blocks waiting on `queue` (due or not), not counting timers.
   std::size_t pendingCount(const platform::Queue& queue) const;
 

@@ -25,5 +25,26 @@ TEST(LaunchRules, NativeArtworkIsOnByDefaultFromMacOS14) {
   EXPECT_EQ(ventura.size(), 3u);
 }
 
+TEST(LaunchRules, TheSetupWindowComesForwardByItselfOnlyInANormalRunOrWhenATestBuildAsks) {
+  using enum PermissionSetupStart;
+  struct Case {
+    PermissionSetupLaunch launch;
+    PermissionSetupStart start;
+  };
+  for (const Case& c : {
+           Case{{}, monitorAndPresent},
+           Case{{.preview = true}, monitor},
+           Case{{.qaPermissionSetup = true, .preview = true}, monitor},
+           Case{{.testBuild = true}, monitor},
+           Case{{.testBuild = true, .qaPermissionSetup = true, .preview = true}, monitorAndPresent},
+           Case{{.smokeTest = true}, none},
+           Case{{.smokeTest = true, .testBuild = true, .qaPermissionSetup = true}, none},
+       }) {
+    SCOPED_TRACE(::testing::Message() << c.launch.smokeTest << c.launch.testBuild
+                                      << c.launch.qaPermissionSetup << c.launch.preview);
+    EXPECT_EQ(permissionSetupStart(c.launch), c.start);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

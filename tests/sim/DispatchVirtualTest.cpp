@@ -126,6 +126,10 @@ TEST(VirtualDispatch, TimerLifecycle) {
   dispatch.scheduleTimer(0.25, true, RunLoopMode::defaultMode, [&] { ++dropped; });  // handle dropped at once
   auto zero = dispatch.scheduleTimer(0, true, RunLoopMode::defaultMode, [&] { ++fast; });
   zero->setTolerance(0.03);
+  // Repeating and valid only: neither the one-shot nor the invalidated one counts.
+  EXPECT_EQ(dispatch.repeatingTimerCount(0.1), 1u);
+  EXPECT_EQ(dispatch.repeatingTimerCount(0.2), 0u);
+  EXPECT_EQ(dispatch.repeatingTimerCount(0.25), 1u);
 
   dispatch.advance(0.001);
   EXPECT_EQ(fast, 10);  // a zero interval counts as 0.1 ms instead of spinning
@@ -138,6 +142,8 @@ TEST(VirtualDispatch, TimerLifecycle) {
   EXPECT_FALSE(stopper->isValid());
   EXPECT_EQ(cancelled, 0);
   EXPECT_EQ(dropped, 4);  // the run loop keeps a timer until it is invalidated
+  EXPECT_EQ(dispatch.repeatingTimerCount(0.1), 0u);
+  EXPECT_EQ(dispatch.repeatingTimerCount(0.25), 1u);
   EXPECT_EQ(fast, 10);
   EXPECT_DOUBLE_EQ(zero->tolerance(), 0.03);
 }
