@@ -596,7 +596,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
                                              return value.string();
                                            }));
   });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
+  diagnostics_.addSource(
+      [this](DiagnosticsKeys& keys) { nativeState_->windowProvider().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory().addDiagnostics(keys); });

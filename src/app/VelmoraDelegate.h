@@ -124,7 +124,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const DockPreferences& preferences() const { return preferences_; }
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
   const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
-  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeState_->windowSnapshot(); }
   const std::string& lastSignature() const { return lastSignature_; }
   bool runtimeStarted() const { return runtimeStarted_; }
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
