@@ -76,6 +76,7 @@ void SimWindowServer::orderWindow(int windowNumber, platform::WindowOrderingMode
   std::lock_guard lock(mutex_);
   auto it = windows_.find(windowNumber);
   if (it == windows_.end() || !it->second.own) return;
+  orderings_.push_back({windowNumber, mode});
   const std::vector<int> order = order_;
   placeLocked(windowNumber, mode, relativeTo);
   if (mode == platform::WindowOrderingMode::out && keyWindow_ == windowNumber) keyWindow_ = 0;
@@ -239,8 +240,10 @@ std::optional<SimWindow> SimWindowServer::foreignWindow(int windowNumber) const 
 
 std::optional<std::vector<platform::WindowInfo>> SimWindowServer::copyWindowInfo(
     platform::WindowListOptions options) {
+  const bool onMainThread = dispatch_.isMainThread();
   std::lock_guard lock(mutex_);
   ++listReads_;
+  if (onMainThread) ++mainThreadListReads_;
   if (failingListReads_ > 0) {
     --failingListReads_;
     return std::nullopt;
@@ -295,6 +298,16 @@ int SimWindowServer::createdWindowCount() const {
 int SimWindowServer::windowListReadCount() const {
   std::lock_guard lock(mutex_);
   return listReads_;
+}
+
+int SimWindowServer::mainThreadWindowListReadCount() const {
+  std::lock_guard lock(mutex_);
+  return mainThreadListReads_;
+}
+
+std::vector<SimWindowServer::Ordering> SimWindowServer::orderings() const {
+  std::lock_guard lock(mutex_);
+  return orderings_.entries();
 }
 
 // Input.

@@ -114,6 +114,27 @@ TEST_F(ServerFixture, ListReadsCanBeMadeToFailAndAreCounted) {
   EXPECT_FALSE(server.copyWindowInfo(platform::WindowListOption::onScreenOnly));
   EXPECT_TRUE(server.copyWindowInfo(platform::WindowListOption::onScreenOnly));
   EXPECT_EQ(server.windowListReadCount(), 3);
+  EXPECT_EQ(server.mainThreadWindowListReadCount(), 3);
+
+  // A read from one of the program's queues counts apart.
+  dispatch.makeSerialQueue("reads", platform::QueuePriority::utility)->async([&] {
+    server.copyWindowInfo(platform::WindowListOption::onScreenOnly);
+  });
+  dispatch.runUntilIdle();
+  EXPECT_EQ(server.windowListReadCount(), 4);
+  EXPECT_EQ(server.mainThreadWindowListReadCount(), 3);
+}
+
+TEST_F(ServerFixture, EveryOrderingOfOurWindowsIsLoggedEvenWhenItChangesNothing) {
+  const int window = ownWindow(Rect(0, 0, 10, 10), 0);
+  server.orderWindow(window, WindowOrderingMode::above, 0);  // already in front
+  server.orderWindow(window, WindowOrderingMode::out, 0);
+  server.orderWindow(server.addForeignWindow({.ownerPID = 42}), WindowOrderingMode::above, 0);
+  const auto orderings = server.orderings();
+  ASSERT_EQ(orderings.size(), 3u);
+  EXPECT_EQ(orderings[1].windowNumber, window);
+  EXPECT_EQ(orderings[1].mode, WindowOrderingMode::above);
+  EXPECT_EQ(orderings[2].mode, WindowOrderingMode::out);
 }
 
 TEST_F(ServerFixture, InputGoesWhereItWouldOnAMac) {
