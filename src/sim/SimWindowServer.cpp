@@ -240,10 +240,8 @@ std::optional<SimWindow> SimWindowServer::foreignWindow(int windowNumber) const 
 
 std::optional<std::vector<platform::WindowInfo>> SimWindowServer::copyWindowInfo(
     platform::WindowListOptions options) {
-  const bool onMainThread = dispatch_.isMainThread();
   std::lock_guard lock(mutex_);
   ++listReads_;
-  if (onMainThread) ++mainThreadListReads_;
   if (failingListReads_ > 0) {
     --failingListReads_;
     return std::nullopt;
@@ -298,11 +296,6 @@ int SimWindowServer::createdWindowCount() const {
 int SimWindowServer::windowListReadCount() const {
   std::lock_guard lock(mutex_);
   return listReads_;
-}
-
-int SimWindowServer::mainThreadWindowListReadCount() const {
-  std::lock_guard lock(mutex_);
-  return mainThreadListReads_;
 }
 
 std::vector<SimWindowServer::Ordering> SimWindowServer::orderings() const {

@@ -179,8 +179,6 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   // Faults and counters.
   void failNextWindowListReads(int count);
   int windowListReadCount() const;
-  // Of those, the reads asked on the main thread (the others come from the program's queues).
-  int mainThreadWindowListReadCount() const;
   // Every ordering of one of our windows that the program asked for, oldest first: in front, behind
   // or out, whether or not it changed the order.
   struct Ordering {
@@ -251,7 +249,6 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   std::optional<DragEnd> lastDragEnd_;
   int failingListReads_ = 0;
   int listReads_ = 0;
-  int mainThreadListReads_ = 0;
   BoundedLog<Ordering> orderings_;
   int createdWindows_ = 0;
   std::function<void()> shownChanged_;

@@ -114,15 +114,6 @@ TEST_F(ServerFixture, ListReadsCanBeMadeToFailAndAreCounted) {
   EXPECT_FALSE(server.copyWindowInfo(platform::WindowListOption::onScreenOnly));
   EXPECT_TRUE(server.copyWindowInfo(platform::WindowListOption::onScreenOnly));
   EXPECT_EQ(server.windowListReadCount(), 3);
-  EXPECT_EQ(server.mainThreadWindowListReadCount(), 3);
-
-  // A read from one of the program's queues counts apart.
-  dispatch.makeSerialQueue("reads", platform::QueuePriority::utility)->async([&] {
-    server.copyWindowInfo(platform::WindowListOption::onScreenOnly);
-  });
-  dispatch.runUntilIdle();
-  EXPECT_EQ(server.windowListReadCount(), 4);
-  EXPECT_EQ(server.mainThreadWindowListReadCount(), 3);
 }
 
 TEST_F(ServerFixture, EveryOrderingOfOurWindowsIsLoggedEvenWhenItChangesNothing) {
