@@ -135,13 +135,14 @@ BENCHMARK(LiveItemReadOfSixtyItemDock)->Unit(benchmark::kMicrosecond);
 void MinimizedWindowReadOfSixtyItemDock(benchmark::State& state) {
   SixtyItemDock dock;
   NativeDockWindowProvider provider(dock.services());
-  NativeDockWindowSnapshot last;
   measure(
       state, dock,
       [&] {
-        provider.refreshNativeWindows([&](NativeDockWindowSnapshot snapshot) { last = std::move(snapshot); });
+        bool changed = true;
+        provider.refreshNativeWindows([&](bool c) { changed = c; });
         dock.world->dispatch.runUntilIdle();
-        if (last.windows.size() != 3) state.SkipWithError("the read did not give 3 windows");
+        if (provider.windows().size() != 3) state.SkipWithError("the read did not give 3 windows");
+        benchmark::DoNotOptimize(changed);
       },
       [&] { dock.portCallsOfOneWindowRead(); });
 }

@@ -47,15 +47,10 @@ void NativeStatePoller::tick() {
 
 void NativeStatePoller::readWindows() {
   if (!running_) return;
-  windows_.refreshNativeWindows([weak = weak_from_this()](NativeDockWindowSnapshot snapshot) {
-    if (auto self = weak.lock()) self->applyWindowSnapshot(std::move(snapshot));
+  windows_.refreshNativeWindows([weak = weak_from_this()](bool changed) {
+    auto self = weak.lock();
+    if (self && changed) self->hooks_.windowsChanged();
   });
-}
-
-void NativeStatePoller::applyWindowSnapshot(NativeDockWindowSnapshot snapshot) {
-  if (snapshot == windowSnapshot_) return;
-  windowSnapshot_ = std::move(snapshot);
-  hooks_.windowsChanged();
 }
 
 void NativeStatePoller::applyFullScreenFrames(const std::vector<Rect>& frames) {

@@ -1,14 +1,13 @@
 #pragma once
 
-// The 1.0 s native-state tick: the Dock's minimized windows (kept here), its live items (kept by
-// their provider) and the full-screen scan (applied to the bars), each read independent of the
-// others. Main thread only.
+// The 1.0 s native-state tick: the Dock's minimized windows and its live items (each kept by its
+// provider) and the full-screen scan (applied to the bars), each read independent of the others.
+// Main thread only.
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-#include "app/Diagnostics.h"
 #include "live/NativeDockItemProvider.h"
 #include "live/NativeDockWindow.h"
 #include "live/NativeDockWindowProvider.h"
@@ -29,7 +28,7 @@ class NativeStatePoller final : public std::enable_shared_from_this<NativeStateP
   // What a read's result asks of the rest of the program; called only while the delegate that owns
   // the poller exists.
   struct Hooks {
-    // The minimized windows differ from the stored ones (now stored): they are entries of the bars.
+    // The minimized windows differ from their provider's last ones: they are entries of the bars.
     std::function<void()> windowsChanged;
     // A live-item read ended; `changed` when the items differ from the last ones.
     std::function<void(bool changed)> itemsChanged;
@@ -51,18 +50,13 @@ class NativeStatePoller final : public std::enable_shared_from_this<NativeStateP
   // The minimized windows read again now (a wake, a window restored); nothing unless started.
   void readWindows();
 
-  const NativeDockWindowSnapshot& windowSnapshot() const { return windowSnapshot_; }
-  const std::vector<NativeDockWindow>& windows() const { return windowSnapshot_.windows; }
+  const std::vector<NativeDockWindow>& windows() const { return windows_.windows(); }
   NativeDockWindowProvider& windowProvider() { return windows_; }
   NativeDockItemProvider& itemProvider() { return items_; }
   WorkspaceVisibility& workspaceVisibility() { return workspaceVisibility_; }
 
-  // The minimized windows' keys.
-  void addDiagnostics(DiagnosticsKeys& keys) const { addNativeWindowDiagnostics(keys, windowSnapshot_); }
-
  private:
   void tick();
-  void applyWindowSnapshot(NativeDockWindowSnapshot snapshot);
   // A full-screen scan's result (top-left-origin frames): which bars' displays a full-screen window
   // covers.
   void applyFullScreenFrames(const std::vector<Rect>& frames);
@@ -75,7 +69,6 @@ class NativeStatePoller final : public std::enable_shared_from_this<NativeStateP
   WorkspaceVisibility workspaceVisibility_;
   std::shared_ptr<platform::Timer> pollTimer_;
   bool running_ = false;
-  NativeDockWindowSnapshot windowSnapshot_ = emptyWindowSnapshot();
 };
 
 }  // namespace velmora

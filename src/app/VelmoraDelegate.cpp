@@ -534,7 +534,8 @@ void VelmoraDelegate::addDiagnosticsSources() {
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { presence_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { dockReads_.addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { badges_->addDiagnostics(keys); });
-  diagnostics_.addSource([this](DiagnosticsKeys& keys) { nativeState_->addDiagnostics(keys); });
+  diagnostics_.addSource(
+      [this](DiagnosticsKeys& keys) { nativeState_->windowProvider().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { artwork_->addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { permissionSetup().addDiagnostics(keys); });
   diagnostics_.addSource([this](DiagnosticsKeys& keys) { windowMemory_->addDiagnostics(keys); });

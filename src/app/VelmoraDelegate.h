@@ -117,7 +117,6 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   const DockPreferences& preferences() const { return preferences_; }
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
   const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
-  const NativeDockWindowSnapshot& nativeWindowSnapshot() const { return nativeState_->windowSnapshot(); }
   // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
   InteractionHold& interactionHold() { return *hold_; }
   int menuDepth() const { return hold_->depth(); }

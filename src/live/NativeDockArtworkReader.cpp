@@ -110,9 +110,7 @@ struct NativeDockArtworkReader::State : std::enable_shared_from_this<State> {
   DockReadQueue reads;
   const platform::Services& services;
 
-  // Main thread only.
-  std::uint64_t generation = 0;
-  NativeArtworkStatus status = status::notRead;
+  std::uint64_t generation = 0;  // main thread only
 
   // A separation and the screenshots it came from: an unchanged pair separates alike, so the same
   // image is handed out again, and the bars need not make their picture of it again. Captures run
@@ -155,7 +153,6 @@ void NativeDockArtworkReader::State::finish(std::shared_ptr<ArtworkRequest> requ
                        result.word = status::accessUnavailable;
                        result.artwork.reset();
                      }
-                     state->status = result.word;
                      request->completion(std::move(result.artwork), result.word);
                    });
 }
@@ -287,10 +284,6 @@ std::uint64_t NativeDockArtworkReader::generation() const {
   return state_->generation;
 }
 
-NativeArtworkStatus NativeDockArtworkReader::status() const {
-  return state_->status;
-}
-
 void NativeDockArtworkReader::invalidateArtworkReads() {
   platform::requireMainThread(state_->services.dispatch);
   ++state_->generation;
@@ -311,11 +304,7 @@ void NativeDockArtworkReader::readNativeArtwork(DockEdge orientation, Completion
   } else if (dock = findDockProcess(services.workspace, DockProcessRule::firstListed); !dock) {
     refusal = status::dockUnavailable;
   }
-  if (refusal) {
-    state_->status = *refusal;
-    completion(std::nullopt, *refusal);
-    return;
-  }
+  if (refusal) return completion(std::nullopt, *refusal);
   auto request = std::make_shared<ArtworkRequest>();
   request->dockProcess = *dock;
   request->generation = state_->generation;

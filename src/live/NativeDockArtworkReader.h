@@ -67,8 +67,6 @@ class NativeDockArtworkReader {
 
   bool inFlight() const;
   std::uint64_t generation() const;
-  // The status of the last request that ended.
-  NativeArtworkStatus status() const;
 
  private:
   struct State;

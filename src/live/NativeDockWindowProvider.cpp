@@ -74,19 +74,13 @@ bool offersPress(const AXElement& element, platform::Accessibility& accessibilit
 
 }  // namespace
 
-void addNativeWindowDiagnostics(DiagnosticsKeys& keys, const NativeDockWindowSnapshot& snapshot) {
-  keys.set("nativeWindowStatus", std::string(nativeWindowStatusText(snapshot.status)));
-  Json windows = Json::array();
-  for (const auto& window : snapshot.windows) windows.push_back({{"id", window.id}, {"title", window.title}});
-  keys.set("nativeWindows", std::move(windows));
-}
-
 struct NativeDockWindowProvider::State {
   explicit State(const platform::Services& s)
       : reads(s, "Velmora.NativeWindows", platform::QueuePriority::utility), services(reads.services()) {}
 
   DockReadQueue reads;
   const platform::Services& services;
+  NativeDockWindowSnapshot snapshot = emptyWindowSnapshot();  // main thread only
 
   // On `queue` only: the windows of the last successful read, and their tokens.
   struct Handle {
@@ -156,21 +150,34 @@ NativeDockWindowProvider::NativeDockWindowProvider(const platform::Services& ser
 
 NativeDockWindowProvider::~NativeDockWindowProvider() = default;
 
+const NativeDockWindowSnapshot& NativeDockWindowProvider::snapshot() const {
+  return state_->snapshot;
+}
+
+void NativeDockWindowProvider::addDiagnostics(DiagnosticsKeys& keys) const {
+  const NativeDockWindowSnapshot& snapshot = state_->snapshot;
+  keys.set("nativeWindowStatus", std::string(nativeWindowStatusText(snapshot.status)));
+  Json windows = Json::array();
+  for (const auto& window : snapshot.windows) windows.push_back({{"id", window.id}, {"title", window.title}});
+  keys.set("nativeWindows", std::move(windows));
+}
+
 bool NativeDockWindowProvider::isRefreshInFlight() const {
   return state_->reads.inFlight();
 }
 
-void NativeDockWindowProvider::refreshNativeWindows(
-    std::function<void(NativeDockWindowSnapshot)> completion) {
+void NativeDockWindowProvider::refreshNativeWindows(std::function<void(bool changed)> completion) {
   platform::requireMainThread(state_->services.dispatch);
   if (state_->reads.inFlight()) return;
   const std::optional<int32_t> dock =
       findDockProcess(state_->services.workspace, DockProcessRule::firstRunning);
   state_->reads.startRead(
       [state = state_, dock] { return state->readNativeWindows(dock); },
-      [completion = std::move(completion)](NativeDockWindowSnapshot snapshot, bool trusted) {
+      [state = state_, completion = std::move(completion)](NativeDockWindowSnapshot snapshot, bool trusted) {
         if (!trusted) snapshot = {{}, NativeWindowStatus::permissionRequired};
-        completion(std::move(snapshot));
+        const bool changed = snapshot != state->snapshot;
+        if (changed) state->snapshot = std::move(snapshot);
+        completion(changed);
       });
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "base/DiagnosticsKeys.h"
 #include "live/NativeDockActivation.h"
@@ -22,10 +23,6 @@ inline constexpr double kNativeWindowWalkBudget = 0.3;
 inline constexpr std::size_t kNativeWindowWalkEntryLimit = 700;  // queue entries, repeats included
 inline constexpr int kNativeWindowWalkDeepestParent = 4;
 
-// The diagnostics keys of a window read its owner keeps: "nativeWindowStatus" (its status word) and
-// "nativeWindows" (one object per window in its order, with its "id" token and "title").
-void addNativeWindowDiagnostics(DiagnosticsKeys& keys, const NativeDockWindowSnapshot& snapshot);
-
 class NativeDockWindowProvider {
  public:
   explicit NativeDockWindowProvider(const platform::Services& services);
@@ -33,11 +30,20 @@ class NativeDockWindowProvider {
   NativeDockWindowProvider(const NativeDockWindowProvider&) = delete;
   NativeDockWindowProvider& operator=(const NativeDockWindowProvider&) = delete;
 
-  // Reads the minimized windows on the provider's queue ("Velmora.NativeWindows") and calls
-  // `completion` once on the main thread: "current" with every window found, or no windows with
-  // "permission-required" or "dock-unavailable", after which every token is forgotten. While a
-  // refresh is in flight a new one is dropped and its completion never called. Main thread only.
-  void refreshNativeWindows(std::function<void(NativeDockWindowSnapshot)> completion);
+  // Reads the minimized windows on the provider's queue ("Velmora.NativeWindows"), replaces the
+  // snapshot and calls `completion` once on the main thread with whether it changed: "current" with
+  // every window found, or no windows with "permission-required" or "dock-unavailable", after which
+  // every token is forgotten. While a refresh is in flight a new one is dropped and its completion
+  // never called. Main thread only.
+  void refreshNativeWindows(std::function<void(bool changed)> completion);
+
+  // The last delivered read ("not-read" before the first). Main thread only.
+  const NativeDockWindowSnapshot& snapshot() const;
+  const std::vector<NativeDockWindow>& windows() const { return snapshot().windows; }
+
+  // "nativeWindowStatus" (the snapshot's status word) and "nativeWindows" (one object per window in
+  // its order, with its "id" token and "title").
+  void addDiagnostics(DiagnosticsKeys& keys) const;
 
   // Restores the entry's window by pressing its item, once a new walk finds that very element alone
   // and its title and document still match the entry. A window entry with trust and a running Dock

@@ -76,6 +76,7 @@ void SimWindowServer::orderWindow(int windowNumber, platform::WindowOrderingMode
   std::lock_guard lock(mutex_);
   auto it = windows_.find(windowNumber);
   if (it == windows_.end() || !it->second.own) return;
+  orderings_.push_back({windowNumber, mode});
   const std::vector<int> order = order_;
   placeLocked(windowNumber, mode, relativeTo);
   if (mode == platform::WindowOrderingMode::out && keyWindow_ == windowNumber) keyWindow_ = 0;
@@ -295,6 +296,11 @@ int SimWindowServer::createdWindowCount() const {
 int SimWindowServer::windowListReadCount() const {
   std::lock_guard lock(mutex_);
   return listReads_;
+}
+
+std::vector<SimWindowServer::Ordering> SimWindowServer::orderings() const {
+  std::lock_guard lock(mutex_);
+  return orderings_.entries();
 }
 
 // Input.

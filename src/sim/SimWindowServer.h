@@ -179,6 +179,13 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   // Faults and counters.
   void failNextWindowListReads(int count);
   int windowListReadCount() const;
+  // Every ordering of one of our windows that the program asked for, oldest first: in front, behind
+  // or out, whether or not it changed the order.
+  struct Ordering {
+    int windowNumber = 0;
+    platform::WindowOrderingMode mode = platform::WindowOrderingMode::out;
+  };
+  std::vector<Ordering> orderings() const;
   // Windows of ours ever created, closed ones included.
   int createdWindowCount() const;
 
@@ -242,6 +249,7 @@ class SimWindowServer final : public platform::WindowServer, public platform::Wi
   std::optional<DragEnd> lastDragEnd_;
   int failingListReads_ = 0;
   int listReads_ = 0;
+  BoundedLog<Ordering> orderings_;
   int createdWindows_ = 0;
   std::function<void()> shownChanged_;
 };

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <optional>
 #include <string>
 
 #include "VelmoraDelegateTestSupport.h"
@@ -16,55 +18,75 @@ using testing::twoDisplayScene;
 TEST(DelegateWindows, KeepWindowsAboveShrinksAWindowOverTheBarAndPutsItBackWhenHiddenAndAtQuit) {
   DelegateWorld world(twoDisplayScene());
   world.settings().set("reserveSpace", PlistValue(true));
-  // On the second display (top-left y from -180 to 900), reaching down to its bottom edge.
+  // On the second display (top-left y from -180 to 900), reaching down to its bottom edge; and one on
+  // the first display, down to the Dock.
   const Rect tall(2000, -100, 800, 1000);
+  const Rect besideTheDock(100, 100, 600, 800);
   int window = 0;
   world.run({"velmora"}, [&] {
-    window = world.sim.mac.appWindows().addWindow(pidOf(world, "local.qa.Alpha"), {.frame = tall});
+    auto& windows = world.sim.mac.appWindows();
+    window = windows.addWindow(pidOf(world, "local.qa.Alpha"), {.frame = tall});
+    const int first = windows.addWindow(pidOf(world, "local.qa.Gamma"), {.frame = besideTheDock});
     world.windowServer().moveMouse({700, 450});
     world.sim.dispatch.advance(2);
 
-    const auto& strips = world.delegate->presence().windowSpace().strips();
-    ASSERT_EQ(strips.size(), 1u);
-    EXPECT_EQ(strips[0].id, testing::kExternalUUID);
-    const Rect clear = world.sim.mac.appWindows().window(window)->frame;
+    // The window now ends on the whole point just above the bar's plate (top-left-origin points).
+    const std::optional<Rect> plate = world.delegate->surfaces().at(1)->visibleBarScreenRect();
+    ASSERT_TRUE(plate);
+    const double plateTop = world.sim.mac.screens().screens().front().frame.maxY() - plate->maxY();
+    const Rect clear = windows.window(window)->frame;
     EXPECT_EQ(clear.origin, tall.origin);
-    EXPECT_EQ(clear.maxY(), strips[0].safeFrame.maxY());
-    EXPECT_LE(clear.maxY(), strips[0].bottomFootprint->minY());
+    EXPECT_EQ(clear.maxY(), std::floor(plateTop));
+    EXPECT_EQ(windows.window(first)->frame, besideTheDock) << "the first display's bar reserves nothing";
     EXPECT_EQ(world.delegate->diagnostics()["windowSpacingRequested"], true);
 
     // Hiding the bars switches spacing off: the window goes back.
     world.settings().set("manuallyHidden", PlistValue(true));
     world.sim.dispatch.advance(0.2);
-    EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-    EXPECT_TRUE(world.delegate->presence().windowSpace().strips().empty());
+    EXPECT_EQ(windows.window(window)->frame, tall);
 
     world.settings().set("manuallyHidden", PlistValue(false));
     world.sim.dispatch.advance(2);
-    EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, clear);
+    EXPECT_EQ(windows.window(window)->frame, clear);
     world.delegate->quitApplication();
   });
   EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-  EXPECT_FALSE(world.delegate->presence().windowSpace().enabled());
   world.sim.dispatch.runUntilIdle();
   EXPECT_EQ(world.sim.dispatch.nextDueTime(), std::nullopt) << "no timer is left";
 }
 
-TEST(DelegateWindows, AnOpenMenuHandsOverTheStripsButHoldsThePasses) {
-  DelegateWorld world(twoDisplayScene());
-  world.settings().set("reserveSpace", PlistValue(true));
-  const Rect tall(2000, -100, 800, 1000);
-  world.run({"velmora"}, [&] {
-    const int window = world.sim.mac.appWindows().addWindow(pidOf(world, "local.qa.Alpha"), {.frame = tall});
-    kit::Menu menu;
-    world.delegate->interactionHold().menuWillOpen(menu);
-    world.sim.dispatch.advance(2);
-    EXPECT_EQ(world.delegate->presence().windowSpace().strips().size(), 1u);
-    EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
-    world.delegate->interactionHold().menuDidClose(menu);
-    world.sim.dispatch.advance(2);
-    EXPECT_NE(world.sim.mac.appWindows().window(window)->frame, tall);
-  });
+// A menu is tracked in its own run-loop mode, where the presence tick waits; an open folder stack
+// holds the bars as a menu does while the tick runs: the spacing passes wait for it to close.
+TEST(DelegateWindows, AnOpenStackOrMenuHoldsTheSpacingPasses) {
+  for (bool stack : {true, false}) {
+    SCOPED_TRACE(stack ? "a folder stack" : "the status menu");
+    DelegateWorld world(twoDisplayScene());
+    world.settings().set("reserveSpace", PlistValue(true));
+    const Rect tall(2000, -100, 800, 1000);
+    world.run({"velmora"}, [&] {
+      world.sim.dispatch.advance(0.2);
+      const int window =
+          world.sim.mac.appWindows().addWindow(pidOf(world, "local.qa.Alpha"), {.frame = tall});
+      DockTileView* folder = world.delegate->surfaces().at(1)->tileForEntryID("other-201");
+      ASSERT_NE(folder, nullptr);
+      const Rect tile =
+          folder->window()->convertRectToScreen(folder->convertRectToView(folder->bounds(), nullptr));
+      if (stack) {
+        world.windowServer().click({tile.midX(), tile.midY()});
+      } else {
+        ASSERT_TRUE(world.openStatusMenu());
+      }
+      world.sim.dispatch.advance(2);
+      EXPECT_EQ(world.sim.mac.appWindows().window(window)->frame, tall);
+      if (stack) {
+        world.windowServer().click({tile.midX(), tile.midY()});  // a second click closes it
+      } else {
+        world.sim.mac.menus().dismiss();
+      }
+      world.sim.dispatch.advance(2);
+      EXPECT_NE(world.sim.mac.appWindows().window(window)->frame, tall);
+    });
+  }
 }
 
 }  // namespace

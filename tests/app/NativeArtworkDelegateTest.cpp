@@ -4,9 +4,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/PermissionSetupController.h"
+#include "app/SetupWindowTestSupport.h"
 #include "app/VelmoraDelegateTestSupport.h"
 #include "base/LocalFile.h"
 #include "kit/Button.h"
@@ -22,6 +23,8 @@ namespace velmora {
 namespace {
 
 using testing::DelegateWorld;
+using testing::SetupControls;
+using testing::setupControls;
 
 constexpr std::size_t kExternal = 1;
 
@@ -67,12 +70,11 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     world.sim.dispatch.advance(0.2);
     // The first read follows the first refresh at once.
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
-    ASSERT_TRUE(world.delegate->artwork().artwork());
     VelmoraSurface* bar = &externalBar(world);
     ASSERT_TRUE(bar->usesNativeArtwork());
-    EXPECT_EQ(bar->bar()->frame().size, world.delegate->artwork().artwork()->sourceFrame.size);
+    // The capture is the Dock's item list: the bar takes its size.
+    EXPECT_EQ(bar->bar()->frame().size, world.sim.mac.dock().layout().value().listFrame.integral().size);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 2);
-    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), NativeArtworkStatus::current);
     render(world, "artwork-applied.png");
 
     // Every tick captures again; an unchanged Dock keeps the bars as they are.
@@ -91,74 +93,103 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     world.sim.dispatch.advance(0.5);
     EXPECT_NE(bar->bar()->background().material(), kit::VisualEffectMaterial::windowBackground);
 
-    // Screen Recording withdrawn: the bars draw themselves again.
-    const int presented = world.delegate->permissionSetup().windowPresentations();
+    // Screen Recording withdrawn: the bars draw themselves again, and the setup window comes forward
+    // at the step that asks for it.
+    const int presented = testing::setupWindowFrontings(world);
     capture.setAllowed(false);
     world.sim.dispatch.advance(0.5);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "screen-recording-required");
-    EXPECT_EQ(world.delegate->permissionSetup().windowPresentations(), presented + 1)
+    EXPECT_EQ(testing::setupWindowFrontings(world), presented + 1)
         << "losing Screen Recording after a capture brings the setup window forward";
-    EXPECT_FALSE(world.delegate->artwork().artwork());
+    kit::Window* setup = testing::shownSetupWindow(world);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(testing::setupControls(*setup, "").progress, "Step 3 of 4 \u00b7 Allow native Dock capture");
     EXPECT_FALSE(bar->usesNativeArtwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 0);
     EXPECT_EQ(bar->bar()->frame().size, bar->bar()->fallbackSize());
     render(world, "artwork-fallback.png");
 
+    // Allowed again: the wizard sees the artwork's word as the bars do.
     capture.setAllowed(true);
     world.sim.dispatch.advance(0.5);
     EXPECT_TRUE(bar->usesNativeArtwork());
+    EXPECT_EQ(testing::setupControls(*setup, "").progress,
+              "\u2713 App control, live Dock reading and Dock artwork verified");
     capture.failNext(sim::SimCaptureCall::secondScreenshot);
     world.sim.dispatch.advance(0.5);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "native-capture-unavailable");
     EXPECT_FALSE(bar->usesNativeArtwork());
 
-    // A wake invalidates the read in flight: it arrives without an image.
+    // A wake while a capture runs invalidates it: it arrives without an image.
     world.sim.dispatch.advance(0.5);
     ASSERT_TRUE(bar->usesNativeArtwork());
-    world.sim.dispatch.advance(0.49);
-    world.delegate->artwork().refresh();
-    ASSERT_TRUE(world.delegate->artwork().reader().inFlight());
-    world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
-    world.sim.dispatch.runUntilIdle();
+    bool woke = false;
+    capture.setFaults({.afterFirstScreenshot = [&] {
+      if (!std::exchange(woke, true)) world.workspace().wake();
+    }});
+    world.sim.dispatch.advance(0.5);
+    capture.setFaults({});
+    ASSERT_TRUE(woke);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "access-unavailable");
-    EXPECT_FALSE(world.delegate->artwork().artwork());
+    EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 0);
+    EXPECT_FALSE(externalBar(world).usesNativeArtwork());
 
     // A finished file operation (a file dropped on the Trash) reads the artwork again at once,
-    // between ticks.
+    // between ticks: one capture (one request for the shareable content, two screenshots) while no
+    // time passes.
     world.sim.dispatch.advance(0.1);
-    ASSERT_FALSE(world.delegate->artwork().reader().inFlight());
     const std::string note = "/Users/user/Documents/note.txt";
     ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(note, std::vector<std::uint8_t>{'x'}));
     const auto& entries = world.delegate->lastDisplayedEntries();
     const auto trash = std::find_if(entries.begin(), entries.end(),
                                     [](const DockEntry& e) { return e.kind == DockEntryKind::trash; });
     ASSERT_NE(trash, entries.end());
+    const int requests = capture.shareableContentRequests();
     const int screenshots = capture.screenshotsTaken();
     ASSERT_TRUE(externalBar(world).bar()->actions().fileManagementAction(*trash, {Url::fileURL(note, false)},
                                                                          platform::DragOperation::move));
     world.sim.dispatch.runUntilIdle();
     EXPECT_FALSE(world.sim.mac.diskRoot().fileExists(note).exists) << "the file went to the Trash";
-    EXPECT_GT(capture.screenshotsTaken(), screenshots);
+    EXPECT_EQ(capture.shareableContentRequests(), requests + 1);
+    EXPECT_EQ(capture.screenshotsTaken(), screenshots + 2);
 
-    // The setting switched off: the artwork is dropped at every tick and the status is "disabled".
-    world.settings().set("nativeArtwork", PlistValue(false));
-    world.delegate->artwork().settingChanged();
+    // The setting switched off in the status menu: the artwork is dropped at once, no tick captures,
+    // the status is "disabled" and the wizard asks for two steps only.
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Copy Native Dock Appearance"}));
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "disabled");
+    for (const auto& surface : world.delegate->surfaces()) EXPECT_FALSE(surface->usesNativeArtwork());
     const int before = capture.screenshotsTaken();
     world.sim.dispatch.advance(1.0);
     EXPECT_EQ(capture.screenshotsTaken(), before);
-    EXPECT_EQ(world.delegate->permissionSetup().artworkStatus(), NativeArtworkStatus::disabled);
+    EXPECT_EQ(testing::setupControls(*setup, "").progress,
+              "\u2713 App control and live Dock reading verified");
     for (const auto& surface : world.delegate->surfaces()) EXPECT_FALSE(surface->usesNativeArtwork());
 
-    // Stopping invalidates reads and drops the artwork.
-    world.settings().set("nativeArtwork", PlistValue(true));
-    world.delegate->artwork().settingChanged();
+    // Stopping invalidates a capture under way: the setting switched on again starts one at once,
+    // whose main-queue side is done as the runtime stops.
+    ASSERT_TRUE(world.openStatusMenu());
+    ASSERT_TRUE(world.sim.mac.menus().chooseTitled({"Copy Native Dock Appearance"}));
+    const int requested = capture.shareableContentRequests();
+    world.sim.dispatch.runUntilIdle(world.sim.dispatch.mainQueue());
     world.delegate->stopRuntime();
     world.sim.dispatch.runUntilIdle();
+    EXPECT_EQ(capture.shareableContentRequests(), requested + 1) << "the capture stopped was under way";
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "access-unavailable");
-    EXPECT_FALSE(world.delegate->artwork().artwork());
     const int stopped = capture.screenshotsTaken();
     world.sim.dispatch.advance(1.0);
     EXPECT_EQ(capture.screenshotsTaken(), stopped) << "no tick captures once stopped";
+
+    // Stopping drops the artwork: with none under way, the bars of a new start draw themselves until
+    // a capture comes back.
+    world.delegate->startRuntime();
+    world.sim.dispatch.runUntilIdle();
+    ASSERT_TRUE(externalBar(world).usesNativeArtwork());
+    world.delegate->stopRuntime();
+    world.delegate->startRuntime();
+    world.sim.dispatch.runUntilIdle(world.sim.dispatch.mainQueue());
+    EXPECT_FALSE(externalBar(world).usesNativeArtwork());
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_TRUE(externalBar(world).usesNativeArtwork());
   });
 }
 
@@ -172,7 +203,7 @@ TEST(NativeArtworkDelegate, AWakeDropsTheCaptureFromBeforeTheSleepAndCapturesAga
       world.sim.dispatch.advance(0.2);
       const VelmoraSurface* before = &externalBar(world);
       ASSERT_TRUE(before->usesNativeArtwork());
-      ASSERT_FALSE(world.delegate->artwork().reader().inFlight());
+      const int requests = world.sim.mac.screenCapture().shareableContentRequests();
 
       if (screensOnly) {
         world.workspace().wakeScreens();
@@ -184,34 +215,15 @@ TEST(NativeArtworkDelegate, AWakeDropsTheCaptureFromBeforeTheSleepAndCapturesAga
       ASSERT_NE(&externalBar(world), before) << "the wake rebuilt the bars";
       EXPECT_FALSE(externalBar(world).usesNativeArtwork());
       EXPECT_EQ(externalBar(world).bar()->frame().size, externalBar(world).bar()->fallbackSize());
-      EXPECT_FALSE(world.delegate->artwork().artwork());
       EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkAppliedSurfaces"], 0);
-      EXPECT_TRUE(world.delegate->artwork().reader().inFlight());
 
+      // No time passes, so no tick: the capture that brings the artwork back started with the wake.
       world.sim.dispatch.runUntilIdle();
+      EXPECT_EQ(world.sim.mac.screenCapture().shareableContentRequests(), requests + 1);
       EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
       EXPECT_TRUE(externalBar(world).usesNativeArtwork());
     });
   }
-}
-
-// The setup window's step line and its button titled `title`, as the window shows them.
-struct SetupControls {
-  std::string progress;
-  kit::Button* button = nullptr;
-};
-void collectControls(kit::View& view, const std::string& title, std::vector<kit::Label*>& labels,
-                     kit::Button*& button) {
-  if (auto* label = dynamic_cast<kit::Label*>(&view)) labels.push_back(label);
-  if (auto* found = dynamic_cast<kit::Button*>(&view); found && found->title() == title) button = found;
-  for (const auto& subview : view.subviews()) collectControls(*subview, title, labels, button);
-}
-SetupControls setupControls(kit::Window& window, const std::string& title) {
-  std::vector<kit::Label*> labels;
-  SetupControls controls;
-  collectControls(*window.contentView(), title, labels, controls.button);
-  if (labels.size() > 2) controls.progress = labels[2]->text();
-  return controls;
 }
 
 // "Allow Dock Capture…" asks the system for Screen Recording; once the user grants it, the next
@@ -226,10 +238,10 @@ TEST(NativeArtworkDelegate, AllowDockCaptureAsksForScreenRecordingAndAGrantFinis
     sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
     world.run({"velmora"}, [&] {
       world.sim.dispatch.advance(0.2);
-      kit::Window* window = world.delegate->permissionSetup().setupWindow();
-      ASSERT_TRUE(window && window->isVisible()) << "setup was never done";
+      kit::Window* window = testing::shownSetupWindow(world);
+      ASSERT_NE(window, nullptr) << "setup was never done";
       world.application.displayWindowsIfNeeded();
-      SetupControls step = setupControls(*window, "Allow Dock Capture\u2026");
+      const SetupControls step = setupControls(*window, "Allow Dock Capture\u2026");
       ASSERT_EQ(step.progress, "Step 3 of 4 \u00b7 Allow native Dock capture");
       ASSERT_TRUE(step.button && !step.button->isHidden());
       EXPECT_EQ(capture.accessRequests(), 0);
@@ -267,15 +279,13 @@ TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
     VelmoraSurface& bar = externalBar(world);
     ASSERT_FALSE(bar.usesNativeArtwork());
     const Rect frame = bar.panel().frame();
-    auto menu = std::make_shared<kit::Menu>();
-    world.delegate->interactionHold().menuWillOpen(*menu);
+    ASSERT_TRUE(world.openStatusMenu());
     capture.setAllowed(true);
     world.sim.dispatch.advance(0.5);
     EXPECT_EQ(world.delegate->diagnostics()["nativeArtworkStatus"], "current");
-    EXPECT_TRUE(world.delegate->artwork().artwork());
     EXPECT_FALSE(bar.usesNativeArtwork());
     EXPECT_EQ(bar.panel().frame(), frame);
-    world.delegate->interactionHold().menuDidClose(*menu);
+    world.sim.mac.menus().dismiss();
     world.sim.dispatch.advance(0.5);
     EXPECT_TRUE(bar.usesNativeArtwork());
   });

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "VelmoraDelegateTestSupport.h"
 #include "ui/VelmoraSurface.h"
@@ -33,15 +34,20 @@ TEST(NativeStatePoller, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNev
   dock.setOptions(options);
   dock.launch();
 
+  // The minimized windows as the diagnostics file lists them: the read's status word, then their titles.
+  const auto windowTitles = [&] {
+    const Json file = world.delegate->diagnostics();
+    std::vector<std::string> titles{file["nativeWindowStatus"]};
+    for (const Json& window : file["nativeWindows"]) titles.push_back(window["title"]);
+    return titles;
+  };
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot(),
-              (NativeDockWindowSnapshot{{}, NativeWindowStatus::current}));
+    EXPECT_EQ(windowTitles(), std::vector<std::string>{"current"});
     const int id = dock.addMinimizedWindow({"Report", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
     const int rebuilds = world.rebuilds;
     world.sim.dispatch.advance(1.0);
-    ASSERT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows[0].frame, std::nullopt);
+    EXPECT_EQ(windowTitles(), (std::vector<std::string>{"current", "Report"}));
     EXPECT_EQ(world.rebuilds, rebuilds + 1);
 
     world.sim.dispatch.advance(5.0);  // five native-state ticks and three refreshes
@@ -50,12 +56,12 @@ TEST(NativeStatePoller, AMinimizedWindowRebuildsTheBarsOnceAndAnUnchangedDockNev
     // Restored on the Dock's side: the next tick takes the tile away, and a wake reads at once.
     dock.removeItem(id);
     world.sim.dispatch.advance(1.0);
-    EXPECT_TRUE(world.delegate->nativeWindowSnapshot().windows.empty());
+    EXPECT_EQ(windowTitles(), std::vector<std::string>{"current"});
     EXPECT_EQ(world.rebuilds, rebuilds + 2);
     dock.addMinimizedWindow({"Notes", std::nullopt, Rect(0, 0, 400, 300), 0, nullptr});
     world.delegate->handleWorkspaceNotification({platform::WorkspaceNotificationName::didWake, std::nullopt});
     world.sim.dispatch.advance(0.1);
-    EXPECT_EQ(world.delegate->nativeWindowSnapshot().windows.size(), 1u);
+    EXPECT_EQ(windowTitles(), (std::vector<std::string>{"current", "Notes"}));
   });
 }
 

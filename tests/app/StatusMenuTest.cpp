@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "SetupWindowTestSupport.h"
 #include "VelmoraDelegateTestSupport.h"
 #include "app/LaunchRules.h"
 #include "app/ProductInfo.h"
@@ -28,6 +29,14 @@ const MenuItemSnapshot* titled(const std::vector<MenuItemSnapshot>& items, const
     if (item.title == title) return &item;
   }
   return nullptr;
+}
+
+// Nothing holds the bars any more: a forced refresh rebuilds them.
+bool barsFollowAForcedRefresh(DelegateWorld& world) {
+  const int rebuilds = world.rebuilds;
+  world.workspace().switchSpace();
+  world.sim.dispatch.runUntilIdle();
+  return world.rebuilds == rebuilds + 1;
 }
 
 std::vector<std::string> openedURLs(DelegateWorld& world) {
@@ -118,7 +127,7 @@ TEST(StatusMenu, OpensRebuiltForEachStateWithItsTextsMarksAndKeys) {
       EXPECT_EQ(items[22].keyEquivalent, "q");
       EXPECT_TRUE(items[6].hasSubmenu);  // Dock Size
       world.sim.mac.menus().dismiss();
-      EXPECT_EQ(world.delegate->menuDepth(), 0);
+      EXPECT_TRUE(barsFollowAForcedRefresh(world)) << "the closed menu holds the bars no more";
     });
   }
 }
@@ -142,10 +151,10 @@ TEST(StatusMenu, TheDisplayAndSizeSubmenusMarkTheCurrentChoice) {
     ASSERT_EQ(sizes.size(), 7u);
     EXPECT_EQ(sizes[2].title, "48 points");
     EXPECT_EQ(sizes[2].state, MenuItemState::on);
-    // Submenus have no delegate: only the status menu counts as open.
-    EXPECT_EQ(world.delegate->menuDepth(), 1);
     keepPicture(sim::renderTrackedMenu(world.sim.mac.menus()), "status-menu.png");
+    // Submenus have no delegate: the status menu's close alone releases the bars.
     world.sim.mac.menus().dismiss();
+    EXPECT_TRUE(barsFollowAForcedRefresh(world));
   });
 }
 
@@ -327,12 +336,14 @@ TEST(StatusMenu, TurningMemoryOrArtworkOnBeforeSetupIsDoneBringsTheSetupWindow) 
   world.settings().set(SettingKey::nativeArtwork, PlistValue(false));
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(0.2);
-    const int before = world.delegate->permissionSetup().windowPresentations();
+    const int before = testing::setupWindowFrontings(world);
     ASSERT_TRUE(world.chooseStatusMenuItem({"Remember App Window Positions"}));
+    EXPECT_EQ(testing::setupWindowFrontings(world), before + 1);
     ASSERT_TRUE(world.chooseStatusMenuItem({"Copy Native Dock Appearance"}));
-    EXPECT_EQ(world.delegate->permissionSetup().windowPresentations(), before + 2);
+    EXPECT_EQ(testing::setupWindowFrontings(world), before + 2);
     ASSERT_TRUE(world.chooseStatusMenuItem({"Finish Permission Setup\u2026"}));
-    EXPECT_EQ(world.delegate->permissionSetup().windowPresentations(), before + 3);
+    EXPECT_EQ(testing::setupWindowFrontings(world), before + 3);
+    EXPECT_NE(testing::shownSetupWindow(world), nullptr);
   });
 }
 
@@ -343,16 +354,17 @@ TEST(StatusMenu, WhileItIsOpenOnlyTheCommonModeTimersFire) {
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(1.0);
     const auto bars = testing::surfacePointers(*world.delegate);
-    // With the pointer at the Dock's edge every presence tick scans for the Dock's window.
+    // With the pointer at the Dock's edge every presence tick (0.12 s) reads the window list for the
+    // Dock's window; while the menu is open only the full-screen scan (1.0 s) reads it.
     world.windowServer().moveMouse({2400, 2});
     ASSERT_TRUE(world.openStatusMenu());
     EXPECT_EQ(world.sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::eventTracking);
-    const double nextScan = world.delegate->presence().nextDockPresenceCheck();
+    const int reads = world.windowServer().windowListReadCount();
     world.sim.mac.dock().setBadge("/Applications/Alpha.app", sim::SimDockBadge::text("5"));
     world.workspace().switchSpace();  // a forced refresh asked for, and skipped
     world.sim.dispatch.advance(3.1);
 
-    EXPECT_EQ(world.delegate->presence().nextDockPresenceCheck(), nextScan);
+    EXPECT_LE(world.windowServer().windowListReadCount() - reads, 4);
     EXPECT_EQ(testing::surfacePointers(*world.delegate), bars);
     for (const auto& surface : world.delegate->surfaces()) {
       EXPECT_EQ(surface->tileForEntryID("app-101")->badge(), DockBadgeValue::text("5"));
@@ -360,8 +372,9 @@ TEST(StatusMenu, WhileItIsOpenOnlyTheCommonModeTimersFire) {
 
     world.sim.mac.menus().dismiss();
     EXPECT_EQ(world.sim.dispatch.currentRunLoopMode(), platform::RunLoopMode::defaultMode);
-    world.sim.dispatch.advance(0.15);
-    EXPECT_GT(world.delegate->presence().nextDockPresenceCheck(), nextScan);
+    const int closed = world.windowServer().windowListReadCount();
+    world.sim.dispatch.advance(1.2);  // ten presence ticks
+    EXPECT_GE(world.windowServer().windowListReadCount() - closed, 10);
   });
 }
 

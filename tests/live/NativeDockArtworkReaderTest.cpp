@@ -52,7 +52,6 @@ TEST(NativeArtwork, CapturesTheDocksItemsAndLiftsItsTilesOffThePlate) {
   ASSERT_EQ(got.status, "current");
   ASSERT_TRUE(got.artwork);
   const NativeDockArtwork& artwork = *got.artwork;
-  EXPECT_EQ(nativeArtworkStatusText(t.reader.status()), "current");
   EXPECT_EQ(artwork.orientation, DockEdge::bottom);
   EXPECT_EQ(artwork.dockPID, layout.processIdentifier);
   // The Dock's window is its list: the 8-point margin is cut to it.
@@ -203,7 +202,6 @@ TEST(NativeArtwork, EveryFailureEndsWithItsWordAndNoArtwork) {
         },
         &atOnce);
     EXPECT_EQ(got.status, c.status);
-    EXPECT_EQ(nativeArtworkStatusText(t.reader.status()), c.status);
     EXPECT_FALSE(got.artwork);
     EXPECT_EQ(atOnce, c.atOnce);
     // Early refusals never mark the reader busy nor move its generation.
@@ -274,15 +272,15 @@ TEST(NativeArtwork, AnUnchangedPairGivesTheSameImageAndAChangedOneIsSeparatedAne
 
 TEST(NativeArtwork, ARequestInFlightDropsTheNextAndTheNextAfterItStartsAnew) {
   Artwork t;
-  int first = 0, second = 0;
-  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, NativeArtworkStatus) { ++first; });
+  std::vector<NativeArtworkStatus> first;
+  int second = 0;
+  t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, NativeArtworkStatus s) { first.push_back(s); });
   EXPECT_TRUE(t.reader.inFlight());
   t.reader.readNativeArtwork(DockEdge::bottom, [&](auto, NativeArtworkStatus) { ++second; });
   t.reader.invalidateArtworkReads();
   t.world.dispatch.runUntilIdle();
-  EXPECT_EQ(first, 1);
+  EXPECT_EQ(first, std::vector{NativeArtworkStatus::accessUnavailable});
   EXPECT_EQ(second, 0);
-  EXPECT_EQ(nativeArtworkStatusText(t.reader.status()), "access-unavailable");
   EXPECT_EQ(t.read().status, "current");
   EXPECT_EQ(t.capture().screenshotsTaken(), 4);
 }

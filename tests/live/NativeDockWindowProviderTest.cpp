@@ -25,13 +25,15 @@ struct Windows {
     return world.dock().addMinimizedWindow(
         {std::move(title), std::move(document), Rect(100, 80, 640, 480), 0, {}});
   }
-  // One refresh run to its end; the test fails unless exactly one completion came.
+  // One refresh run to its end: the snapshot the provider keeps, with `changed` as its completion
+  // said. The test fails unless exactly one completion came.
   NativeDockWindowSnapshot refresh() {
-    std::vector<NativeDockWindowSnapshot> delivered;
-    provider.refreshNativeWindows([&](NativeDockWindowSnapshot s) { delivered.push_back(std::move(s)); });
+    std::vector<bool> delivered;
+    provider.refreshNativeWindows([&](bool c) { delivered.push_back(c); });
     world.dispatch.runUntilIdle();
     EXPECT_EQ(delivered.size(), 1u);
-    return delivered.empty() ? NativeDockWindowSnapshot{} : delivered.front();
+    changed = !delivered.empty() && delivered.front();
+    return provider.snapshot();
   }
   Result restore(const DockEntry& entry, bool* atOnce = nullptr) {
     std::vector<Result> results;
@@ -48,12 +50,15 @@ struct Windows {
 
   st::DockWorld world;
   NativeDockWindowProvider provider;
+  bool changed = false;  // as the last refresh's completion said
 };
 
 TEST(NativeWindows, ReadsEveryMinimizedWindowWithTokensThatLastWhileTheDockDoes) {
   Windows t;
+  EXPECT_EQ(t.provider.snapshot(), emptyWindowSnapshot());
   EXPECT_EQ(t.refresh(),
             (NativeDockWindowSnapshot{{}, NativeWindowStatus::current}));  // the Trash and no window
+  EXPECT_TRUE(t.changed) << "from not read to read";
 
   const int notes = t.minimize("Notes", kNotesDocument);
   t.minimize("Untitled");
@@ -69,8 +74,10 @@ TEST(NativeWindows, ReadsEveryMinimizedWindowWithTokensThatLastWhileTheDockDoes)
 
   // An unchanged Dock reads equal; a window gone leaves the other its token.
   EXPECT_EQ(t.refresh(), first);
+  EXPECT_FALSE(t.changed);
   t.world.dock().removeItem(notes);
   const auto second = t.refresh();
+  EXPECT_TRUE(t.changed);
   ASSERT_EQ(second.windows.size(), 1u);
   EXPECT_EQ(second.windows[0].id, first.windows[1].id);
 
@@ -150,6 +157,7 @@ TEST(NativeWindows, TitlesFallBackAndAnUnreadableOrNonFiniteFrameIsAbsent) {
   EXPECT_EQ(first.windows[3].frame, std::nullopt);
   // Every window equals itself, so an unchanged Dock reads as unchanged.
   EXPECT_EQ(t.refresh(), first);
+  EXPECT_FALSE(t.changed);
 }
 
 TEST(NativeWindows, ARestorePressesTheVerifiedItemAndTheWindowLeavesTheDock) {
@@ -214,9 +222,8 @@ TEST(NativeWindows, ARestoreThatCannotBeVerifiedPressesNothing) {
 TEST(NativeWindows, ARefreshWhileOneIsInFlightIsDropped) {
   Windows t;
   int calls = 0;
-  t.provider.refreshNativeWindows([&](NativeDockWindowSnapshot) { ++calls; });
-  t.provider.refreshNativeWindows(
-      [&](NativeDockWindowSnapshot) { ADD_FAILURE() << "a dropped refresh completed"; });
+  t.provider.refreshNativeWindows([&](bool) { ++calls; });
+  t.provider.refreshNativeWindows([&](bool) { ADD_FAILURE() << "a dropped refresh completed"; });
   t.world.dispatch.runUntilIdle();
   EXPECT_EQ(calls, 1);
 }

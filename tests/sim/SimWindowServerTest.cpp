@@ -116,6 +116,18 @@ TEST_F(ServerFixture, ListReadsCanBeMadeToFailAndAreCounted) {
   EXPECT_EQ(server.windowListReadCount(), 3);
 }
 
+TEST_F(ServerFixture, EveryOrderingOfOurWindowsIsLoggedEvenWhenItChangesNothing) {
+  const int window = ownWindow(Rect(0, 0, 10, 10), 0);
+  server.orderWindow(window, WindowOrderingMode::above, 0);  // already in front
+  server.orderWindow(window, WindowOrderingMode::out, 0);
+  server.orderWindow(server.addForeignWindow({.ownerPID = 42}), WindowOrderingMode::above, 0);
+  const auto orderings = server.orderings();
+  ASSERT_EQ(orderings.size(), 3u);
+  EXPECT_EQ(orderings[1].windowNumber, window);
+  EXPECT_EQ(orderings[1].mode, WindowOrderingMode::above);
+  EXPECT_EQ(orderings[2].mode, WindowOrderingMode::out);
+}
+
 TEST_F(ServerFixture, InputGoesWhereItWouldOnAMac) {
   // As after a login: in the middle of the main display, away from every edge a Dock could use.
   EXPECT_EQ(server.mouseLocation(), (Point{720, 450}));
