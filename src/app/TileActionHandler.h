@@ -64,11 +64,8 @@ class TileActionHandler final : public std::enable_shared_from_this<TileActionHa
   void pinAction(const std::optional<std::string>& draggedID, const std::optional<Url>& url,
                  const std::optional<std::string>& destinationID, DockPinSection section);
 
-  // The Dock's own item menus; it also keeps lastNativeMenuSnapshot and the menu's status word.
-  NativeDockMenuProvider& nativeMenus() { return nativeMenus_; }
   // Pin moves, removals and stack options, and whether one is under way.
   DockPinEditor& pinEditor() { return pinEditor_; }
-  const DockPinEditor& pinEditor() const { return pinEditor_; }
 
   // nativeMenuStatus, nativeMenuItems, nativeMenuMetadata, lastFileDropStatus and lastPinEditStatus.
   void addDiagnostics(DiagnosticsKeys& keys) const;

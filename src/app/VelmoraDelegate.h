@@ -113,21 +113,15 @@ class VelmoraDelegate final : public platform::ApplicationDelegate,
   // What the diagnostics file would hold now.
   Json diagnostics() const { return diagnostics_.build(); }
 
-  // State, for the status menu, the diagnostics and tests.
-  const DockPreferences& preferences() const { return preferences_; }
+  // The bars of the moment, one per target display.
   const std::vector<std::shared_ptr<VelmoraSurface>>& surfaces() const { return surfaces_; }
-  const std::vector<DockEntry>& lastDisplayedEntries() const { return lastDisplayedEntries_; }
-  // What holds the bars still; how many menus, stacks and Dock-menu reads hold them now.
-  InteractionHold& interactionHold() { return *hold_; }
-  int menuDepth() const { return hold_->depth(); }
-  // The Dock's own artwork on the bars.
+  // The artwork controller and the presence tick, which the benchmarks time on a running delegate.
   NativeArtworkController& artwork() { return *artwork_; }
-  // The setup wizard, created on first use with the delegate's settings store.
-  PermissionSetupController& permissionSetup();
-  // The presence and spacing tick, with window spacing.
   PresenceMonitor& presence() { return *presence_; }
 
  private:
+  // The setup wizard, created on first use with the delegate's settings store.
+  PermissionSetupController& permissionSetup();
   // The screens that get a bar, in the system's order.
   std::vector<platform::Screen> targetScreens();
   // The bars' edge: the edgeOverride setting, or the Dock's orientation for "match" or unset.

@@ -140,7 +140,7 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
     world.sim.dispatch.advance(0.1);
     const std::string note = "/Users/user/Documents/note.txt";
     ASSERT_TRUE(world.sim.mac.diskRoot().writeFileAtomically(note, std::vector<std::uint8_t>{'x'}));
-    const auto& entries = world.delegate->lastDisplayedEntries();
+    const auto& entries = externalBar(world).bar()->entries();
     const auto trash = std::find_if(entries.begin(), entries.end(),
                                     [](const DockEntry& e) { return e.kind == DockEntryKind::trash; });
     ASSERT_NE(trash, entries.end());

@@ -242,7 +242,7 @@ TEST(StatusMenu, SettingsTakeEffectOnTheBars) {
 
     // The Dock's own size goes to the Dock's preferences and the bars follow.
     ASSERT_TRUE(world.chooseStatusMenuItem({"Dock Size", "64 points"}));
-    EXPECT_EQ(world.delegate->preferences().iconSize, 64);
+    EXPECT_EQ(world.delegate->diagnostics()["iconSize"], 64);
     EXPECT_EQ(world.sim.mac.preferenceStore().copyValue("tilesize", "com.apple.dock"), PlistValue(64));
   });
 }
