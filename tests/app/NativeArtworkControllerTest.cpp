@@ -46,7 +46,7 @@ VelmoraSurface& externalBar(DelegateWorld& world) {
 
 // Each tick hands the bars the same artwork, windows and items when the Dock is unchanged, and they
 // keep what they show; a change of the Dock's drawing alone (a badge) must still reach them.
-TEST(NativeArtworkDelegate, ABadgeDrawnByTheDockReachesABarShowingTheLastCapture) {
+TEST(NativeArtworkController, ABadgeDrawnByTheDockReachesABarShowingTheLastCapture) {
   DelegateWorld world(sim::defaultScene());
   world.run({"velmora"}, [&] {
     world.sim.dispatch.advance(1.0);
@@ -63,7 +63,7 @@ TEST(NativeArtworkDelegate, ABadgeDrawnByTheDockReachesABarShowingTheLastCapture
   });
 }
 
-TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDrawing) {
+TEST(NativeArtworkController, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDrawing) {
   DelegateWorld world(sim::defaultScene());
   sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
   world.run({"velmora"}, [&] {
@@ -195,7 +195,7 @@ TEST(NativeArtworkDelegate, TheBarsShowTheDocksOwnTilesAndFallBackToTheirOwnDraw
 
 // After a sleep the Dock's last capture may show anything: the bars rebuilt on the wake start
 // without it, and a capture starts at once to bring the Dock's artwork back.
-TEST(NativeArtworkDelegate, AWakeDropsTheCaptureFromBeforeTheSleepAndCapturesAgain) {
+TEST(NativeArtworkController, AWakeDropsTheCaptureFromBeforeTheSleepAndCapturesAgain) {
   for (bool screensOnly : {false, true}) {
     SCOPED_TRACE(screensOnly ? "screens woke" : "the Mac woke");
     DelegateWorld world(sim::defaultScene());
@@ -228,7 +228,7 @@ TEST(NativeArtworkDelegate, AWakeDropsTheCaptureFromBeforeTheSleepAndCapturesAga
 
 // "Allow Dock Capture…" asks the system for Screen Recording; once the user grants it, the next
 // capture takes the wizard to its last step and the bars show the Dock's artwork.
-TEST(NativeArtworkDelegate, AllowDockCaptureAsksForScreenRecordingAndAGrantFinishesTheSetup) {
+TEST(NativeArtworkController, AllowDockCaptureAsksForScreenRecordingAndAGrantFinishesTheSetup) {
   for (bool grants : {true, false}) {
     SCOPED_TRACE(grants ? "the user grants it" : "the user refuses");
     sim::Scene scene = sim::defaultScene();
@@ -270,7 +270,7 @@ TEST(NativeArtworkDelegate, AllowDockCaptureAsksForScreenRecordingAndAGrantFinis
   }
 }
 
-TEST(NativeArtworkDelegate, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
+TEST(NativeArtworkController, AResultWhileAMenuIsOpenIsStoredButMovesNoBar) {
   DelegateWorld world(sim::defaultScene());
   sim::SimScreenCapture& capture = world.sim.mac.screenCapture();
   capture.setAllowed(false);
