@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "SetupWindowTestSupport.h"
 #include "VelmoraDelegateTestSupport.h"
 #include "ui/VelmoraSurface.h"
 
@@ -73,6 +74,32 @@ TEST(BadgeController, TheTickReadsTheShownAppsTwiceASecondAndStopsWithTheRuntime
     world.sim.mac.accessibility().clearCalls();
     world.sim.dispatch.advance(2.0);
     EXPECT_EQ(statusLabelReads(world), 0u);
+  });
+}
+
+// The setup wizard finding the Dock readable between ticks reads the badges at once, not at the
+// next tick.
+TEST(BadgeController, ThePermissionStateChangingReadsTheBadgesAtOnce) {
+  sim::Scene scene = twoDisplayScene();
+  scene.accessibilityTrusted = false;
+  scene.apps[1].badge = "3";  // Alpha
+  DelegateWorld world(scene);
+  world.run({"velmora"}, [&] {
+    world.sim.dispatch.advance(1.1);
+    EXPECT_EQ(world.delegate->diagnostics()["badgeReadStatus"], "permission-required");
+    ASSERT_TRUE(world.chooseStatusMenuItem({"Finish Permission Setup\u2026"}));
+    kit::Window* setup = testing::shownSetupWindow(world);
+    ASSERT_NE(setup, nullptr);
+    kit::Button* checkAgain = testing::setupControls(*setup, SetupWindowText::kCheckAgain).button;
+    ASSERT_NE(checkAgain, nullptr);
+
+    // Trust granted at 1.1 s and Check Again chosen: no badge tick is due before 1.5 s.
+    world.sim.mac.accessibility().setTrusted(true);
+    checkAgain->performClick();
+    world.sim.dispatch.runUntilIdle();
+    EXPECT_EQ(world.delegate->diagnostics()["permissionSetupStatus"], "verified");
+    EXPECT_EQ(world.delegate->diagnostics()["badgeReadStatus"], "current");
+    expectBadgeOnEveryBar(world, DockBadgeValue::text("3"));
   });
 }
 
