@@ -23,13 +23,13 @@
 #include "platform/Menus.h"
 #include "sim/SimDockTestSupport.h"
 #include "sim/SimTestSupport.h"
+#include "ui/KeyboardNavigation.h"
 #include "ui/VelmoraSurface.h"
 
 namespace velmora::testing {
 
 inline constexpr const char* kBuiltInUUID = "37D8832A-2D66-02CA-B9F7-8F30A301B230";
 inline constexpr const char* kExternalUUID = "9C1F0B6E-5A2D-4E37-8D4B-2F6A1C3E7B90";
-inline constexpr std::uint16_t kEscapeKeyCode = 53;
 inline constexpr int kRightMouseButton = 1;
 
 inline sim::SceneDisplay sceneDisplay(std::string name, Rect frame, Rect visibleFrame, std::string uuid) {
@@ -153,7 +153,7 @@ struct DelegateWorld {
     return std::nullopt;
   }
   // The user presses Escape, which goes to our key window.
-  void pressEscape() { windowServer().keyDown(kEscapeKeyCode, "\x1b"); }
+  void pressEscape() { windowServer().keyDown(BarKey::escape, "\x1b"); }
   // How often the Dock was asked through Accessibility to open a tile's menu: every read of a Dock
   // menu, and every press in one, begins so.
   std::size_t dockMenusOpened() {
