@@ -25,6 +25,8 @@ WindowMemoryController::WindowMemoryController(PassKey, kit::Application& applic
       services_(services),
       settings_(settings),
       qaWindowMemory_(qaWindowMemory),
+      ownBundleIdentifier_(services.mainBundle.bundleIdentifier()),
+      testBuild_(isTestBuild(ownBundleIdentifier_.value_or(""))),
       hooks_(std::move(hooks)) {}
 
 AppWindowMemory& WindowMemoryController::memory() {
@@ -34,7 +36,7 @@ AppWindowMemory& WindowMemoryController::memory() {
 
 WindowMemoryConditions WindowMemoryController::conditions() {
   return {.preview = hooks_.preview(),
-          .testBuild = isTestBuild(services_.mainBundle.bundleIdentifier().value_or("")),
+          .testBuild = testBuild_,
           .qaWindowMemory = qaWindowMemory_,
           .rememberAppWindows = settings_.boolForKey(SettingKey::rememberAppWindows),
           .setupPreviouslyCompleted =
@@ -52,10 +54,9 @@ void WindowMemoryController::start() {
     return;
   }
   memory().setWindowMemoryEnabled(ruleHolds());
-  const bool testBuild = isTestBuild(services_.mainBundle.bundleIdentifier().value_or(""));
-  placementTimer_ = scheduleRepeatingTimer(
-      services_.dispatch, kPlacementInterval, kPlacementTolerance, platform::RunLoopMode::common,
-      weak_from_this(), [testBuild](WindowMemoryController& self) { self.placementTick(testBuild); });
+  placementTimer_ = scheduleRepeatingTimer(services_.dispatch, kPlacementInterval, kPlacementTolerance,
+                                           platform::RunLoopMode::common, weak_from_this(),
+                                           &WindowMemoryController::placementTick);
 }
 
 void WindowMemoryController::stop() {
@@ -63,13 +64,12 @@ void WindowMemoryController::stop() {
   memory().disableWindowMemory();
 }
 
-void WindowMemoryController::placementTick(bool testBuild) {
+void WindowMemoryController::placementTick() {
   AppWindowMemory& memory = this->memory();
   memory.setWindowMemoryEnabled(ruleHolds());
   const auto targets = [&] {
-    auto running =
-        AppWindowMemory::runningAppTargets(services_.workspace, services_.mainBundle.bundleIdentifier());
-    if (testBuild) {
+    auto running = AppWindowMemory::runningAppTargets(services_.workspace, ownBundleIdentifier_);
+    if (testBuild_) {
       std::erase_if(running, [](const PlacementAppTarget& target) {
         return target.bundleID != kPlacementFixtureBundleIdentifier;
       });

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/Diagnostics.h"
 #include "app/LaunchRules.h"
@@ -60,12 +62,15 @@ class WindowMemoryController final : public std::enable_shared_from_this<WindowM
 
  private:
   WindowMemoryConditions conditions();
-  void placementTick(bool testBuild);
+  void placementTick();
 
   kit::Application& application_;
   platform::Services& services_;
   platform::UserDefaults& settings_;
   const bool qaWindowMemory_;
+  // Settled for the run: our own bundle identifier, and whether it names a test build.
+  const std::optional<std::string> ownBundleIdentifier_;
+  const bool testBuild_;
   const Hooks hooks_;
   std::unique_ptr<AppWindowMemory> memory_;
   std::shared_ptr<platform::Timer> placementTimer_;
